@@ -1,0 +1,60 @@
+# Shared build settings for every Jawbreak target.
+
+add_library(jb_options INTERFACE)
+target_compile_options(jb_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local
+  -Wnon-virtual-dtor -Woverloaded-virtual -Wno-missing-field-initializers)
+target_include_directories(jb_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_compile_definitions(jb_options INTERFACE GLM_FORCE_XYZW_ONLY
+  JB_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+if(JB_SANITIZE)
+  target_compile_options(jb_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  target_link_options(jb_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# jb_module(NAME SOURCES... DEPS ...): a static library for one module.
+function(jb_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${M_SOURCES})
+  target_link_libraries(${name} PUBLIC jb_options ${M_DEPS})
+endfunction()
+
+# jb_test(NAME SOURCES... DEPS ...): a GoogleTest executable registered with CTest.
+function(jb_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE jb_options ${T_DEPS} GTest::gtest GTest::gtest_main
+    GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "JB_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# jb_bench(NAME SOURCES... DEPS ...): a Google Benchmark executable (not run by CTest).
+function(jb_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE jb_options ${B_DEPS} benchmark::benchmark)
+endfunction()
+
+# Adds every immediate subfolder of the current folder that has a CMakeLists.txt, in the given
+# order first, then the rest alphabetically.
+function(jb_add_subdirs)
+  set(seen "")
+  foreach(d ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/CMakeLists.txt)
+      add_subdirectory(${d})
+      list(APPEND seen ${d})
+    endif()
+  endforeach()
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(d ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${d} AND EXISTS
+       ${CMAKE_CURRENT_SOURCE_DIR}/${d}/CMakeLists.txt)
+      list(FIND seen ${d} idx)
+      if(idx EQUAL -1)
+        add_subdirectory(${d})
+      endif()
+    endif()
+  endforeach()
+endfunction()
