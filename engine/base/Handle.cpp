@@ -1,0 +1,32 @@
+#include "engine/base/Handle.h"
+
+namespace jb::detail {
+
+SlotTable& SlotTable::instance() {
+    static SlotTable table;
+    return table;
+}
+
+std::uint32_t SlotTable::acquire(void* ptr) {
+    std::uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    slots_[index].ptr = ptr;
+    return index;
+}
+
+void SlotTable::release(std::uint32_t index) {
+    if (index == 0 || index >= slots_.size()) return;
+    Slot& s = slots_[index];
+    s.ptr = nullptr;
+    ++s.generation;
+    if (s.generation == 0) s.generation = 1;
+    free_.push_back(index);
+}
+
+}  // namespace jb::detail

@@ -1,0 +1,271 @@
+#include "engine/scene/GameObject.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
+
+namespace jb {
+
+GameObject::GameObject(std::string name) : slot_(this), name_(std::move(name)) {}
+
+// Children and components are freed by their unique_ptrs. Components go first so that their
+// destructors can still look at the object.
+GameObject::~GameObject() {
+    components_.clear();
+    children_.clear();
+}
+
+void GameObject::setActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    refreshActive();
+}
+
+void GameObject::refreshActive() {
+    const bool should = live_ && activeSelf_ && (parent_ == nullptr || parent_->activeInHierarchy_);
+    if (should == activeInHierarchy_) return;
+    activeInHierarchy_ = should;
+    if (should) {
+        for (std::size_t i = 0; i < components_.size(); ++i) {
+            if (!activeInHierarchy_) return;  // a callback deactivated us
+            engine_->activateComponent(*components_[i]);
+        }
+        for (std::size_t i = 0; i < children_.size(); ++i) {
+            if (!activeInHierarchy_) return;
+            children_[i]->refreshActive();
+        }
+    } else {
+        for (std::size_t i = 0; i < components_.size(); ++i) {
+            if (activeInHierarchy_) return;  // a callback reactivated us
+            engine_->deactivateComponent(*components_[i], true);
+        }
+        for (std::size_t i = 0; i < children_.size(); ++i) {
+            if (activeInHierarchy_) return;
+            children_[i]->refreshActive();
+        }
+    }
+}
+
+void GameObject::setLiveRecursive(Engine* engine, bool live) {
+    engine_ = engine;
+    live_ = live;
+    for (auto& c : children_) c->setLiveRecursive(engine, live);
+}
+
+GameObject* GameObject::findChild(std::string_view name) const {
+    for (const auto& c : children_)
+        if (c->name_ == name) return c.get();
+    return nullptr;
+}
+
+GameObject* GameObject::findPath(std::string_view path) const {
+    const GameObject* cur = this;
+    while (!path.empty() && cur != nullptr) {
+        std::size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        if (!part.empty()) cur = cur->findChild(part);
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return const_cast<GameObject*>(cur);
+}
+
+std::string GameObject::path() const {
+    std::string p = name_;
+    for (const GameObject* o = parent_; o; o = o->parent_) p = o->name_ + "/" + p;
+    return p;
+}
+
+GameObject* GameObject::root() {
+    GameObject* o = this;
+    while (o->parent_) o = o->parent_;
+    return o;
+}
+
+bool GameObject::isDescendantOf(const GameObject& other) const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (o == &other) return true;
+    return false;
+}
+
+GameObject& GameObject::addChild(std::string name) {
+    auto child = std::make_unique<GameObject>(std::move(name));
+    GameObject& ref = *child;
+    child->parent_ = this;
+    child->engine_ = engine_;
+    child->live_ = live_;
+    children_.push_back(std::move(child));
+    ref.refreshActive();
+    return ref;
+}
+
+void GameObject::setParent(GameObject* newParent, bool keepWorldPose) {
+    if (newParent == parent_) return;
+    if (newParent != nullptr && newParent->isDescendantOf(*this)) {
+        log::error("setParent refused: " + newParent->path() + " is inside " + path());
+        return;
+    }
+    if (newParent != nullptr && newParent->live_ != live_) {
+        log::error("setParent refused: " + path() + " and " + newParent->path() +
+                   " belong to different worlds");
+        return;
+    }
+    if (!live_ && (parent_ == nullptr || newParent == nullptr)) {
+        log::error("setParent refused: a detached root is owned by its creator: " + path());
+        return;
+    }
+    const Vec3 worldPos = position();
+    const Quat worldRot = rotation();
+
+    std::unique_ptr<GameObject> self;
+    if (parent_ != nullptr) {
+        auto& sibs = parent_->children_;
+        auto it = std::find_if(sibs.begin(), sibs.end(), [&](auto& p) { return p.get() == this; });
+        self = std::move(*it);
+        sibs.erase(it);
+    } else {
+        auto& roots = engine_->rootListOf(*this);
+        auto it = std::find_if(roots.begin(), roots.end(), [&](auto& p) { return p.get() == this; });
+        self = std::move(*it);
+        roots.erase(it);
+    }
+    parent_ = newParent;
+    if (newParent != nullptr) {
+        newParent->children_.push_back(std::move(self));
+    } else {
+        engine_->rootListOf(*this).push_back(std::move(self));
+    }
+    if (keepWorldPose) {
+        setPositionAndRotation(worldPos, worldRot);
+    } else {
+        markPoseDirty();
+    }
+    refreshActive();
+}
+
+// --- Transform ----------------------------------------------------------------------------------
+
+void GameObject::markPoseDirty() { ++poseVersion_; }
+
+std::uint64_t GameObject::poseVersion() const {
+    std::uint64_t v = 0;
+    for (const GameObject* o = this; o; o = o->parent_) v += o->poseVersion_;
+    return v;
+}
+
+void GameObject::setLocalPosition(const Vec3& p) {
+    if (!isFinite(p)) {
+        log::warning("Non-finite position ignored on " + path());
+        return;
+    }
+    localPosition_ = p;
+    markPoseDirty();
+}
+
+void GameObject::setLocalRotation(const Quat& q) {
+    if (!isFinite(q) || glm::length(q) < 1e-6f) {
+        log::warning("Invalid rotation ignored on " + path());
+        return;
+    }
+    localRotation_ = glm::normalize(q);
+    markPoseDirty();
+}
+
+void GameObject::setLocalScale(const Vec3& s) {
+    if (!isFinite(s)) {
+        log::warning("Non-finite scale ignored on " + path());
+        return;
+    }
+    localScale_ = s;
+    markPoseDirty();
+}
+
+Vec3 GameObject::position() const {
+    if (parent_ == nullptr) return localPosition_;
+    return parent_->transformPoint(localPosition_);
+}
+
+Quat GameObject::rotation() const {
+    if (parent_ == nullptr) return localRotation_;
+    return parent_->rotation() * localRotation_;
+}
+
+Vec3 GameObject::lossyScale() const {
+    if (parent_ == nullptr) return localScale_;
+    return parent_->lossyScale() * localScale_;
+}
+
+Vec3 GameObject::transformPoint(const Vec3& local) const {
+    return position() + rotation() * (lossyScale() * local);
+}
+
+Vec3 GameObject::inverseTransformPoint(const Vec3& world) const {
+    Vec3 s = lossyScale();
+    Vec3 d = glm::inverse(rotation()) * (world - position());
+    auto safeDiv = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
+    return {safeDiv(d.x, s.x), safeDiv(d.y, s.y), safeDiv(d.z, s.z)};
+}
+
+void GameObject::setPosition(const Vec3& p) {
+    setLocalPosition(parent_ == nullptr ? p : parent_->inverseTransformPoint(p));
+}
+
+void GameObject::setRotation(const Quat& q) {
+    setLocalRotation(parent_ == nullptr ? q : glm::inverse(parent_->rotation()) * q);
+}
+
+void GameObject::setPositionAndRotation(const Vec3& p, const Quat& q) {
+    setPosition(p);
+    setRotation(q);
+}
+
+void GameObject::translate(const Vec3& delta, bool localAxes) {
+    setPosition(position() + (localAxes ? rotation() * delta : delta));
+}
+
+void GameObject::rotate(const Vec3& eulerDelta, bool worldAxes) {
+    Quat d = eulerDegrees(eulerDelta);
+    setRotation(worldAxes ? d * rotation() : rotation() * d);
+}
+
+void GameObject::lookAt(const Vec3& target, const Vec3& worldUp) {
+    Vec3 dir = target - position();
+    if (glm::length(dir) < 1e-6f) return;
+    setRotation(lookRotation(dir, worldUp));
+}
+
+void GameObject::rotateAround(const Vec3& point, const Vec3& axis, float angleDegrees) {
+    Quat q = angleAxisDegrees(angleDegrees, axis);
+    setPositionAndRotation(point + q * (position() - point), q * rotation());
+}
+
+// --- Components ---------------------------------------------------------------------------------
+
+Component& GameObject::attachComponent(std::unique_ptr<Component> c) {
+    Component& ref = *c;
+    c->owner_ = this;
+    components_.push_back(std::move(c));
+    if (activeInHierarchy_) engine_->activateComponent(ref);
+    return ref;
+}
+
+Component* GameObject::getComponentByTypeName(std::string_view typeName) const {
+    for (const auto& c : components_)
+        if (!c->removing_ && c->type_ != nullptr && c->type_->name == typeName) return c.get();
+    return nullptr;
+}
+
+int GameObject::sendMessage(std::string_view op, const OpArg& arg) {
+    int n = 0;
+    // Components may be added while an operation runs; only those present now are called.
+    const std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component& c = *components_[i];
+        if (c.removing_ || c.type_ == nullptr) continue;
+        if (c.type_->findOp(op) != nullptr && c.type_->invoke(c, op, arg)) ++n;
+    }
+    return n;
+}
+
+}  // namespace jb

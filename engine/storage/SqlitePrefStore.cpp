@@ -1,0 +1,390 @@
+#include "engine/storage/SqlitePrefStore.h"
+
+#include <sqlite3.h>
+
+#include <cfloat>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "engine/base/Log.h"
+
+namespace jb {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kApplicationId = 0x4A425046;  // "JBPF" in the file header
+constexpr int kSchemaVersion = 1;
+// Long enough to ride out another connection's commit, short enough not to stall a frame badly.
+constexpr int kBusyTimeoutMs = 200;
+
+constexpr const char* kCreateSchema =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, ival INTEGER, "
+    "fval REAL, sval TEXT) WITHOUT ROWID";
+constexpr const char* kSelectAll = "SELECT key, type, ival, fval, sval FROM prefs";
+constexpr const char* kUpsert =
+    "INSERT INTO prefs(key, type, ival, fval, sval) VALUES(?1, ?2, ?3, ?4, ?5) "
+    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, ival = excluded.ival, "
+    "fval = excluded.fval, sval = excluded.sval";
+
+// Sidecar files SQLite keeps next to the database; they belong to it and move with it.
+constexpr const char* kSidecars[] = {"-wal", "-shm", "-journal"};
+
+using Row = std::pair<std::string, PrefValue>;
+
+enum class OpenStatus {
+    Ok,
+    Damaged,      // the file cannot be used: move it aside and start fresh
+    ReadOnly,     // readable but not writable: move it aside and carry its values over
+    Unavailable,  // a condition that is not the file's fault (locked, out of memory, disk full)
+};
+
+struct OpenResult {
+    OpenStatus status = OpenStatus::Ok;
+    std::string reason;
+};
+
+OpenStatus classify(int rc) {
+    switch (rc & 0xFF) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_FULL:
+        case SQLITE_INTERRUPT: return OpenStatus::Unavailable;
+        case SQLITE_READONLY: return OpenStatus::ReadOnly;
+        default: return OpenStatus::Damaged;
+    }
+}
+
+OpenResult failure(sqlite3* db, int rc, const std::string& what) {
+    std::string msg = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return {classify(rc), what + ": " + msg};
+}
+
+// Runs a statement that returns no rows we need.
+int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// Reads the single integer a pragma or query returns.
+int queryInt(sqlite3* db, const char* sql, int* out) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        *out = sqlite3_column_int(stmt, 0);
+        rc = SQLITE_OK;
+    } else if (rc == SQLITE_DONE) {
+        rc = SQLITE_CORRUPT;
+    }
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
+std::string columnText(sqlite3_stmt* stmt, int col) {
+    const unsigned char* text = sqlite3_column_text(stmt, col);
+    int bytes = sqlite3_column_bytes(stmt, col);
+    if (text == nullptr) return {};
+    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes));
+}
+
+// Decodes one row; false when it does not hold a valid value of its declared type.
+bool decodeRow(sqlite3_stmt* stmt, PrefValue* out) {
+    switch (sqlite3_column_int(stmt, 1)) {
+        case 0: {
+            if (sqlite3_column_type(stmt, 2) != SQLITE_INTEGER) return false;
+            sqlite3_int64 v = sqlite3_column_int64(stmt, 2);
+            if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+                return false;
+            *out = static_cast<int>(v);
+            return true;
+        }
+        case 1: {
+            int t = sqlite3_column_type(stmt, 3);
+            if (t == SQLITE_NULL) {  // SQLite stores a NaN as NULL
+                *out = std::numeric_limits<float>::quiet_NaN();
+                return true;
+            }
+            if (t != SQLITE_FLOAT && t != SQLITE_INTEGER) return false;
+            double v = sqlite3_column_double(stmt, 3);
+            if (std::isfinite(v) && std::fabs(v) > FLT_MAX) return false;
+            *out = static_cast<float>(v);
+            return true;
+        }
+        case 2: {
+            if (sqlite3_column_type(stmt, 4) != SQLITE_TEXT) return false;
+            if (static_cast<std::size_t>(sqlite3_column_bytes(stmt, 4)) > PrefStore::kMaxStringBytes)
+                return false;
+            *out = columnText(stmt, 4);
+            return true;
+        }
+        default: return false;
+    }
+}
+
+bool exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+// Renames the file at path (and its sidecars) to the first free "<path>.damaged-<n>". Returns the
+// new path, or nullopt with *error set.
+std::optional<std::string> moveAside(const std::string& path, std::string* error) {
+    std::string aside;
+    for (int n = 1; n < 100000; ++n) {
+        std::string candidate = path + ".damaged-" + std::to_string(n);
+        bool taken = exists(candidate);
+        for (const char* s : kSidecars) taken = taken || exists(candidate + s);
+        if (!taken) {
+            aside = candidate;
+            break;
+        }
+    }
+    if (aside.empty()) {
+        *error = "no free name of the form " + path + ".damaged-<n>";
+        return std::nullopt;
+    }
+    std::error_code ec;
+    fs::rename(path, aside, ec);
+    if (ec) {
+        *error = "renaming it to " + aside + " failed: " + ec.message();
+        return std::nullopt;
+    }
+    // A sidecar left under the old name would be applied to the fresh file.
+    for (const char* s : kSidecars) {
+        if (!exists(path + s)) continue;
+        fs::rename(path + s, aside + s, ec);
+        if (ec) {
+            *error = "moved it to " + aside + " but renaming " + path + s + " failed: " + ec.message();
+            return std::nullopt;
+        }
+    }
+    return aside;
+}
+
+}  // namespace
+
+struct SqlitePrefStore::Connection {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() {
+        sqlite3_finalize(upsert);
+        sqlite3_close(db);
+    }
+
+    // Opens path, checks it and reads every valid row into *rows. Rows that do not hold a valid
+    // value are skipped with an error (they stay in the file until the key is written again).
+    OpenResult open(const std::string& path, std::vector<Row>* rows) {
+        int rc = sqlite3_open_v2(path.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        if (rc != SQLITE_OK) return failure(db, rc, "open");
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+
+        if (OpenResult r = quickCheck(); r.status != OpenStatus::Ok) return r;
+        if (OpenResult r = checkSchema(); r.status != OpenStatus::Ok) return r;
+        if (OpenResult r = load(path, rows); r.status != OpenStatus::Ok) return r;
+        if (sqlite3_db_readonly(db, "main") == 1) return {OpenStatus::ReadOnly, "read-only"};
+
+        sqlite3_stmt* stmt = nullptr;
+        rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+        std::string mode = rc == SQLITE_ROW ? columnText(stmt, 0) : std::string();
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_ROW) return failure(db, rc, "journal_mode");
+        if (mode != "wal") {
+            // The rollback journal is crash-safe too, only slower; carry on with it.
+            log::warning("Preference file " + path + " runs in journal mode " + mode +
+                         " because WAL is not available");
+        }
+        rc = exec(db, "PRAGMA synchronous=NORMAL");
+        if (rc != SQLITE_OK) return failure(db, rc, "synchronous");
+        rc = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
+        if (rc != SQLITE_OK) return failure(db, rc, "prepare");
+        return {};
+    }
+
+    OpenResult quickCheck() {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) return failure(db, rc, "quick_check");
+        std::string first;
+        int rowCount = 0;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (rowCount++ == 0) first = columnText(stmt, 0);
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) return failure(db, rc, "quick_check");
+        if (rowCount != 1 || first != "ok") return {OpenStatus::Damaged, "quick_check: " + first};
+        return {};
+    }
+
+    OpenResult checkSchema() {
+        int tables = 0;
+        int rc = queryInt(db, "SELECT count(*) FROM sqlite_master", &tables);
+        if (rc != SQLITE_OK) return failure(db, rc, "schema");
+        if (tables == 0) {
+            // Header fields and table are created in one transaction, so a half-made file
+            // cannot be mistaken for a store.
+            std::string sql = std::string("BEGIN IMMEDIATE; ") + kCreateSchema +
+                              "; PRAGMA application_id=" + std::to_string(kApplicationId) +
+                              "; PRAGMA user_version=" + std::to_string(kSchemaVersion) +
+                              "; COMMIT";
+            rc = exec(db, sql.c_str());
+            if (rc != SQLITE_OK) {
+                OpenResult r = failure(db, rc, "creating the schema");
+                exec(db, "ROLLBACK");
+                return r;
+            }
+            return {};
+        }
+        int appId = 0;
+        int version = 0;
+        if ((rc = queryInt(db, "PRAGMA application_id", &appId)) != SQLITE_OK ||
+            (rc = queryInt(db, "PRAGMA user_version", &version)) != SQLITE_OK)
+            return failure(db, rc, "schema");
+        if (appId != kApplicationId) return {OpenStatus::Damaged, "not a preference file"};
+        if (version != kSchemaVersion)
+            return {OpenStatus::Damaged, "unknown schema version " + std::to_string(version)};
+        return {};
+    }
+
+    OpenResult load(const std::string& path, std::vector<Row>* rows) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, kSelectAll, -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) return failure(db, rc, "reading");
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            std::string key = columnText(stmt, 0);
+            PrefValue value;
+            if (decodeRow(stmt, &value)) {
+                rows->emplace_back(std::move(key), std::move(value));
+            } else {
+                log::error("Preference \"" + key + "\" in " + path +
+                           " does not hold a valid value; ignoring it");
+            }
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) {
+            rows->clear();
+            return failure(db, rc, "reading");
+        }
+        return {};
+    }
+};
+
+SqlitePrefStore::SqlitePrefStore(std::string path) : path_(std::move(path)) {}
+
+SqlitePrefStore::~SqlitePrefStore() {
+    if (conn_ != nullptr && !unsaved_.empty()) retryUnsaved();
+}
+
+bool SqlitePrefStore::persistent() const { return conn_ != nullptr; }
+
+std::size_t SqlitePrefStore::unsavedCount() const { return unsaved_.size(); }
+
+std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path) {
+    std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(path));
+    const std::string memoryOnly = "; changes will not be saved this run";
+
+    std::vector<Row> rows;
+    auto conn = std::make_unique<Connection>();
+    OpenResult r = conn->open(path, &rows);
+    if (r.status == OpenStatus::Ok) {
+        for (auto& [key, value] : rows) store->loadValue(std::move(key), std::move(value));
+        store->conn_ = std::move(conn);
+        log::info("Preferences loaded from " + path + " (" + std::to_string(store->size()) +
+                  " keys)");
+        return store;
+    }
+    conn.reset();
+    if (r.status == OpenStatus::Damaged) rows.clear();
+    // Whatever could be read is kept for this run even when the file cannot take writes.
+    for (auto& [key, value] : rows) store->loadValue(std::move(key), std::move(value));
+    rows.clear();
+
+    if (r.status == OpenStatus::Unavailable || !exists(path)) {
+        log::error("Preference file " + path + " cannot be used (" + r.reason + ")" + memoryOnly);
+        return store;
+    }
+
+    const char* problem = r.status == OpenStatus::ReadOnly ? " cannot be written (" : " is damaged (";
+    std::string moveError;
+    std::optional<std::string> aside = moveAside(path, &moveError);
+    if (!aside) {
+        log::error("Preference file " + path + problem + r.reason +
+                   ") and could not be moved aside: " + moveError + memoryOnly);
+        return store;
+    }
+
+    std::vector<Row> freshRows;
+    conn = std::make_unique<Connection>();
+    OpenResult fresh = conn->open(path, &freshRows);
+    if (fresh.status != OpenStatus::Ok) {
+        log::error("Preference file " + path + problem + r.reason + "); moved it to " + *aside +
+                   " but a new file cannot be created (" + fresh.reason + ")" + memoryOnly);
+        return store;
+    }
+    store->conn_ = std::move(conn);
+    if (r.status == OpenStatus::ReadOnly) {
+        for (const auto& [key, value] : store->values()) store->persist(key, value);
+        log::error("Preference file " + path + problem + r.reason + "); moved it to " + *aside +
+                   " and copied its " + std::to_string(store->size()) + " values into a new file");
+    } else {
+        log::error("Preference file " + path + problem + r.reason + "); moved it to " + *aside +
+                   " and started with an empty store");
+    }
+    return store;
+}
+
+bool SqlitePrefStore::write(const std::string& key, const PrefValue& value) {
+    sqlite3_stmt* s = conn_->upsert;
+    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(s, 2, static_cast<int>(value.index()));
+    sqlite3_bind_null(s, 3);
+    sqlite3_bind_null(s, 4);
+    sqlite3_bind_null(s, 5);
+    if (const int* i = std::get_if<int>(&value)) {
+        sqlite3_bind_int(s, 3, *i);
+    } else if (const float* f = std::get_if<float>(&value)) {
+        sqlite3_bind_double(s, 4, static_cast<double>(*f));
+    } else {
+        const auto& str = std::get<std::string>(value);
+        sqlite3_bind_text(s, 5, str.data(), static_cast<int>(str.size()), SQLITE_STATIC);
+    }
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc == SQLITE_DONE) return true;
+    log::error("Preference \"" + key + "\" not saved to " + path_ + " (" +
+               sqlite3_errmsg(conn_->db) + "); the value is kept for this run and saved later");
+    return false;
+}
+
+void SqlitePrefStore::persist(const std::string& key, const PrefValue& value) {
+    if (conn_ == nullptr) return;  // memory-only; reported once at open
+    if (!write(key, value)) {
+        unsaved_.insert(key);
+        return;
+    }
+    unsaved_.erase(key);
+    if (!unsaved_.empty()) retryUnsaved();
+}
+
+void SqlitePrefStore::retryUnsaved() {
+    for (auto it = unsaved_.begin(); it != unsaved_.end();) {
+        auto v = values().find(*it);
+        if (v == values().end() || write(v->first, v->second)) {
+            it = unsaved_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace jb

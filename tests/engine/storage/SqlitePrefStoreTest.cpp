@@ -1,0 +1,369 @@
+// SQLite store: durability, damage recovery, write failures and the in-memory cache.
+
+#include "engine/storage/SqlitePrefStore.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+
+#include "engine/base/Log.h"
+#include "tests/engine/storage/TempDir.h"
+
+namespace jb {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string randomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(rng() & 0xFF);
+    return s;
+}
+
+// A second, plain connection to the same file, standing for another process or a hand edit.
+class RawDb {
+public:
+    explicit RawDb(const std::string& path) {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+        sqlite3_busy_timeout(db_, 2000);
+    }
+    ~RawDb() { sqlite3_close(db_); }
+    void exec(const std::string& sql) {
+        char* err = nullptr;
+        EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK)
+            << sql << ": " << (err ? err : "");
+        sqlite3_free(err);
+    }
+    std::string text(const std::string& sql) {
+        sqlite3_stmt* stmt = nullptr;
+        std::string out;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+        return out;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+bool hasErrorNaming(const LogCapture& log, const std::string& a, const std::string& b) {
+    for (const auto& line : log.lines())
+        if (line.level == LogLevel::Error && line.text.find(a) != std::string::npos &&
+            line.text.find(b) != std::string::npos)
+            return true;
+    return false;
+}
+
+int errorCount(const LogCapture& log) {
+    int n = 0;
+    for (const auto& line : log.lines()) n += line.level == LogLevel::Error;
+    return n;
+}
+
+// A store file of several pages, closed (and so fully checkpointed into the main file).
+void makeMultiPageStore(const std::string& path) {
+    auto store = SqlitePrefStore::open(path);
+    for (int i = 0; i < 200; ++i) store->setString("key" + std::to_string(i), std::string(1000, 'v'));
+}
+
+class SqlitePrefStoreTest : public ::testing::Test {
+protected:
+    test::TempDir dir_;
+    std::string path_ = dir_.file(kPrefFileName);
+};
+
+TEST_F(SqlitePrefStoreTest, FileRunsInWalModeAndReadsComeFromMemory) {
+    auto store = SqlitePrefStore::open(path_);
+    ASSERT_TRUE(store->persistent());
+    store->setInt("Gold", 10);
+    {
+        RawDb raw(path_);
+        EXPECT_EQ(raw.text("PRAGMA journal_mode"), "wal");
+        raw.exec("UPDATE prefs SET ival = 99 WHERE key = 'Gold'");
+    }
+    EXPECT_EQ(store->getInt("Gold", 0), 10);  // the cache, not the file
+    store.reset();
+    EXPECT_EQ(SqlitePrefStore::open(path_)->getInt("Gold", 0), 99);
+}
+
+struct DamageCase {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    bool directory = false;
+};
+
+TEST_F(SqlitePrefStoreTest, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
+    const DamageCase cases[] = {
+        {"garbage bytes", [](const std::string& p) { writeBytes(p, randomBytes(8192, 1)); }},
+        {"text file", [](const std::string& p) { writeBytes(p, "Gold=100\n"); }},
+        {"garbage with stale sidecars",
+         [](const std::string& p) {
+             writeBytes(p, randomBytes(4096, 2));
+             writeBytes(p + "-wal", randomBytes(5000, 3));
+             writeBytes(p + "-shm", randomBytes(32768, 4));
+         }},
+        {"truncated database",
+         [](const std::string& p) {
+             makeMultiPageStore(p);
+             fs::resize_file(p, fs::file_size(p) / 2);
+         }},
+        {"zeroed page",
+         [](const std::string& p) {
+             makeMultiPageStore(p);
+             std::string bytes = readBytes(p);
+             std::fill(bytes.begin() + 3 * 4096, bytes.begin() + 4 * 4096, '\0');
+             writeBytes(p, bytes);
+         }},
+        {"another program's database",
+         [](const std::string& p) {
+             RawDb raw(p);
+             raw.exec("CREATE TABLE scores(name TEXT, points INTEGER)");
+         }},
+        {"newer schema version",
+         [](const std::string& p) {
+             SqlitePrefStore::open(p)->setInt("Gold", 1);
+             RawDb(p).exec("PRAGMA user_version = 2");
+         }},
+        {"directory in its place",
+         [](const std::string& p) {
+             fs::create_directory(p);
+             writeBytes(p + "/inside", "keep me");
+         },
+         true},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string path = dir.file(kPrefFileName);
+        const std::string aside = path + ".damaged-1";
+        c.make(path);
+        const std::string original = c.directory ? "" : readBytes(path);
+        const bool hadWal = fs::exists(path + "-wal");
+        const std::string wal = hadWal ? readBytes(path + "-wal") : "";
+
+        {
+            LogCapture log;
+            auto store = SqlitePrefStore::open(path);
+            EXPECT_TRUE(hasErrorNaming(log, path, aside));
+            EXPECT_TRUE(store->persistent());
+            EXPECT_EQ(store->size(), 0u);
+            store->setInt("Gold", 9);
+        }
+        // Nothing of the damaged file was lost.
+        if (c.directory) {
+            EXPECT_EQ(readBytes(aside + "/inside"), "keep me");
+        } else {
+            EXPECT_EQ(readBytes(aside), original);
+        }
+        if (hadWal) EXPECT_EQ(readBytes(aside + "-wal"), wal);
+        EXPECT_FALSE(fs::exists(path + ".damaged-2"));
+
+        LogCapture log;
+        auto reopened = SqlitePrefStore::open(path);
+        EXPECT_EQ(errorCount(log), 0);
+        EXPECT_EQ(reopened->getInt("Gold", 0), 9);
+        EXPECT_EQ(reopened->size(), 1u);
+    }
+}
+
+TEST_F(SqlitePrefStoreTest, RepeatedDamageTakesTheNextFreeName) {
+    writeBytes(path_, "first");
+    SqlitePrefStore::open(path_);
+    writeBytes(path_, "second");  // replaces the fresh store, as another fault would
+    auto store = SqlitePrefStore::open(path_);
+    EXPECT_TRUE(store->persistent());
+    EXPECT_EQ(readBytes(path_ + ".damaged-1"), "first");
+    EXPECT_EQ(readBytes(path_ + ".damaged-2"), "second");
+}
+
+TEST_F(SqlitePrefStoreTest, UnreadableFileIsMovedAside) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    SqlitePrefStore::open(path_)->setInt("Gold", 5);
+    ASSERT_EQ(chmod(path_.c_str(), 0), 0);
+    LogCapture log;
+    auto store = SqlitePrefStore::open(path_);
+    EXPECT_TRUE(hasErrorNaming(log, path_, path_ + ".damaged-1"));
+    EXPECT_TRUE(store->persistent());
+    EXPECT_TRUE(fs::exists(path_ + ".damaged-1"));
+}
+
+TEST_F(SqlitePrefStoreTest, ReadOnlyFileIsMovedAsideWithItsValuesCarriedOver) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes any file";
+    SqlitePrefStore::open(path_)->setInt("Gold", 5);
+    ASSERT_EQ(chmod(path_.c_str(), 0444), 0);
+    {
+        LogCapture log;
+        auto store = SqlitePrefStore::open(path_);
+        EXPECT_TRUE(hasErrorNaming(log, path_, path_ + ".damaged-1"));
+        EXPECT_EQ(store->getInt("Gold", 0), 5);
+        store->setInt("coins", 2);
+    }
+    auto reopened = SqlitePrefStore::open(path_);
+    EXPECT_EQ(reopened->getInt("Gold", 0), 5);
+    EXPECT_EQ(reopened->getInt("coins", 0), 2);
+}
+
+TEST_F(SqlitePrefStoreTest, PathThatCannotBeCreatedGivesAMemoryOnlyStore) {
+    const std::string path = dir_.file("missing/prefs.sqlite");
+    LogCapture log;
+    auto store = SqlitePrefStore::open(path);
+    EXPECT_FALSE(store->persistent());
+    EXPECT_TRUE(hasErrorNaming(log, path, "will not be saved"));
+    store->setInt("Gold", 3);
+    EXPECT_EQ(store->getInt("Gold", 0), 3);
+    EXPECT_EQ(errorCount(log), 1);  // reported once, not on every write
+    EXPECT_FALSE(fs::exists(dir_.file("missing")));
+}
+
+TEST_F(SqlitePrefStoreTest, InvalidRowsAreSkippedAndLeftInTheFile) {
+    SqlitePrefStore::open(path_)->setInt("Gold", 5);
+    {
+        RawDb raw(path_);
+        raw.exec("INSERT INTO prefs VALUES('unknownType', 7, 1, NULL, NULL)");
+        raw.exec("INSERT INTO prefs VALUES('intTooWide', 0, 4294967296, NULL, NULL)");
+        raw.exec("INSERT INTO prefs VALUES('intAsText', 0, 'abc', NULL, NULL)");
+        raw.exec("INSERT INTO prefs VALUES('floatTooBig', 1, NULL, 1e300, NULL)");
+        raw.exec("INSERT INTO prefs VALUES('stringMissing', 2, NULL, NULL, NULL)");
+    }
+    {
+        LogCapture log;
+        auto store = SqlitePrefStore::open(path_);
+        EXPECT_EQ(store->getInt("Gold", 0), 5);
+        EXPECT_EQ(store->size(), 1u);
+        for (const char* key : {"unknownType", "intTooWide", "intAsText", "floatTooBig",
+                                "stringMissing"}) {
+            EXPECT_FALSE(store->hasKey(key)) << key;
+            EXPECT_TRUE(hasErrorNaming(log, std::string("\"") + key + "\"", path_)) << key;
+        }
+        store->setInt("unknownType", 3);  // a write replaces the bad row
+    }
+    RawDb raw(path_);
+    EXPECT_EQ(raw.text("SELECT count(*) FROM prefs"), "6");
+    EXPECT_EQ(raw.text("SELECT ival FROM prefs WHERE key = 'unknownType'"), "3");
+}
+
+TEST_F(SqlitePrefStoreTest, FailedWriteKeepsTheValueAndIsSavedLater) {
+    auto store = SqlitePrefStore::open(path_);
+    {
+        RawDb locker(path_);
+        locker.exec("BEGIN IMMEDIATE");  // holds the write lock past the busy timeout
+        LogCapture log;
+        store->setInt("Gold", 5);
+        EXPECT_TRUE(hasErrorNaming(log, "\"Gold\"", path_));
+        EXPECT_EQ(store->getInt("Gold", 0), 5);
+        EXPECT_EQ(store->unsavedCount(), 1u);
+        locker.exec("ROLLBACK");
+    }
+    store->setInt("coins", 1);  // a later successful write carries the unsaved one
+    EXPECT_EQ(store->unsavedCount(), 0u);
+    {
+        RawDb raw(path_);
+        EXPECT_EQ(raw.text("SELECT ival FROM prefs WHERE key = 'Gold'"), "5");
+    }
+
+    {
+        RawDb locker(path_);
+        locker.exec("BEGIN IMMEDIATE");
+        store->setInt("Gold", 6);
+        EXPECT_EQ(store->unsavedCount(), 1u);
+        locker.exec("ROLLBACK");
+    }
+    store.reset();  // closing saves what is still unsaved
+    auto reopened = SqlitePrefStore::open(path_);
+    EXPECT_EQ(reopened->getInt("Gold", 0), 6);
+    EXPECT_EQ(reopened->getInt("coins", 0), 1);
+}
+
+// A child writes increasing values as fast as it can and reports each one after the write returns;
+// it is killed at an arbitrary point. Every reported write must be in the file.
+TEST_F(SqlitePrefStoreTest, CommittedWritesSurviveSigkill) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        log::setStderrEnabled(false);
+        auto store = SqlitePrefStore::open(path_);
+        if (!store->persistent()) _exit(2);
+        for (int i = 0;; ++i) {
+            store->setInt("k" + std::to_string(i), i);
+            store->setInt("seq", i);
+            if (store->unsavedCount() != 0) _exit(3);
+            if (write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(4);
+        }
+    }
+    close(fds[1]);
+
+    // Kill after a random number of reports, so the kill lands at varying points of a write.
+    std::mt19937 rng(static_cast<unsigned>(
+        std::chrono::steady_clock::now().time_since_epoch().count()));
+    const int killAfter = 500 + static_cast<int>(rng() % 1500);
+    int last = -1;
+    int reports = 0;
+    bool killed = false;
+    char buf[4096];
+    std::size_t pending = 0;
+    for (;;) {
+        ssize_t n = read(fds[0], buf + pending, sizeof buf - pending);
+        if (n <= 0) break;
+        pending += static_cast<std::size_t>(n);
+        std::size_t whole = pending / sizeof(int) * sizeof(int);
+        for (std::size_t off = 0; off < whole; off += sizeof(int)) {
+            int v;
+            std::memcpy(&v, buf + off, sizeof v);
+            ASSERT_EQ(v, last + 1);
+            last = v;
+            ++reports;
+        }
+        std::memmove(buf, buf + whole, pending - whole);
+        pending -= whole;
+        if (!killed && reports >= killAfter) {
+            kill(pid, SIGKILL);
+            killed = true;  // keep reading: reports already in the pipe were committed too
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+    ASSERT_EQ(WTERMSIG(status), SIGKILL);
+    ASSERT_GE(last, killAfter - 1);
+
+    LogCapture log;
+    auto store = SqlitePrefStore::open(path_);
+    EXPECT_EQ(errorCount(log), 0);
+    int seq = store->getInt("seq", -1);
+    EXPECT_TRUE(seq == last || seq == last + 1) << "seq " << seq << ", last reported " << last;
+    int missing = 0;
+    for (int j = 0; j <= last; ++j) missing += store->getInt("k" + std::to_string(j), -1) != j;
+    EXPECT_EQ(missing, 0) << "of " << last + 1 << " reported writes";
+}
+
+}  // namespace
+}  // namespace jb
