@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/base/Log.h"
+#include "engine/scene/Binding.h"
 
 namespace jb {
 
@@ -651,6 +652,7 @@ void mixField(std::uint64_t& h, const FieldInfo& f, void* addr) {
             case FieldKind::Object:
             case FieldKind::Component: mixValue(h, static_cast<RefBase*>(a)->isNull()); break;
             case FieldKind::Template: mixString(h, static_cast<TemplateRef*>(a)->name); break;
+            case FieldKind::Binding: mixString(h, static_cast<Binding*>(a)->op); break;
         }
     };
     if (!f.array) {
@@ -673,6 +675,7 @@ void mixField(std::uint64_t& h, const FieldInfo& f, void* addr) {
         case FieldKind::Object: each(static_cast<std::vector<Ref<GameObject>>*>(addr)); break;
         case FieldKind::Component: each(static_cast<std::vector<Ref<Component>>*>(addr)); break;
         case FieldKind::Template: each(static_cast<std::vector<TemplateRef>*>(addr)); break;
+        case FieldKind::Binding: each(static_cast<std::vector<Binding>*>(addr)); break;
     }
 }
 

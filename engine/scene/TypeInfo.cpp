@@ -33,6 +33,7 @@ const char* fieldKindName(FieldKind kind) {
         case FieldKind::Object: return "object reference";
         case FieldKind::Component: return "component reference";
         case FieldKind::Template: return "template reference";
+        case FieldKind::Binding: return "bound call";
     }
     return "?";
 }

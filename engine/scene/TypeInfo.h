@@ -37,6 +37,7 @@
 namespace jb {
 
 class GameObject;
+struct Binding;
 
 /// A reference to an object template by name; resolved by the engine's template library.
 struct TemplateRef {
@@ -47,7 +48,9 @@ struct TemplateRef {
 };
 
 /// What a field holds. Arrays are marked separately (FieldInfo::array).
-enum class FieldKind { Bool, Int, Float, String, Vec2, Vec3, Color, Enum, Object, Component, Template };
+enum class FieldKind {
+    Bool, Int, Float, String, Vec2, Vec3, Color, Enum, Object, Component, Template, Binding
+};
 
 /// Short name of a field kind, for messages ("float", "object reference", ...).
 const char* fieldKindName(FieldKind kind);
@@ -63,7 +66,7 @@ struct FieldInfo {
     std::vector<std::string> enumNames;
     /// Address of the field inside a component of the owning type. The pointee type follows
     /// from kind/array: bool, int, float, std::string, Vec2, Vec3, Color, int (enum),
-    /// Ref<GameObject>, Ref<Component> (layout of every Ref<T>), TemplateRef, or a
+    /// Ref<GameObject>, Ref<Component> (layout of every Ref<T>), TemplateRef, Binding, or a
     /// std::vector of one of them (enums: std::vector<int>).
     std::function<void*(Component&)> address;
 };
@@ -115,6 +118,7 @@ template <> struct FieldTraits<Vec3> { static constexpr FieldKind kind = FieldKi
 template <> struct FieldTraits<Color> { static constexpr FieldKind kind = FieldKind::Color; };
 template <> struct FieldTraits<Ref<GameObject>> { static constexpr FieldKind kind = FieldKind::Object; };
 template <> struct FieldTraits<TemplateRef> { static constexpr FieldKind kind = FieldKind::Template; };
+template <> struct FieldTraits<Binding> { static constexpr FieldKind kind = FieldKind::Binding; };
 
 template <class T> struct IsVector : std::false_type {};
 template <class T> struct IsVector<std::vector<T>> : std::true_type { using Elem = T; };
@@ -144,7 +148,7 @@ public:
     }
 
     /// A scene field: bool, int, float, std::string, Vec2, Vec3, Color, Ref<GameObject>,
-    /// Ref<SomeComponent>, TemplateRef, or a std::vector of one of these.
+    /// Ref<SomeComponent>, TemplateRef, Binding, or a std::vector of one of these.
     template <class M>
     TypeBuilder& field(std::string n, M T::*member) {
         FieldInfo f;

@@ -23,7 +23,8 @@ std::optional<fs::path> chooseDir(const std::optional<std::string>& override,
         log::warning("XDG_DATA_HOME is not an absolute path (" + *xdg + "); ignoring it");
     }
     if (auto home = env("HOME"); home && !home->empty()) {
-        if (fs::path(*home).is_absolute()) return fs::path(*home) / ".local" / "share" / kAppDirName;
+        if (fs::path(*home).is_absolute())
+            return fs::path(*home) / ".local" / "share" / kAppDirName;
         log::error("HOME is not an absolute path (" + *home + ")");
     }
     return std::nullopt;

@@ -6,9 +6,12 @@ namespace jb {
 
 const char* prefTypeName(PrefType type) {
     switch (type) {
-        case PrefType::Int: return "int";
-        case PrefType::Float: return "float";
-        case PrefType::String: return "string";
+        case PrefType::Int:
+            return "int";
+        case PrefType::Float:
+            return "float";
+        case PrefType::String:
+            return "string";
     }
     return "int";
 }
@@ -21,8 +24,8 @@ const PrefValue* PrefStore::find(std::string_view key, PrefType wanted) const {
     auto held = static_cast<PrefType>(it->second.index());
     if (held == wanted) return &it->second;
     if (warnedKeys_.insert(std::string(key)).second) {
-        log::warning("Preference \"" + std::string(key) + "\" holds a " + prefTypeName(held) +
-                     ", not a " + prefTypeName(wanted) + "; reading the default");
+        log::warning("Preference \"" + std::string(key) + "\" holds type " + prefTypeName(held) +
+                     ", read as " + prefTypeName(wanted) + "; using the default");
     }
     return nullptr;
 }
@@ -42,7 +45,9 @@ std::string PrefStore::getString(std::string_view key, std::string_view def) con
     return v != nullptr ? std::get<std::string>(*v) : std::string(def);
 }
 
-bool PrefStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool PrefStore::hasKey(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 std::optional<PrefType> PrefStore::typeOf(std::string_view key) const {
     auto it = values_.find(key);
@@ -50,9 +55,13 @@ std::optional<PrefType> PrefStore::typeOf(std::string_view key) const {
     return static_cast<PrefType>(it->second.index());
 }
 
-void PrefStore::setInt(std::string_view key, int value) { store(key, PrefValue(value)); }
+void PrefStore::setInt(std::string_view key, int value) {
+    store(key, PrefValue(value));
+}
 
-void PrefStore::setFloat(std::string_view key, float value) { store(key, PrefValue(value)); }
+void PrefStore::setFloat(std::string_view key, float value) {
+    store(key, PrefValue(value));
+}
 
 void PrefStore::setString(std::string_view key, std::string_view value) {
     if (value.size() > kMaxStringBytes) {

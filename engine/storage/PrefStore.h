@@ -3,9 +3,12 @@
 // strings that holds everything the game remembers across app restarts.
 //
 // Contract shared by every implementation:
-// - A key holds one value of one type. A write of another type replaces both the value and the type.
+// - A key holds one value of one type. A write of another type replaces both the value and the
+// type.
 // - Reads take a default and never fail: an absent key yields the default, and so does a key that
 //   holds another type (with one warning per key for the life of the store).
+// - Values read back exactly as written, except that a stored float may lose the sign of zero and
+//   the payload of a NaN.
 // - Every value is held in memory; reads never touch the disk.
 // - A string longer than kMaxStringBytes is refused with a logged error; the old value (and its
 //   type) stays.

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
@@ -53,9 +54,12 @@ OpenStatus classify(int rc) {
         case SQLITE_LOCKED:
         case SQLITE_NOMEM:
         case SQLITE_FULL:
-        case SQLITE_INTERRUPT: return OpenStatus::Unavailable;
-        case SQLITE_READONLY: return OpenStatus::ReadOnly;
-        default: return OpenStatus::Damaged;
+        case SQLITE_INTERRUPT:
+            return OpenStatus::Unavailable;
+        case SQLITE_READONLY:
+            return OpenStatus::ReadOnly;
+        default:
+            return OpenStatus::Damaged;
     }
 }
 
@@ -65,7 +69,9 @@ OpenResult failure(sqlite3* db, int rc, const std::string& what) {
 }
 
 // Runs a statement that returns no rows we need.
-int exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+int exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
 
 // Reads the single integer a pragma or query returns.
 int queryInt(sqlite3* db, const char* sql, int* out) {
@@ -115,12 +121,14 @@ bool decodeRow(sqlite3_stmt* stmt, PrefValue* out) {
         }
         case 2: {
             if (sqlite3_column_type(stmt, 4) != SQLITE_TEXT) return false;
-            if (static_cast<std::size_t>(sqlite3_column_bytes(stmt, 4)) > PrefStore::kMaxStringBytes)
+            if (static_cast<std::size_t>(sqlite3_column_bytes(stmt, 4)) >
+                PrefStore::kMaxStringBytes)
                 return false;
             *out = columnText(stmt, 4);
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -157,7 +165,8 @@ std::optional<std::string> moveAside(const std::string& path, std::string* error
         if (!exists(path + s)) continue;
         fs::rename(path + s, aside + s, ec);
         if (ec) {
-            *error = "moved it to " + aside + " but renaming " + path + s + " failed: " + ec.message();
+            *error =
+                "moved it to " + aside + " but renaming " + path + s + " failed: " + ec.message();
             return std::nullopt;
         }
     }
@@ -187,6 +196,9 @@ struct SqlitePrefStore::Connection {
         if (rc != SQLITE_OK) return failure(db, rc, "open");
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        // Until the file is accepted, closing must not checkpoint: SQLite would write the WAL into
+        // a damaged file, or delete a WAL it cannot make sense of, before it is moved aside.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
         if (OpenResult r = quickCheck(); r.status != OpenStatus::Ok) return r;
         if (OpenResult r = checkSchema(); r.status != OpenStatus::Ok) return r;
@@ -208,6 +220,7 @@ struct SqlitePrefStore::Connection {
         if (rc != SQLITE_OK) return failure(db, rc, "synchronous");
         rc = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
         if (rc != SQLITE_OK) return failure(db, rc, "prepare");
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         return {};
     }
 
@@ -222,7 +235,12 @@ struct SqlitePrefStore::Connection {
         }
         sqlite3_finalize(stmt);
         if (rc != SQLITE_DONE) return failure(db, rc, "quick_check");
-        if (rowCount != 1 || first != "ok") return {OpenStatus::Damaged, "quick_check: " + first};
+        if (rowCount != 1 || first != "ok") {
+            // The report can run to one line per page; its first problem is enough for the log.
+            if (first.rfind("*** in database main ***\n", 0) == 0) first.erase(0, 25);
+            first = first.substr(0, std::min(first.find('\n'), std::size_t{200}));
+            return {OpenStatus::Damaged, "quick_check: " + first};
+        }
         return {};
     }
 
@@ -285,9 +303,13 @@ SqlitePrefStore::~SqlitePrefStore() {
     if (conn_ != nullptr && !unsaved_.empty()) retryUnsaved();
 }
 
-bool SqlitePrefStore::persistent() const { return conn_ != nullptr; }
+bool SqlitePrefStore::persistent() const {
+    return conn_ != nullptr;
+}
 
-std::size_t SqlitePrefStore::unsavedCount() const { return unsaved_.size(); }
+std::size_t SqlitePrefStore::unsavedCount() const {
+    return unsaved_.size();
+}
 
 std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path) {
     std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(path));
@@ -314,7 +336,8 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path) 
         return store;
     }
 
-    const char* problem = r.status == OpenStatus::ReadOnly ? " cannot be written (" : " is damaged (";
+    const char* problem =
+        r.status == OpenStatus::ReadOnly ? " cannot be written (" : " is damaged (";
     std::string moveError;
     std::optional<std::string> aside = moveAside(path, &moveError);
     if (!aside) {
@@ -335,7 +358,8 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path) 
     if (r.status == OpenStatus::ReadOnly) {
         for (const auto& [key, value] : store->values()) store->persist(key, value);
         log::error("Preference file " + path + problem + r.reason + "); moved it to " + *aside +
-                   " and copied its " + std::to_string(store->size()) + " values into a new file");
+                   " and copied its values into a new file (" + std::to_string(store->size()) +
+                   " keys)");
     } else {
         log::error("Preference file " + path + problem + r.reason + "); moved it to " + *aside +
                    " and started with an empty store");

@@ -6,6 +6,10 @@
 
 namespace jb {
 
+// Frame lengths such as 0.02 f are not exact in binary; without a tolerance a 2.5 s wait made of
+// 125 such frames would end one frame late.
+constexpr double kDueTolerance = 1e-6;
+
 // --- Routine plumbing ---------------------------------------------------------------------------
 
 void Routine::promise_type::unhandled_exception() {
@@ -124,7 +128,7 @@ void Scheduler::runDelayedCallPhase() {
         const double t = now(static_cast<ClockKind>(k));
         TimedQueue& q = callQueue_[k];
         std::vector<TimedEntry> later;  // due, but begun in this frame
-        while (!q.empty() && q.top().due <= t) {
+        while (!q.empty() && q.top().due <= t + kDueTolerance) {
             TimedEntry e = q.top();
             q.pop();
             if (e.frame >= frame) {
@@ -274,7 +278,7 @@ void Scheduler::runRoutinePhase() {
         const double t = now(static_cast<ClockKind>(k));
         TimedQueue& q = routineQueue_[k];
         std::vector<TimedEntry> later;
-        while (!q.empty() && q.top().due <= t) {
+        while (!q.empty() && q.top().due <= t + kDueTolerance) {
             TimedEntry e = q.top();
             q.pop();
             if (e.frame >= frame)

@@ -1,0 +1,70 @@
+#pragma once
+// A behaviour that writes every callback it receives into a shared journal, so tests can pin
+// the exact order of callbacks.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
+
+namespace jb::test {
+
+struct Journal {
+    std::vector<std::string> lines;
+    void add(const std::string& s) { lines.push_back(s); }
+    /// Lines since the mark, then moves the mark to the end.
+    std::vector<std::string> take() {
+        std::vector<std::string> out(lines.begin() + static_cast<long>(mark), lines.end());
+        mark = lines.size();
+        return out;
+    }
+    std::size_t mark = 0;
+};
+
+class Recorder : public Behaviour {
+public:
+    Journal* journal = nullptr;
+    std::string label;
+    // Optional hooks run inside a callback, to change the world from there.
+    std::function<void(Recorder&)> onCreateHook, onEnableHook, onStartHook, onFrameHook,
+        onPhysicsHook, onDisableHook, onDestroyHook;
+
+    void onCreate() override { note("create", onCreateHook); }
+    void onEnable() override { note("enable", onEnableHook); }
+    void onStart() override { note("start", onStartHook); }
+    void onFrame() override { note("frame", onFrameHook); }
+    void onLateFrame() override { note("late", nullptr); }
+    void onPhysicsStep() override { note("physics", onPhysicsHook); }
+    void onGui() override { note("gui", nullptr); }
+    void onDisable() override { note("disable", onDisableHook); }
+    void onDestroy() override { note("destroy", onDestroyHook); }
+
+    void Ping() { journal->add(label + ":Ping"); }
+    void Count(int n) { journal->add(label + ":Count " + std::to_string(n)); }
+    static void describe(TypeBuilder<Recorder>& t) {
+        t.name("TestRecorder").field("label", &Recorder::label).op("Ping", &Recorder::Ping)
+            .op("Count", &Recorder::Count);
+    }
+
+private:
+    void note(const char* what, const std::function<void(Recorder&)>& hook) {
+        if (journal) journal->add(label + ":" + what);
+        if (hook) hook(*this);
+    }
+};
+
+/// Adds a recorder labelled `label` to obj.
+inline Recorder& record(GameObject& obj, Journal& j, std::string label) {
+    // Adding to an active object runs create/enable at once; set the journal first by adding
+    // to an inactive holder when the caller needs those lines.
+    auto& r = obj.addComponent<Recorder>();
+    r.journal = &j;
+    r.label = std::move(label);
+    return r;
+}
+
+using Lines = std::vector<std::string>;
+
+}  // namespace jb::test
