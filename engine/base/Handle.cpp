@@ -2,10 +2,9 @@
 
 namespace jb::detail {
 
-SlotTable& SlotTable::instance() {
-    static SlotTable table;
-    return table;
-}
+// A plain global rather than a function-local static: every handle read goes through it, and
+// the guard check of a local static showed up in profiles. No engine object is made before main.
+SlotTable SlotTable::table_;
 
 std::uint32_t SlotTable::acquire(void* ptr) {
     std::uint32_t index;

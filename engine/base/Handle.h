@@ -22,7 +22,7 @@ struct Slot {
 /// The slot table. Main thread only.
 class SlotTable {
 public:
-    static SlotTable& instance();
+    static SlotTable& instance() { return table_; }
     /// Reserves a slot for ptr; returns its index. Index 0 is never used (null Ref).
     std::uint32_t acquire(void* ptr);
     /// Frees a slot; Refs holding it go stale.
@@ -36,6 +36,7 @@ public:
 
 private:
     SlotTable() { slots_.resize(1); }
+    static SlotTable table_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> free_;
 };

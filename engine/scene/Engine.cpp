@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 
 #include "engine/base/Log.h"
@@ -61,30 +62,18 @@ void Engine::tick(float unscaledDt) {
 template <class Fn>
 void Engine::dispatch(ListKind kind, Fn&& fn) {
     DispatchList& l = lists_[kind];
+    if (l.iterating == 0) compact(l, kind);
     ++l.iterating;
+    // Components leave the lists when they are disabled or marked for removal, so a live
+    // entry needs no further check.
     const std::size_t n = l.items.size();
+    Component* const* items = l.items.data();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = l.items[i];
-        if (c != nullptr && !c->removing_) fn(*c);
+        if (Component* c = items[i]) fn(*c);
+        // A callback may have grown the vector (pending adds go elsewhere, but be safe).
+        items = l.items.data();
     }
-    if (--l.iterating == 0) {
-        if (l.holes) {
-            std::size_t w = 0;
-            for (std::size_t r = 0; r < l.items.size(); ++r) {
-                if (Component* c = l.items[r]) {
-                    c->dispatchIndex_[kind] = static_cast<std::int32_t>(w);
-                    l.items[w++] = c;
-                }
-            }
-            l.items.resize(w);
-            l.holes = false;
-        }
-        for (Component* c : l.pending) {
-            c->dispatchIndex_[kind] = static_cast<std::int32_t>(l.items.size());
-            l.items.push_back(c);
-        }
-        l.pending.clear();
-    }
+    if (--l.iterating == 0) compact(l, kind);
 }
 
 static constexpr std::uint32_t kListBits[] = {kCbFrame, kCbLateFrame, kCbPhysicsStep, kCbGui};
@@ -105,23 +94,41 @@ void Engine::addToLists(Component& c) {
 }
 
 void Engine::removeFromLists(Component& c) {
+    // Always a tombstone: the list is compacted (in order) before its next walk, so removing
+    // many components costs one pass instead of one shift each.
     for (int k = 0; k < kListCount; ++k) {
         std::int32_t idx = c.dispatchIndex_[k];
         if (idx == -1) continue;
         DispatchList& l = lists_[k];
         if (idx == kPendingMark) {
             l.pending.erase(std::find(l.pending.begin(), l.pending.end(), &c));
-        } else if (l.iterating > 0) {
-            l.items[static_cast<std::size_t>(idx)] = nullptr;
-            l.holes = true;
         } else {
-            // Outside iteration keep order by erasing; renumber the tail.
-            l.items.erase(l.items.begin() + idx);
-            for (std::size_t i = static_cast<std::size_t>(idx); i < l.items.size(); ++i)
-                l.items[i]->dispatchIndex_[k] = static_cast<std::int32_t>(i);
+            l.items[static_cast<std::size_t>(idx)] = nullptr;
+            ++l.holes;
         }
         c.dispatchIndex_[k] = -1;
     }
+}
+
+void Engine::compact(DispatchList& l, int kind) {
+    // Holes are cheap to skip and compaction touches every component, so it waits until a
+    // quarter of the list is holes.
+    if (l.holes > 0 && l.holes * 4 >= l.items.size()) {
+        std::size_t w = 0;
+        for (std::size_t r = 0; r < l.items.size(); ++r) {
+            if (Component* c = l.items[r]) {
+                c->dispatchIndex_[kind] = static_cast<std::int32_t>(w);
+                l.items[w++] = c;
+            }
+        }
+        l.items.resize(w);
+        l.holes = 0;
+    }
+    for (Component* c : l.pending) {
+        c->dispatchIndex_[kind] = static_cast<std::int32_t>(l.items.size());
+        l.items.push_back(c);
+    }
+    l.pending.clear();
 }
 
 void Engine::runStartPass() {
@@ -189,7 +196,7 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
     auto obj = std::make_unique<GameObject>(std::move(name));
     GameObject& ref = *obj;
     obj->setLiveRecursive(this, true);
-    sceneRoots_.push_back(std::move(obj));
+    addRoot(std::move(obj));
     ref.refreshActive();
     return ref;
 }
@@ -214,6 +221,20 @@ void redirect(RefBase& r, const ObjectMap& objs, const ComponentMap& comps, bool
 // References from the copied fields into the copied subtree point at the copy.
 void redirectFields(Component& c, const ObjectMap& objs, const ComponentMap& comps) {
     for (const FieldInfo& f : c.type().fields) {
+        if (f.kind == FieldKind::Binding) {
+            // A bound call aimed into the subtree (target or object argument) follows the copy.
+            auto follow = [&](Binding& b) {
+                redirect(b.target, objs, comps, true);
+                if (auto* a = std::get_if<Ref<GameObject>>(&b.arg)) redirect(*a, objs, comps, true);
+            };
+            void* addr = f.address(c);
+            if (f.array) {
+                for (auto& b : *static_cast<std::vector<Binding>*>(addr)) follow(b);
+            } else {
+                follow(*static_cast<Binding*>(addr));
+            }
+            continue;
+        }
         if (f.kind != FieldKind::Object && f.kind != FieldKind::Component) continue;
         const bool isObject = f.kind == FieldKind::Object;
         void* addr = f.address(c);
@@ -292,10 +313,11 @@ GameObject& Engine::instantiate(const GameObject& source, const Vec3& position,
     if (parent != nullptr && parent->live_) {
         copy->parent_ = parent;
         copy->setLiveRecursive(this, true);
+        copy->setPersistentRecursive(parent->persistent_);
         parent->children_.push_back(std::move(copy));
     } else {
         copy->setLiveRecursive(this, true);
-        sceneRoots_.push_back(std::move(copy));
+        addRoot(std::move(copy));
     }
     ref.setPositionAndRotation(position, rotation);
     ref.refreshActive();
@@ -317,7 +339,10 @@ GameObject* Engine::instantiate(const TemplateRef& tmpl, const Vec3& position,
 
 void Engine::markRemoving(GameObject& obj) {
     obj.removing_ = true;
-    for (auto& c : obj.components_) c->removing_ = true;
+    for (auto& c : obj.components_) {
+        c->removing_ = true;
+        removeFromLists(*c);
+    }
     for (auto& ch : obj.children_) markRemoving(*ch);
 }
 
@@ -347,6 +372,8 @@ void Engine::remove(Component& c, float delay) {
         return;
     }
     if (c.removing_) return;
+    c.removing_ = true;
+    removeFromLists(c);
     pendingComponents_.push_back(Ref<Component>(&c));
 }
 
@@ -366,6 +393,7 @@ void Engine::teardownComponent(Component& c) {
 
 void Engine::teardown(GameObject& obj) {
     obj.activeInHierarchy_ = false;
+    obj.tornDown_ = true;
     for (std::size_t i = 0; i < obj.components_.size(); ++i) {
         obj.components_[i]->removing_ = true;
         teardownComponent(*obj.components_[i]);
@@ -373,14 +401,21 @@ void Engine::teardown(GameObject& obj) {
     for (std::size_t i = 0; i < obj.children_.size(); ++i) teardown(*obj.children_[i]);
 }
 
-std::vector<std::unique_ptr<GameObject>>& Engine::rootListOf(GameObject& obj) {
+Engine::RootList& Engine::rootListOf(GameObject& obj) {
     return obj.persistent_ ? persistentRoots_ : sceneRoots_;
 }
 
-void Engine::detachAndFree(GameObject& obj) {
-    auto& list = obj.parent_ != nullptr ? obj.parent_->children_ : rootListOf(obj);
-    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &obj; });
-    if (it != list.end()) list.erase(it);  // frees the subtree
+void Engine::addRoot(std::unique_ptr<GameObject> obj) {
+    RootList& list = rootListOf(*obj);
+    GameObject& ref = *obj;
+    list.push_back(std::move(obj));
+    ref.rootPos_ = std::prev(list.end());
+}
+
+std::unique_ptr<GameObject> Engine::takeRoot(GameObject& obj) {
+    std::unique_ptr<GameObject> self = std::move(*obj.rootPos_);
+    rootListOf(obj).erase(obj.rootPos_);
+    return self;
 }
 
 void Engine::flushRemovals() {
@@ -401,9 +436,34 @@ void Engine::flushRemovals() {
         for (const auto& r : objs) {
             if (GameObject* o = r.get()) teardown(*o);
         }
+        // Every object marked for removal is detached in one compacting pass per list; the
+        // unique_ptrs free the subtrees.
+        std::vector<GameObject*> parents;
         for (const auto& r : objs) {
-            if (GameObject* o = r.get()) detachAndFree(*o);
+            GameObject* o = r.get();
+            if (o == nullptr) continue;
+            if (o->parent_ != nullptr && !o->parent_->tornDown_) parents.push_back(o->parent_);
         }
+        // Children are detached in one compacting pass per parent; roots in O(1) each.
+        // Freeing waits until every list is consistent again.
+        std::sort(parents.begin(), parents.end());
+        parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+        for (GameObject* p : parents) {
+            auto& list = p->children_;
+            std::size_t w = 0;
+            for (std::size_t r = 0; r < list.size(); ++r) {
+                if (list[r]->tornDown_)
+                    doomed_.push_back(std::move(list[r]));
+                else
+                    list[w++] = std::move(list[r]);
+            }
+            list.resize(w);
+        }
+        for (const auto& r : objs) {
+            GameObject* o = r.get();
+            if (o != nullptr && o->parent_ == nullptr) doomed_.push_back(takeRoot(*o));
+        }
+        doomed_.clear();
     }
 }
 
@@ -411,16 +471,10 @@ void Engine::keepAcrossLoads(GameObject& obj) {
     if (!obj.live_ || obj.removing_) return;
     if (obj.parent_ != nullptr) obj.setParent(nullptr, true);
     if (obj.persistent_) return;
-    auto it = std::find_if(sceneRoots_.begin(), sceneRoots_.end(),
-                           [&](auto& p) { return p.get() == &obj; });
-    if (it == sceneRoots_.end()) return;
-    std::function<void(GameObject&)> mark = [&](GameObject& o) {
-        o.persistent_ = true;
-        for (auto& ch : o.children_) mark(*ch);
-    };
-    mark(obj);
-    persistentRoots_.push_back(std::move(*it));
-    sceneRoots_.erase(it);
+    // splice keeps every root's list iterator valid.
+    auto pos = obj.rootPos_;
+    obj.setPersistentRecursive(true);
+    persistentRoots_.splice(persistentRoots_.end(), sceneRoots_, pos);
 }
 
 // --- Templates ----------------------------------------------------------------------------------
@@ -453,14 +507,13 @@ std::vector<GameObject*> Engine::roots() const {
 
 void Engine::forEachObjectUntil(const std::function<bool(GameObject&)>& fn, bool includeInactive) const {
     std::vector<GameObject*> stack;
-    auto pushRoots = [&](const std::vector<std::unique_ptr<GameObject>>& list) {
+    auto pushRoots = [&](const RootList& list) {
         for (auto it = list.rbegin(); it != list.rend(); ++it) stack.push_back(it->get());
     };
     auto walk = [&]() {
         while (!stack.empty()) {
             GameObject* o = stack.back();
             stack.pop_back();
-            if (o->removing_) continue;
             if (!includeInactive && !o->activeInHierarchy_) continue;
             if (fn(*o)) return true;
             for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
@@ -486,7 +539,7 @@ GameObject* Engine::findPath(std::string_view path) const {
     std::size_t slash = path.find('/');
     std::string_view first = path.substr(0, slash);
     for (GameObject* r : roots()) {
-        if (r->removing_ || r->name_ != first) continue;
+        if (r->name_ != first) continue;
         if (slash == std::string_view::npos) return r;
         if (GameObject* o = r->findPath(path.substr(slash + 1))) return o;
     }
@@ -599,7 +652,7 @@ void Engine::performLoad(int index) {
     for (auto& r : content.roots) {
         r->setLiveRecursive(this, true);
         newRoots.push_back(r.get());
-        sceneRoots_.push_back(std::move(r));
+        addRoot(std::move(r));
     }
     for (GameObject* r : newRoots) r->refreshActive();
     for (System* s : systems_) s->afterSceneLoad();

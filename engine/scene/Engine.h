@@ -46,6 +46,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -148,6 +149,7 @@ public:
     TemplateRef templateRef(std::string_view name) const;
 
     // --- Look-up --------------------------------------------------------------------------------
+    // Objects marked for removal are still found until the removal flush (readable until then).
 
     /// Roots of the active scene, then the persistent roots.
     std::vector<GameObject*> roots() const;
@@ -241,7 +243,14 @@ public:
     void onComponentEnabledChanged(Component& c);
     void activateComponent(Component& c);
     void deactivateComponent(Component& c, bool objectDeactivated);
-    std::vector<std::unique_ptr<GameObject>>& rootListOf(GameObject& obj);
+    /// Root lists are linked lists so that removing one of thousands of roots is O(1); each
+    /// root keeps its position (GameObject::rootPos_).
+    using RootList = std::list<std::unique_ptr<GameObject>>;
+    RootList& rootListOf(GameObject& obj);
+    /// Appends a live root to the right list and records its position.
+    void addRoot(std::unique_ptr<GameObject> obj);
+    /// Takes a root out of its list (ownership goes to the caller).
+    std::unique_ptr<GameObject> takeRoot(GameObject& obj);
 
 private:
     struct HolderBase {
@@ -258,18 +267,18 @@ private:
         std::vector<Component*> items;
         std::vector<Component*> pending;
         int iterating = 0;
-        bool holes = false;
+        std::size_t holes = 0;
     };
     enum ListKind { kListFrame, kListLate, kListPhysics, kListGui, kListCount };
 
     void addToLists(Component& c);
+    void compact(DispatchList& l, int kind);
     void removeFromLists(Component& c);
     template <class Fn>
     void dispatch(ListKind kind, Fn&& fn);
     void runStartPass();
     void teardown(GameObject& obj);
     void teardownComponent(Component& c);
-    void detachAndFree(GameObject& obj);
     void markRemoving(GameObject& obj);
     void performLoad(int index);
     void forEachObjectUntil(const std::function<bool(GameObject&)>& fn, bool includeInactive) const;
@@ -279,8 +288,8 @@ private:
     Random random_;
     bool inFrame_ = false;
 
-    std::vector<std::unique_ptr<GameObject>> sceneRoots_;
-    std::vector<std::unique_ptr<GameObject>> persistentRoots_;
+    RootList sceneRoots_;
+    RootList persistentRoots_;
     std::map<std::string, std::unique_ptr<GameObject>, std::less<>> templates_;
 
     std::vector<SceneEntry> buildList_;
@@ -293,6 +302,7 @@ private:
     std::vector<Ref<Component>> startQueue_;
     std::vector<Ref<GameObject>> pendingObjects_;
     std::vector<Ref<Component>> pendingComponents_;
+    std::vector<std::unique_ptr<GameObject>> doomed_;
 
     std::vector<System*> systems_;
     std::map<std::type_index, std::unique_ptr<HolderBase>> extensions_;

@@ -53,6 +53,11 @@ void GameObject::setLiveRecursive(Engine* engine, bool live) {
     for (auto& c : children_) c->setLiveRecursive(engine, live);
 }
 
+void GameObject::setPersistentRecursive(bool persistent) {
+    persistent_ = persistent;
+    for (auto& c : children_) c->setPersistentRecursive(persistent);
+}
+
 GameObject* GameObject::findChild(std::string_view name) const {
     for (const auto& c : children_)
         if (c->name_ == name) return c.get();
@@ -95,6 +100,7 @@ GameObject& GameObject::addChild(std::string name) {
     child->parent_ = this;
     child->engine_ = engine_;
     child->live_ = live_;
+    child->persistent_ = persistent_;
     children_.push_back(std::move(child));
     ref.refreshActive();
     return ref;
@@ -125,16 +131,14 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPose) {
         self = std::move(*it);
         sibs.erase(it);
     } else {
-        auto& roots = engine_->rootListOf(*this);
-        auto it = std::find_if(roots.begin(), roots.end(), [&](auto& p) { return p.get() == this; });
-        self = std::move(*it);
-        roots.erase(it);
+        self = engine_->takeRoot(*this);
     }
     parent_ = newParent;
     if (newParent != nullptr) {
+        setPersistentRecursive(newParent->persistent_);
         newParent->children_.push_back(std::move(self));
     } else {
-        engine_->rootListOf(*this).push_back(std::move(self));
+        engine_->addRoot(std::move(self));
     }
     if (keepWorldPose) {
         setPositionAndRotation(worldPos, worldRot);
@@ -252,7 +256,7 @@ Component& GameObject::attachComponent(std::unique_ptr<Component> c) {
 
 Component* GameObject::getComponentByTypeName(std::string_view typeName) const {
     for (const auto& c : components_)
-        if (!c->removing_ && c->type_ != nullptr && c->type_->name == typeName) return c.get();
+        if (c->type_ != nullptr && c->type_->name == typeName) return c.get();
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects: name, tag, layer, flags, hierarchy, transform and components.
 
+#include <list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -135,12 +136,12 @@ public:
     /// Adds a component made by a factory (scene loading); same rules as addComponent.
     Component& addComponent(std::unique_ptr<Component> c) { return attachComponent(std::move(c)); }
 
-    /// First component of type T (or derived) on this object, or null.
+    /// First component of type T (or derived) on this object, or null. Components marked for
+    /// removal are still found until the removal flush.
     template <class T>
     T* getComponent() const {
         for (const auto& c : components_)
-            if (!c->removing_)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
     /// Every component of type T on this object.
@@ -148,8 +149,7 @@ public:
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (!c->removing_)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         return out;
     }
     /// First T on this object or a descendant (depth first; inactive ones only when asked).
@@ -198,6 +198,7 @@ private:
     void refreshActive();
     void markPoseDirty();
     void setLiveRecursive(Engine* engine, bool live);
+    void setPersistentRecursive(bool persistent);
 
     SlotId slot_;
     std::string name_;
@@ -208,11 +209,13 @@ private:
     bool activeInHierarchy_ = false;
     bool live_ = false;
     bool removing_ = false;
+    bool tornDown_ = false;  // teardown callbacks ran; freed by the current removal flush
     bool persistent_ = false;
     Engine* engine_ = nullptr;
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::list<std::unique_ptr<GameObject>>::iterator rootPos_;  // valid for live roots
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};

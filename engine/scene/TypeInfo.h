@@ -179,6 +179,21 @@ public:
         return *this;
     }
 
+    /// An array of enum values (stored like std::vector<int>), named as in enumField.
+    template <class E>
+        requires std::is_enum_v<E>
+    TypeBuilder& enumField(std::string n, std::vector<E> T::*member, std::vector<std::string> names) {
+        static_assert(sizeof(E) == sizeof(int));
+        FieldInfo f;
+        f.name = std::move(n);
+        f.kind = FieldKind::Enum;
+        f.array = true;
+        f.enumNames = std::move(names);
+        f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
     /// A bindable operation with no argument.
     TypeBuilder& op(std::string n, void (T::*fn)()) {
         info_.ops.push_back({std::move(n), OpArgKind::None,

@@ -72,12 +72,24 @@ bool Completion::Awaiter::await_suspend(Routine::Handle h) const {
 // --- Scheduler ----------------------------------------------------------------------------------
 
 Scheduler::~Scheduler() {
-    for (auto& [id, r] : routines_)
-        if (r.handle) r.handle.destroy();
+    for (auto& r : routineSlots_)
+        if (r.live && r.handle) r.handle.destroy();
 }
 
 double Scheduler::now(ClockKind clock) const {
     return clock == ClockKind::Scaled ? clock_.time() : clock_.unscaledTime();
+}
+
+void Scheduler::countCall(const RefBase& owner, int delta) {
+    auto it = ownerCalls_.try_emplace(key(owner), 0).first;
+    it->second += delta;
+    if (it->second <= 0) ownerCalls_.erase(it);
+}
+
+std::map<std::uint64_t, Scheduler::Call>::iterator Scheduler::eraseCall(
+    std::map<std::uint64_t, Call>::iterator it) {
+    countCall(it->second.owner, -1);
+    return calls_.erase(it);
 }
 
 std::uint64_t Scheduler::schedule(RefBase owner, std::string name, float delay,
@@ -86,15 +98,17 @@ std::uint64_t Scheduler::schedule(RefBase owner, std::string name, float delay,
     std::uint64_t seq = nextSeq_++;
     calls_.emplace(seq, Call{owner, std::move(name), std::move(fn), clock,
                              repeatEvery > 0 ? repeatEvery : 0});
+    countCall(owner, 1);
     callQueue_[static_cast<int>(clock)].push({now(clock) + delay, seq, seq, clock_.frameCount()});
     return seq;
 }
 
 int Scheduler::cancel(RefBase owner, std::string_view name) {
+    if (ownerCalls_.count(key(owner)) == 0) return 0;
     int n = 0;
     for (auto it = calls_.begin(); it != calls_.end();) {
         if (it->second.owner == owner && it->second.name == name) {
-            it = calls_.erase(it);
+            it = eraseCall(it);
             ++n;
         } else {
             ++it;
@@ -104,10 +118,11 @@ int Scheduler::cancel(RefBase owner, std::string_view name) {
 }
 
 int Scheduler::cancelAll(RefBase owner) {
+    if (ownerCalls_.count(key(owner)) == 0) return 0;
     int n = 0;
     for (auto it = calls_.begin(); it != calls_.end();) {
         if (it->second.owner == owner) {
-            it = calls_.erase(it);
+            it = eraseCall(it);
             ++n;
         } else {
             ++it;
@@ -117,6 +132,7 @@ int Scheduler::cancelAll(RefBase owner) {
 }
 
 bool Scheduler::isPending(RefBase owner, std::string_view name) const {
+    if (ownerCalls_.count(key(owner)) == 0) return false;
     for (const auto& [seq, c] : calls_)
         if (c.owner == owner && c.name == name) return true;
     return false;
@@ -139,7 +155,7 @@ void Scheduler::runDelayedCallPhase() {
             if (it == calls_.end()) continue;  // cancelled
             Call& c = it->second;
             if (c.owner.index() != 0 && c.owner.isNull()) {
-                calls_.erase(it);
+                eraseCall(it);
                 continue;
             }
             std::function<void()> fn;
@@ -148,12 +164,12 @@ void Scheduler::runDelayedCallPhase() {
                 std::uint64_t seq = nextSeq_++;
                 // The repeat keeps the call's identity so cancel-by-name still finds it.
                 Call again = c;
-                calls_.erase(it);
+                calls_.erase(it);  // the count stays: the same call goes on
                 calls_.emplace(seq, std::move(again));
                 q.push({e.due + calls_[seq].repeat, seq, seq, frame});
             } else {
                 fn = std::move(c.fn);
-                calls_.erase(it);
+                eraseCall(it);
             }
             if (fn) fn();
         }
@@ -161,91 +177,130 @@ void Scheduler::runDelayedCallPhase() {
     }
 }
 
+// --- Routine table ------------------------------------------------------------------------------
+// A routine id is (generation << 32 | slot + 1): lookups are O(1) and an id of an ended routine
+// never matches a later one in the same slot.
+
+Scheduler::RoutineState* Scheduler::findRoutine(std::uint64_t id) {
+    const std::uint32_t slot = static_cast<std::uint32_t>(id & 0xffffffffu);
+    if (slot == 0 || slot > routineSlots_.size()) return nullptr;
+    RoutineState& r = routineSlots_[slot - 1];
+    return r.live && r.id == id ? &r : nullptr;
+}
+
+const Scheduler::RoutineState* Scheduler::findRoutine(std::uint64_t id) const {
+    return const_cast<Scheduler*>(this)->findRoutine(id);
+}
+
+bool Scheduler::isRunning(RoutineHandle handle) const { return findRoutine(handle.id) != nullptr; }
+
 RoutineHandle Scheduler::start(RefBase owner, Routine routine) {
     if (!routine.valid()) return {};
     Routine::Handle h = routine.release();
-    std::uint64_t id = nextSeq_++;
+    std::uint32_t slot;
+    if (!freeRoutineSlots_.empty()) {
+        slot = freeRoutineSlots_.back();
+        freeRoutineSlots_.pop_back();
+    } else {
+        routineSlots_.emplace_back();
+        slot = static_cast<std::uint32_t>(routineSlots_.size());
+    }
+    RoutineState& r = routineSlots_[slot - 1];
+    const std::uint64_t id = (std::uint64_t{++r.generation} << 32) | slot;
+    r.id = id;
+    r.live = true;
+    r.owner = owner;
+    r.handle = h;
+    r.running = false;
+    r.killed = false;
+    r.waitSeq = 0;
+    ++liveRoutines_;
     h.promise().scheduler = this;
     h.promise().id = id;
-    routines_.emplace(id, RoutineState{owner, h});
+    ++ownerRoutines_[key(owner)];
     resume(id, 0);
     return {id};
 }
 
 void Scheduler::stop(RoutineHandle handle) {
-    auto it = routines_.find(handle.id);
-    if (it == routines_.end()) return;
-    if (it->second.running) {
-        it->second.killed = true;
+    RoutineState* r = findRoutine(handle.id);
+    if (r == nullptr) return;
+    if (r->running) {
+        r->killed = true;
         return;
     }
     finish(handle.id);
 }
 
 void Scheduler::stopAll(RefBase owner) {
+    if (ownerRoutines_.count(key(owner)) == 0) return;
     std::vector<std::uint64_t> ids;
-    for (const auto& [id, r] : routines_)
-        if (r.owner == owner) ids.push_back(id);
+    for (const auto& r : routineSlots_)
+        if (r.live && r.owner == owner) ids.push_back(r.id);
     for (auto id : ids) stop({id});
 }
 
 void Scheduler::dropWhere(const std::function<bool(const RefBase&)>& pred) {
     for (auto it = calls_.begin(); it != calls_.end();)
-        it = pred(it->second.owner) ? calls_.erase(it) : std::next(it);
+        it = pred(it->second.owner) ? eraseCall(it) : std::next(it);
     std::vector<std::uint64_t> ids;
-    for (const auto& [id, r] : routines_)
-        if (pred(r.owner)) ids.push_back(id);
+    for (const auto& r : routineSlots_)
+        if (r.live && pred(r.owner)) ids.push_back(r.id);
     for (auto id : ids) stop({id});
 }
 
 void Scheduler::suspendFor(std::uint64_t id, float seconds, ClockKind clock) {
-    auto it = routines_.find(id);
-    if (it == routines_.end()) return;
+    RoutineState* r = findRoutine(id);
+    if (r == nullptr) return;
     if (!(seconds >= 0)) seconds = 0;
     std::uint64_t seq = nextSeq_++;
-    it->second.waitSeq = seq;
+    r->waitSeq = seq;
     routineQueue_[static_cast<int>(clock)].push({now(clock) + seconds, seq, id, clock_.frameCount()});
 }
 
 void Scheduler::suspendNextFrame(std::uint64_t id) {
-    auto it = routines_.find(id);
-    if (it == routines_.end()) return;
+    RoutineState* r = findRoutine(id);
+    if (r == nullptr) return;
     std::uint64_t seq = nextSeq_++;
-    it->second.waitSeq = seq;
+    r->waitSeq = seq;
     nextFrame_.push_back({id, seq, clock_.frameCount()});
 }
 
 void Scheduler::suspendOnRoutine(std::uint64_t id, RoutineHandle target) {
-    auto it = routines_.find(id);
-    if (it == routines_.end()) return;
-    it->second.waitSeq = nextSeq_++;
+    RoutineState* r = findRoutine(id);
+    if (r == nullptr) return;
+    r->waitSeq = nextSeq_++;
     routineWaiters_[target.id].push_back(id);
 }
 
 void Scheduler::wake(std::uint64_t id) {
-    auto it = routines_.find(id);
-    if (it == routines_.end()) return;
-    woken_.emplace_back(id, it->second.waitSeq);
+    RoutineState* r = findRoutine(id);
+    if (r == nullptr) return;
+    woken_.emplace_back(id, r->waitSeq);
 }
 
 void Scheduler::resume(std::uint64_t id, std::uint64_t expectSeq) {
-    auto it = routines_.find(id);
-    if (it == routines_.end()) return;
-    RoutineState& r = it->second;
-    if (r.running || r.waitSeq != expectSeq) return;  // stale queue entry
-    r.running = true;
-    r.handle.resume();
-    // The map may have grown during resume (nested starts); look the state up again.
-    it = routines_.find(id);
-    it->second.running = false;
-    if (it->second.handle.done() || it->second.killed) finish(id);
+    RoutineState* r = findRoutine(id);
+    if (r == nullptr || r->running || r->waitSeq != expectSeq) return;  // stale queue entry
+    r->running = true;
+    Routine::Handle h = r->handle;
+    h.resume();
+    // The slot vector may have grown during resume (nested starts); look the state up again.
+    r = findRoutine(id);
+    r->running = false;
+    if (h.done() || r->killed) finish(id);
 }
 
 void Scheduler::finish(std::uint64_t id) {
-    auto it = routines_.find(id);
-    if (it == routines_.end()) return;
-    Routine::Handle h = it->second.handle;
-    routines_.erase(it);
+    RoutineState* r = findRoutine(id);
+    if (r == nullptr) return;
+    Routine::Handle h = r->handle;
+    if (auto c = ownerRoutines_.find(key(r->owner)); c != ownerRoutines_.end() && --c->second <= 0)
+        ownerRoutines_.erase(c);
+    r->live = false;
+    r->handle = nullptr;
+    --liveRoutines_;
+    freeRoutineSlots_.push_back(static_cast<std::uint32_t>(id & 0xffffffffu));
     auto w = routineWaiters_.find(id);
     if (w != routineWaiters_.end()) {
         auto waiters = std::move(w->second);

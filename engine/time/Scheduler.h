@@ -19,6 +19,7 @@
 #include <queue>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/Handle.h"
@@ -57,8 +58,8 @@ public:
     /// Ends every routine of owner.
     void stopAll(RefBase owner);
     /// True while the routine has not ended.
-    bool isRunning(RoutineHandle handle) const { return routines_.count(handle.id) != 0; }
-    std::size_t runningRoutineCount() const { return routines_.size(); }
+    bool isRunning(RoutineHandle handle) const;
+    std::size_t runningRoutineCount() const { return liveRoutines_; }
 
     /// Drops every call and routine whose owner matches pred (scene loads).
     void dropWhere(const std::function<bool(const RefBase&)>& pred);
@@ -83,6 +84,9 @@ private:
         float repeat;
     };
     struct RoutineState {
+        std::uint64_t id = 0;
+        std::uint32_t generation = 0;
+        bool live = false;
         RefBase owner;
         Routine::Handle handle;
         bool running = false;  // inside resume(): destruction is deferred
@@ -102,6 +106,13 @@ private:
         std::priority_queue<TimedEntry, std::vector<TimedEntry>, std::greater<TimedEntry>>;
 
     double now(ClockKind clock) const;
+    static std::uint64_t key(const RefBase& owner) {
+        return (std::uint64_t{owner.index()} << 32) | owner.generation();
+    }
+    void countCall(const RefBase& owner, int delta);
+    std::map<std::uint64_t, Call>::iterator eraseCall(std::map<std::uint64_t, Call>::iterator it);
+    RoutineState* findRoutine(std::uint64_t id);
+    const RoutineState* findRoutine(std::uint64_t id) const;
     void resume(std::uint64_t id, std::uint64_t expectSeq);
     void finish(std::uint64_t id);
     void destroy(std::uint64_t id);
@@ -110,7 +121,9 @@ private:
     std::uint64_t nextSeq_ = 1;
     std::map<std::uint64_t, Call> calls_;
     TimedQueue callQueue_[2];
-    std::map<std::uint64_t, RoutineState> routines_;
+    std::vector<RoutineState> routineSlots_;
+    std::vector<std::uint32_t> freeRoutineSlots_;
+    std::size_t liveRoutines_ = 0;
     TimedQueue routineQueue_[2];
     struct FrameWait {
         std::uint64_t id, seq;
@@ -119,6 +132,10 @@ private:
     std::vector<FrameWait> nextFrame_;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> woken_;      // id, seq
     std::map<std::uint64_t, std::vector<std::uint64_t>> routineWaiters_;
+    // Pending calls and running routines per owner, so that removing an owner without any
+    // (the common case) costs no scan.
+    std::unordered_map<std::uint64_t, int> ownerCalls_;
+    std::unordered_map<std::uint64_t, int> ownerRoutines_;
 };
 
 }  // namespace jb

@@ -1,0 +1,76 @@
+#pragma once
+// A main() for benchmarks judged by a ratio of medians measured in the same run: each pair
+// names a benchmark and its baseline, with the largest ratio allowed. Runs with 15 interleaved
+// repetitions unless --benchmark_repetitions is given, prints the usual table and then one line
+// per pair; exits 1 when a ratio is over its target.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/base/Log.h"
+
+namespace jb::bench {
+
+struct RatioTarget {
+    std::string measured;
+    std::string baseline;
+    double maxRatio;
+};
+
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    MedianReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> medians;
+};
+
+inline int runRatioBenchmarks(int argc, char** argv, const std::vector<RatioTarget>& targets) {
+    log::setStderrEnabled(false);
+    std::vector<char*> args(argv, argv + argc);
+    bool repetitionsGiven = false;
+    for (int i = 1; i < argc; ++i)
+        repetitionsGiven = repetitionsGiven || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    // Medians need repetitions; interleaving spreads machine noise over both sides alike.
+    std::string reps = "--benchmark_repetitions=15";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    if (!repetitionsGiven) {
+        args.push_back(reps.data());
+        args.push_back(interleave.data());
+        args.push_back(aggregates.data());
+    }
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    int status = 0;
+    for (const RatioTarget& t : targets) {
+        auto m = reporter.medians.find(t.measured);
+        auto b = reporter.medians.find(t.baseline);
+        if (m == reporter.medians.end() || b == reporter.medians.end() || b->second <= 0) {
+            std::printf("median ratio %s / %s: not measured (filtered out or no repetitions)\n",
+                        t.measured.c_str(), t.baseline.c_str());
+            continue;
+        }
+        double ratio = m->second / b->second;
+        bool over = ratio > t.maxRatio;
+        std::printf("median ratio %s / %s: %.3f (target <= %.2f)%s\n", t.measured.c_str(),
+                    t.baseline.c_str(), ratio, t.maxRatio, over ? " OVER TARGET" : "");
+        if (over) status = 1;
+    }
+    return status;
+}
+
+}  // namespace jb::bench
