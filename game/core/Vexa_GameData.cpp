@@ -43,8 +43,7 @@ std::vector<int> getIntArray(const jb::PrefStore& store, std::string_view key, i
     std::vector<int> items((bytes->size() - 1) / 4);
     for (std::size_t i = 0; i < items.size(); ++i) {
         std::uint32_t v = 0;
-        for (std::size_t b = 0; b < 4; ++b)
-            v |= std::uint32_t{(*bytes)[1 + 4 * i + b]} << (8 * b);
+        for (std::size_t b = 0; b < 4; ++b) v |= std::uint32_t{(*bytes)[1 + 4 * i + b]} << (8 * b);
         items[i] = static_cast<int>(v);
     }
     return items;
@@ -52,16 +51,26 @@ std::vector<int> getIntArray(const jb::PrefStore& store, std::string_view key, i
 
 }  // namespace
 
-int Vexa_GameData::GetGold() const { return store_.getInt(keys::kGold, keys::kGoldDefault); }
-void Vexa_GameData::SetGold(int value) { store_.setInt(keys::kGold, value); }
+int Vexa_GameData::GetGold() const {
+    return store_.getInt(keys::kGold, keys::kGoldDefault);
+}
+void Vexa_GameData::SetGold(int value) {
+    store_.setInt(keys::kGold, value);
+}
 
-int Vexa_GameData::GetCoins() const { return store_.getInt(keys::kCoins, keys::kCoinsDefault); }
-void Vexa_GameData::SetCoins(int value) { store_.setInt(keys::kCoins, value); }
+int Vexa_GameData::GetCoins() const {
+    return store_.getInt(keys::kCoins, keys::kCoinsDefault);
+}
+void Vexa_GameData::SetCoins(int value) {
+    store_.setInt(keys::kCoins, value);
+}
 
 int Vexa_GameData::GetCurrentGunIndex() const {
     return store_.getInt(keys::kCurrentGun, keys::kCurrentGunDefault);
 }
-void Vexa_GameData::SetCurrentGunIndex(int value) { store_.setInt(keys::kCurrentGun, value); }
+void Vexa_GameData::SetCurrentGunIndex(int value) {
+    store_.setInt(keys::kCurrentGun, value);
+}
 
 int Vexa_GameData::GetCurrentChaselevel() const {
     return store_.getInt(keys::kUnlockLevelChase, keys::kUnlockLevelChaseDefault);
@@ -74,10 +83,16 @@ int Vexa_GameData::GetCurrentEscelevel() const {
     return store_.getInt(keys::kUnlockLevelEsc, keys::kUnlockLevelEscDefault);
 }
 
-int Vexa_GameData::GetCurrentMode() const { return store_.getInt(keys::kMode, keys::kModeDefault); }
-void Vexa_GameData::SetCurrentMode(int value) { store_.setInt(keys::kMode, value); }
+int Vexa_GameData::GetCurrentMode() const {
+    return store_.getInt(keys::kMode, keys::kModeDefault);
+}
+void Vexa_GameData::SetCurrentMode(int value) {
+    store_.setInt(keys::kMode, value);
+}
 
-void Vexa_GameData::SetGuns(int value) { store_.setInt(keys::kGuns, value); }
+void Vexa_GameData::SetGuns(int value) {
+    store_.setInt(keys::kGuns, value);
+}
 
 std::vector<int> Vexa_GameData::GetPurchaseItemList() const {
     return getIntArray(store_, keys::kPurchasedItem, 0, 1);
@@ -85,7 +100,9 @@ std::vector<int> Vexa_GameData::GetPurchaseItemList() const {
 void Vexa_GameData::SetPurchasedItemList(const std::vector<int>& items) {
     setIntArray(store_, keys::kPurchasedItem, items);
 }
-std::vector<int> Vexa_GameData::GetPurchaseItem2List() const { return GetPurchaseItemList(); }
+std::vector<int> Vexa_GameData::GetPurchaseItem2List() const {
+    return GetPurchaseItemList();
+}
 void Vexa_GameData::SetPurchasedItem2List(const std::vector<int>& items) {
     SetPurchasedItemList(items);
 }
@@ -93,12 +110,16 @@ void Vexa_GameData::SetPurchasedItem2List(const std::vector<int>& items) {
 int Vexa_GameData::GetHealthKit() const {
     return store_.getInt(keys::kHealthKit, keys::kHealthKitDefault);
 }
-void Vexa_GameData::SetHealthKit(int value) { store_.setInt(keys::kHealthKit, value); }
+void Vexa_GameData::SetHealthKit(int value) {
+    store_.setInt(keys::kHealthKit, value);
+}
 
 int Vexa_GameData::GetGarnade() const {
     return store_.getInt(keys::kGarnade, keys::kGarnadeDefault);
 }
-void Vexa_GameData::SetGrnade(int value) { store_.setInt(keys::kGarnade, value); }
+void Vexa_GameData::SetGrnade(int value) {
+    store_.setInt(keys::kGarnade, value);
+}
 
 int Vexa_GameData::GetWatchVideo(int slot) const {
     return store_.getInt(keys::kWatchVideo[slot - 1], keys::kWatchVideoDefault);
@@ -107,30 +128,62 @@ void Vexa_GameData::SetWatchVideo(int slot, int value) {
     store_.setInt(keys::kWatchVideo[slot - 1], value);
 }
 
-int Vexa_GameData::GetWatchVideo1() const { return GetWatchVideo(1); }
-int Vexa_GameData::GetWatchVideo2() const { return GetWatchVideo(2); }
-int Vexa_GameData::GetWatchVideo3() const { return GetWatchVideo(3); }
-int Vexa_GameData::GetWatchVideo4() const { return GetWatchVideo(4); }
-int Vexa_GameData::GetWatchVideo5() const { return GetWatchVideo(5); }
-int Vexa_GameData::GetWatchVideo6() const { return GetWatchVideo(6); }
-int Vexa_GameData::GetWatchVideo7() const { return GetWatchVideo(7); }
-void Vexa_GameData::SetWatchVideo1(int value) { SetWatchVideo(1, value); }
-void Vexa_GameData::SetWatchVideo2(int value) { SetWatchVideo(2, value); }
-void Vexa_GameData::SetWatchVideo3(int value) { SetWatchVideo(3, value); }
-void Vexa_GameData::SetWatchVideo4(int value) { SetWatchVideo(4, value); }
-void Vexa_GameData::SetWatchVideo5(int value) { SetWatchVideo(5, value); }
-void Vexa_GameData::SetWatchVideo6(int value) { SetWatchVideo(6, value); }
-void Vexa_GameData::SetWatchVideo7(int value) { SetWatchVideo(7, value); }
+int Vexa_GameData::GetWatchVideo1() const {
+    return GetWatchVideo(1);
+}
+int Vexa_GameData::GetWatchVideo2() const {
+    return GetWatchVideo(2);
+}
+int Vexa_GameData::GetWatchVideo3() const {
+    return GetWatchVideo(3);
+}
+int Vexa_GameData::GetWatchVideo4() const {
+    return GetWatchVideo(4);
+}
+int Vexa_GameData::GetWatchVideo5() const {
+    return GetWatchVideo(5);
+}
+int Vexa_GameData::GetWatchVideo6() const {
+    return GetWatchVideo(6);
+}
+int Vexa_GameData::GetWatchVideo7() const {
+    return GetWatchVideo(7);
+}
+void Vexa_GameData::SetWatchVideo1(int value) {
+    SetWatchVideo(1, value);
+}
+void Vexa_GameData::SetWatchVideo2(int value) {
+    SetWatchVideo(2, value);
+}
+void Vexa_GameData::SetWatchVideo3(int value) {
+    SetWatchVideo(3, value);
+}
+void Vexa_GameData::SetWatchVideo4(int value) {
+    SetWatchVideo(4, value);
+}
+void Vexa_GameData::SetWatchVideo5(int value) {
+    SetWatchVideo(5, value);
+}
+void Vexa_GameData::SetWatchVideo6(int value) {
+    SetWatchVideo(6, value);
+}
+void Vexa_GameData::SetWatchVideo7(int value) {
+    SetWatchVideo(7, value);
+}
 
 int Vexa_GameData::GetGraphicLevel() const {
     return store_.getInt(keys::kGraphicSetting, keys::kGraphicSettingDefault);
 }
-void Vexa_GameData::SetGraphicLevel(int value) { store_.setInt(keys::kGraphicSetting, value); }
+void Vexa_GameData::SetGraphicLevel(int value) {
+    store_.setInt(keys::kGraphicSetting, value);
+}
 
 float Vexa_GameData::GetVolum() const {
     return store_.getFloat(keys::kSoundVolume, keys::kSoundVolumeDefault);
 }
-void Vexa_GameData::SetVolum(float value) { store_.setFloat(keys::kSoundVolume, value); }
+void Vexa_GameData::SetVolum(float value) {
+    store_.setFloat(keys::kSoundVolume, value);
+}
 
 float Vexa_GameData::GetAchievementProgressData(std::string_view name) const {
     return store_.getFloat(name, keys::kAchievementProgressDefault);

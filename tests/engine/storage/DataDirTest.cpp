@@ -75,7 +75,8 @@ TEST(DataDir, DirectoryThatCannotBeCreatedIsReportedAndGivesNone) {
         EXPECT_EQ(resolveDataDir(dir, [](const std::string&) { return std::nullopt; }), "");
         bool named = false;
         for (const auto& line : log.lines())
-            named = named || (line.level == LogLevel::Error && line.text.find(dir) != std::string::npos);
+            named = named ||
+                    (line.level == LogLevel::Error && line.text.find(dir) != std::string::npos);
         EXPECT_TRUE(named);
     }
 }

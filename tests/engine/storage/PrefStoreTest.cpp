@@ -46,7 +46,8 @@ protected:
     int warningsAbout(const LogCapture& log, const std::string& key) const {
         int n = 0;
         for (const auto& line : log.lines())
-            if (line.level == LogLevel::Warning && line.text.find('"' + key + '"') != std::string::npos)
+            if (line.level == LogLevel::Warning &&
+                line.text.find('"' + key + '"') != std::string::npos)
                 ++n;
         return n;
     }
@@ -70,6 +71,13 @@ TYPED_TEST(PrefStoreContract, AbsentKeysReadTheDefaultQuietly) {
     EXPECT_TRUE(log.lines().empty());
 }
 
+// "i3", "f0"... (Appending avoids a false -Wrestrict from GCC 12 on "literal" + std::string.)
+std::string keyOf(char prefix, std::size_t i) {
+    std::string key(1, prefix);
+    key += std::to_string(i);
+    return key;
+}
+
 TYPED_TEST(PrefStoreContract, ValuesKeepTheirTypeAndExactValueAcrossReopen) {
     const std::string big(PrefStore::kMaxStringBytes, 'x');
     const std::string withNul("a\0b", 3);
@@ -85,36 +93,36 @@ TYPED_TEST(PrefStoreContract, ValuesKeepTheirTypeAndExactValueAcrossReopen) {
                                    withNul, big};
 
     PrefStore& s = this->store();
-    for (std::size_t i = 0; i < std::size(ints); ++i) s.setInt("i" + std::to_string(i), ints[i]);
-    for (std::size_t i = 0; i < std::size(floats); ++i)
-        s.setFloat("f" + std::to_string(i), floats[i]);
-    for (std::size_t i = 0; i < std::size(strings); ++i)
-        s.setString("s" + std::to_string(i), strings[i]);
+    for (std::size_t i = 0; i < std::size(ints); ++i) s.setInt(keyOf('i', i), ints[i]);
+    for (std::size_t i = 0; i < std::size(floats); ++i) s.setFloat(keyOf('f', i), floats[i]);
+    for (std::size_t i = 0; i < std::size(strings); ++i) s.setString(keyOf('s', i), strings[i]);
     s.setFloat("nan", std::numeric_limits<float>::quiet_NaN());
-    s.setInt("", 42);                   // empty key
-    s.setFloat("Kill 5 Enemy", 0.6f);   // achievement names are keys
+    s.setFloat("negativeZero", -0.0f);
+    s.setInt("", 42);                  // empty key
+    s.setFloat("Kill 5 Enemy", 0.6f);  // achievement names are keys
     s.setInt("isKill 5 Enemy", 1);
 
     this->reopen();
     PrefStore& r = this->store();
     for (std::size_t i = 0; i < std::size(ints); ++i) {
-        std::string key = "i" + std::to_string(i);
+        std::string key = keyOf('i', i);
         EXPECT_EQ(r.typeOf(key), PrefType::Int) << key;
         EXPECT_EQ(r.getInt(key, 12345), ints[i]) << key;
     }
     for (std::size_t i = 0; i < std::size(floats); ++i) {
-        std::string key = "f" + std::to_string(i);
+        std::string key = keyOf('f', i);
         EXPECT_EQ(r.typeOf(key), PrefType::Float) << key;
         float got = r.getFloat(key, 12345.0f);
         EXPECT_EQ(std::memcmp(&got, &floats[i], sizeof got), 0) << key << ": " << got;
     }
     for (std::size_t i = 0; i < std::size(strings); ++i) {
-        std::string key = "s" + std::to_string(i);
+        std::string key = keyOf('s', i);
         EXPECT_EQ(r.typeOf(key), PrefType::String) << key;
         EXPECT_EQ(r.getString(key, "default"), strings[i]) << key;
     }
     EXPECT_EQ(r.typeOf("nan"), PrefType::Float);
     EXPECT_TRUE(std::isnan(r.getFloat("nan", 0.0f)));
+    EXPECT_EQ(r.getFloat("negativeZero", 1.0f), 0.0f);  // the sign of zero is not kept
     EXPECT_EQ(r.getInt("", 0), 42);
     EXPECT_EQ(r.getFloat("Kill 5 Enemy", 0.0f), 0.6f);
     EXPECT_EQ(r.getInt("isKill 5 Enemy", 0), 1);

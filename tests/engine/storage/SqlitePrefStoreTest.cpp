@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -79,6 +80,14 @@ bool hasErrorNaming(const LogCapture& log, const std::string& a, const std::stri
     return false;
 }
 
+// Key of the i-th write of the kill test. (Appending avoids a false -Wrestrict from GCC 12 on
+// "literal" + std::string.)
+std::string killKey(int i) {
+    std::string key = "k";
+    key += std::to_string(i);
+    return key;
+}
+
 int errorCount(const LogCapture& log) {
     int n = 0;
     for (const auto& line : log.lines()) n += line.level == LogLevel::Error;
@@ -88,7 +97,8 @@ int errorCount(const LogCapture& log) {
 // A store file of several pages, closed (and so fully checkpointed into the main file).
 void makeMultiPageStore(const std::string& path) {
     auto store = SqlitePrefStore::open(path);
-    for (int i = 0; i < 200; ++i) store->setString("key" + std::to_string(i), std::string(1000, 'v'));
+    for (int i = 0; i < 200; ++i)
+        store->setString("key" + std::to_string(i), std::string(1000, 'v'));
 }
 
 class SqlitePrefStoreTest : public ::testing::Test {
@@ -132,11 +142,11 @@ TEST_F(SqlitePrefStoreTest, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
              makeMultiPageStore(p);
              fs::resize_file(p, fs::file_size(p) / 2);
          }},
-        {"zeroed page",
+        {"zeroed b-tree page",
          [](const std::string& p) {
              makeMultiPageStore(p);
              std::string bytes = readBytes(p);
-             std::fill(bytes.begin() + 3 * 4096, bytes.begin() + 4 * 4096, '\0');
+             std::fill(bytes.begin() + 4096, bytes.begin() + 2 * 4096, '\0');  // page 2
              writeBytes(p, bytes);
          }},
         {"another program's database",
@@ -180,7 +190,9 @@ TEST_F(SqlitePrefStoreTest, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
         } else {
             EXPECT_EQ(readBytes(aside), original);
         }
-        if (hadWal) EXPECT_EQ(readBytes(aside + "-wal"), wal);
+        if (hadWal) {
+            EXPECT_EQ(readBytes(aside + "-wal"), wal);
+        }
         EXPECT_FALSE(fs::exists(path + ".damaged-2"));
 
         LogCapture log;
@@ -255,8 +267,8 @@ TEST_F(SqlitePrefStoreTest, InvalidRowsAreSkippedAndLeftInTheFile) {
         auto store = SqlitePrefStore::open(path_);
         EXPECT_EQ(store->getInt("Gold", 0), 5);
         EXPECT_EQ(store->size(), 1u);
-        for (const char* key : {"unknownType", "intTooWide", "intAsText", "floatTooBig",
-                                "stringMissing"}) {
+        for (const char* key :
+             {"unknownType", "intTooWide", "intAsText", "floatTooBig", "stringMissing"}) {
             EXPECT_FALSE(store->hasKey(key)) << key;
             EXPECT_TRUE(hasErrorNaming(log, std::string("\"") + key + "\"", path_)) << key;
         }
@@ -312,7 +324,7 @@ TEST_F(SqlitePrefStoreTest, CommittedWritesSurviveSigkill) {
         auto store = SqlitePrefStore::open(path_);
         if (!store->persistent()) _exit(2);
         for (int i = 0;; ++i) {
-            store->setInt("k" + std::to_string(i), i);
+            store->setInt(killKey(i), i);
             store->setInt("seq", i);
             if (store->unsavedCount() != 0) _exit(3);
             if (write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(4);
@@ -321,8 +333,8 @@ TEST_F(SqlitePrefStoreTest, CommittedWritesSurviveSigkill) {
     close(fds[1]);
 
     // Kill after a random number of reports, so the kill lands at varying points of a write.
-    std::mt19937 rng(static_cast<unsigned>(
-        std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::mt19937 rng(
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     const int killAfter = 500 + static_cast<int>(rng() % 1500);
     int last = -1;
     int reports = 0;
@@ -361,7 +373,7 @@ TEST_F(SqlitePrefStoreTest, CommittedWritesSurviveSigkill) {
     int seq = store->getInt("seq", -1);
     EXPECT_TRUE(seq == last || seq == last + 1) << "seq " << seq << ", last reported " << last;
     int missing = 0;
-    for (int j = 0; j <= last; ++j) missing += store->getInt("k" + std::to_string(j), -1) != j;
+    for (int j = 0; j <= last; ++j) missing += store->getInt(killKey(j), -1) != j;
     EXPECT_EQ(missing, 0) << "of " << last + 1 << " reported writes";
 }
 

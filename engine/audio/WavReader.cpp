@@ -1,0 +1,172 @@
+#include "engine/audio/WavReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace jb {
+namespace {
+
+constexpr std::uint16_t kFormatPcm = 1;
+constexpr std::uint16_t kFormatFloat = 3;
+constexpr std::uint16_t kFormatExtensible = 0xFFFE;
+// A real file has a handful of chunks; a long run of tiny chunks is garbage.
+constexpr int kMaxChunks = 1024;
+
+std::uint16_t u16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+std::uint32_t u32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::string fourcc(const std::uint8_t* p) {
+    std::string s;
+    for (int i = 0; i < 4; ++i) {
+        const char c = static_cast<char>(p[i]);
+        s += (c >= 0x20 && c < 0x7f) ? c : '?';
+    }
+    return s;
+}
+
+WavResult fail(std::string message) {
+    WavResult r;
+    r.error = std::move(message);
+    return r;
+}
+
+struct Format {
+    std::uint16_t tag = 0;
+    int channels = 0;
+    int sampleRate = 0;
+    int blockAlign = 0;
+    int bits = 0;
+};
+
+}  // namespace
+
+WavResult readWav(std::span<const std::uint8_t> bytes, std::string clipName) {
+    if (bytes.size() > kMaxWavFileBytes)
+        return fail("file of " + std::to_string(bytes.size()) +
+                    " bytes is larger than the limit of " + std::to_string(kMaxWavFileBytes));
+    if (bytes.size() < 12) return fail("file too short for a RIFF header");
+    const std::uint8_t* base = bytes.data();
+    if (std::memcmp(base, "RIFF", 4) != 0 || std::memcmp(base + 8, "WAVE", 4) != 0)
+        return fail("not a RIFF/WAVE file");
+
+    // The RIFF size field is often wrong in files written by streaming tools, so chunks are
+    // walked against the bytes actually present instead.
+    std::optional<Format> format;
+    const std::uint8_t* data = nullptr;
+    std::size_t dataSize = 0;
+    std::size_t pos = 12;
+    int chunks = 0;
+    while (bytes.size() - pos >= 8) {
+        if (++chunks > kMaxChunks)
+            return fail("more than " + std::to_string(kMaxChunks) + " chunks");
+        const std::uint8_t* header = base + pos;
+        const std::string id = fourcc(header);
+        const std::size_t size = u32(header + 4);
+        pos += 8;
+        const std::size_t remaining = bytes.size() - pos;
+        if (size > remaining) {
+            // Trailing metadata cut short after complete audio loses nothing worth refusing for.
+            if (format && data != nullptr && id != "data" && id != "fmt ") break;
+            return fail("'" + id + "' chunk declares " + std::to_string(size) + " bytes but only " +
+                        std::to_string(remaining) + " remain");
+        }
+        const std::uint8_t* body = base + pos;
+        if (id == "fmt " && !format) {
+            if (size < 16)
+                return fail("'fmt ' chunk of " + std::to_string(size) + " bytes is too short");
+            Format f;
+            f.tag = u16(body);
+            f.channels = u16(body + 2);
+            f.sampleRate = static_cast<int>(std::min<std::uint32_t>(u32(body + 4), 0x7fffffff));
+            f.blockAlign = u16(body + 12);
+            f.bits = u16(body + 14);
+            if (f.tag == kFormatExtensible) {
+                if (size < 40) return fail("extensible 'fmt ' chunk is too short");
+                // The first two bytes of the sub-format GUID carry the plain format tag.
+                f.tag = u16(body + 24);
+            }
+            format = f;
+        } else if (id == "data" && data == nullptr) {
+            data = body;
+            dataSize = size;
+        }
+        pos += size;
+        if ((size & 1) != 0 && pos < bytes.size()) ++pos;  // chunks are padded to even sizes
+    }
+
+    if (!format) return fail("no 'fmt ' chunk");
+    if (data == nullptr) return fail("no 'data' chunk");
+    const Format& f = *format;
+    const bool pcm16 = f.tag == kFormatPcm && f.bits == 16;
+    const bool float32 = f.tag == kFormatFloat && f.bits == 32;
+    if (!pcm16 && !float32)
+        return fail("unsupported sample format (format tag " + std::to_string(f.tag) + ", " +
+                    std::to_string(f.bits) + " bits); supported are 16-bit PCM and 32-bit float");
+    if (f.channels != 1 && f.channels != 2)
+        return fail(std::to_string(f.channels) + " channels (supported: 1 or 2)");
+    if (f.sampleRate < AudioClip::kMinSampleRate || f.sampleRate > AudioClip::kMaxSampleRate)
+        return fail("sample rate " + std::to_string(f.sampleRate) + " Hz is outside " +
+                    std::to_string(AudioClip::kMinSampleRate) + ".." +
+                    std::to_string(AudioClip::kMaxSampleRate) + " Hz");
+    const int frameBytes = f.channels * f.bits / 8;
+    if (f.blockAlign != frameBytes)
+        return fail("block size " + std::to_string(f.blockAlign) + " does not match " +
+                    std::to_string(f.channels) + " channels of " + std::to_string(f.bits) +
+                    " bits");
+    if (dataSize % static_cast<std::size_t>(frameBytes) != 0)
+        return fail("data size " + std::to_string(dataSize) + " is not a whole number of " +
+                    std::to_string(frameBytes) + "-byte frames");
+    const std::size_t frames = dataSize / static_cast<std::size_t>(frameBytes);
+    if (frames == 0) return fail("no audio frames");
+    if (frames > AudioClip::kMaxFrames)
+        return fail(std::to_string(frames) + " frames are more than the limit of " +
+                    std::to_string(AudioClip::kMaxFrames));
+
+    const std::size_t sampleCount = frames * static_cast<std::size_t>(f.channels);
+    WavResult result;
+    std::string error;
+    if (pcm16) {
+        std::vector<std::int16_t> samples(sampleCount);
+        for (std::size_t i = 0; i < sampleCount; ++i)
+            samples[i] = static_cast<std::int16_t>(u16(data + 2 * i));
+        result.clip =
+            AudioClip::fromInt16(std::move(clipName), f.channels, f.sampleRate, samples, &error);
+    } else {
+        std::vector<float> samples(sampleCount);
+        for (std::size_t i = 0; i < sampleCount; ++i) {
+            const std::uint32_t bitsValue = u32(data + 4 * i);
+            std::memcpy(&samples[i], &bitsValue, sizeof(float));
+        }
+        result.clip = AudioClip::fromFloat(std::move(clipName), f.channels, f.sampleRate,
+                                           std::move(samples), &error);
+    }
+    if (!result.clip) result.error = std::move(error);
+    return result;
+}
+
+WavResult loadWavFile(const std::string& path, std::string clipName) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return fail("WAV '" + path + "': cannot read (" + ec.message() + ")");
+    if (size > kMaxWavFileBytes)
+        return fail("WAV '" + path + "': file of " + std::to_string(size) +
+                    " bytes is larger than the limit of " + std::to_string(kMaxWavFileBytes));
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail("WAV '" + path + "': cannot open");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (static_cast<std::size_t>(in.gcount()) != bytes.size())
+        return fail("WAV '" + path + "': read failed");
+    WavResult r = readWav(bytes, std::move(clipName));
+    if (!r) r.error = "WAV '" + path + "': " + r.error;
+    return r;
+}
+
+}  // namespace jb

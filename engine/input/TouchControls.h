@@ -1,0 +1,186 @@
+#pragma once
+// The touch-control layer: an on-screen joystick read as axes and buttons that emulate keys.
+//
+// A root object carries TouchControls; Joystick and TouchButton components sit on it or on its
+// descendants. Input (Input.h) steps the layer at every beginFrame, after applying the frame's
+// events: first each running root shows or hides its first zone by the flag `bodyattackbtn`,
+// then each running zone follows the touch it captured and offers touches that began this frame
+// to zones that hold none (in the order the zones were enabled; a touch goes to one zone only).
+//
+// - A zone reports only while its component runs and its nearest TouchControls (if any) runs:
+//   a deactivated root reports no axis and no key, and deactivating or disabling a zone or its
+//   root releases what it held at once, without an up event.
+// - A touch captures a zone only in the frame it began inside it; the zone then follows that
+//   touch wherever it moves until it ends or is cancelled.
+//
+// LAYOUT UNITS. Zone fields are in the 1280 x 720 reference layout (kReferenceResolution),
+// origin bottom-left, y up, and scale with the screen height: with s = screenHeight / 720 and
+// `anchor` a point of the screen in 0..1 fractions, a reference point c maps to the pixel
+//     anchor * screenSize + (c - anchor * (1280, 720)) * s
+// so a zone keeps its size relative to the screen height and its distance from its anchor
+// (anchor (1, 0) keeps a button at the bottom-right corner on wider screens). Radii and sizes
+// are multiplied by s. screenShape() gives the result for drawing and for scripted touches.
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Handle.h"
+#include "engine/base/Math.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/TypeInfo.h"
+
+namespace jb {
+
+/// Process-wide state of the touch-control layer: one per Engine (one app run).
+struct TouchControlState {
+    /// While true the layer hides its first zone (the fire-attack button) and that zone stops
+    /// emulating its key; false when the layer starts.
+    bool bodyattackbtn = false;
+};
+
+/// The engine's TouchControlState (created on first use).
+TouchControlState& touchControlState(Engine& engine);
+
+/// A zone's shape on screen, in pixels (origin bottom-left).
+struct ScreenShape {
+    bool circle = true;
+    Vec2 center{0};
+    float radius = 0;    ///< circles
+    Vec2 halfSize{0};    ///< rectangles
+    bool contains(Vec2 p) const;
+};
+
+/// Maps a reference-layout point to screen pixels (see LAYOUT UNITS).
+Vec2 referenceToScreen(Vec2 reference, Vec2 anchor, Vec2 screenSize);
+/// Pixels per reference unit: screen height / 720.
+float referenceScale(Vec2 screenSize);
+
+/// The root of a touch-control layer.
+class TouchControls : public Component {
+public:
+    /// The layer's touch zones in order; the first is the fire-attack button that
+    /// `bodyattackbtn` hides.
+    std::vector<Ref<GameObject>> zones;
+
+    TouchControls() = default;
+    /// Copies the scene fields; the copy starts afresh.
+    TouchControls(const TouchControls& other) : Component(other), zones(other.zones) {}
+
+    /// The layer's frame step: shows or hides the first zone by `bodyattackbtn` (from the
+    /// first frame after the layer started).
+    void step(const TouchControlState& state);
+
+    void onStart() override;
+    void onEnable() override;
+    void onDisable() override;
+
+    static void describe(TypeBuilder<TouchControls>& t);
+
+private:
+    bool started_ = false;
+};
+
+/// Base of the on-screen zones. Internal to the layer: Input drives it.
+class TouchZone : public Component {
+public:
+    TouchZone() = default;
+    /// Copies get no capture.
+    TouchZone(const TouchZone& other) : Component(other) {}
+
+    /// The zone's shape for a screen size.
+    virtual ScreenShape screenShape(Vec2 screenSize) const = 0;
+    /// Id of the touch held by the zone, or -1.
+    int capturedTouch() const { return captured_; }
+    bool pressed() const { return captured_ >= 0; }
+    /// True when the zone may report (it runs and its layer runs).
+    bool reporting() const;
+
+    // Driven by Input::beginFrame.
+    void frameStart();
+    void follow(const Input& input);
+    bool offer(const Touch& t, const Input& input);
+    /// Drops the capture without an up event.
+    void release();
+
+    void onEnable() override;
+    void onDisable() override;
+
+protected:
+    /// Checks and resolves the fields when the zone is enabled; false (after logging the
+    /// error) keeps the zone inert.
+    virtual bool prepare() = 0;
+    virtual void captured(const Touch& t, const Input& input) = 0;
+    virtual void tracked(const Touch& t, const Input& input) = 0;
+    /// The touch ended (lifted: true, or dropped without an up event: false).
+    virtual void ended(bool lifted) = 0;
+    virtual void clearFrameFlags() {}
+
+private:
+    int captured_ = -1;
+    bool prepared_ = false;
+};
+
+/// A virtual joystick: a screen circle; the touch that captured it sets two axes from its
+/// offset from the centre divided by the radius, clamped to the unit circle. Offsets shorter
+/// than deadZone x radius read 0 (the rest is not rescaled). Releasing it reads 0.
+class Joystick : public TouchZone {
+public:
+    Vec2 center{200, 200};    ///< reference units
+    float radius = 120;       ///< reference units, > 0
+    float deadZone = 0.1f;    ///< fraction of the radius, 0..1
+    Vec2 anchor{0, 0};        ///< 0..1 screen fraction
+    std::string horizontalAxis = "Horizontal";
+    std::string verticalAxis = "Vertical";
+
+    /// Current reading (0, 0 when released or not reporting).
+    Vec2 value() const { return reporting() ? value_ : Vec2{0}; }
+    /// This joystick's reading of an axis name (0 for other names).
+    float axisValue(std::string_view name) const;
+    bool reportsAxis(std::string_view name) const;
+
+    ScreenShape screenShape(Vec2 screenSize) const override;
+    static void describe(TypeBuilder<Joystick>& t);
+
+protected:
+    bool prepare() override;
+    void captured(const Touch& t, const Input& input) override { tracked(t, input); }
+    void tracked(const Touch& t, const Input& input) override;
+    void ended(bool) override { value_ = Vec2{0}; }
+
+private:
+    Vec2 value_{0};
+};
+
+/// An on-screen button that emulates a key while pressed: down in the frame a touch begins on
+/// it, held while that touch stays down, up in the frame it lifts. A circle when radius > 0,
+/// else a rectangle of `size` centred on `center`.
+class TouchButton : public TouchZone {
+public:
+    std::string key;          ///< key name (keyFromName), e.g. "H"
+    Vec2 center{0};           ///< reference units
+    float radius = 0;         ///< reference units; > 0 makes the zone a circle
+    Vec2 size{0};             ///< reference units, used when radius is 0
+    Vec2 anchor{0, 0};        ///< 0..1 screen fraction
+
+    Key emulatedKey() const { return key_; }
+    bool keyDown() const { return reporting() && down_; }
+    bool keyHeld() const { return reporting() && held_; }
+    bool keyUp() const { return reporting() && up_; }
+
+    ScreenShape screenShape(Vec2 screenSize) const override;
+    static void describe(TypeBuilder<TouchButton>& t);
+
+protected:
+    bool prepare() override;
+    void captured(const Touch&, const Input&) override { down_ = held_ = true; }
+    void tracked(const Touch&, const Input&) override { held_ = true; }
+    void ended(bool lifted) override;
+    void clearFrameFlags() override { down_ = up_ = false; }
+
+private:
+    Key key_ = Key::None;  // resolved from `key` when enabled
+    bool down_ = false, held_ = false, up_ = false;
+};
+
+}  // namespace jb

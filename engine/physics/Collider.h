@@ -1,0 +1,110 @@
+#pragma once
+// Collider components: the shapes that touch, overlap and are found by queries.
+//
+// A collider belongs to the RigidBody on its own object or, failing that, on its nearest
+// ancestor: all solid colliders of one body form one compound shape that moves with the body.
+// A collider with no RigidBody above it is a static collider; it still follows its object's
+// transform when game code moves the object ("transform-driven"). See PhysicsWorld.h for which
+// pairs report contacts and trigger overlaps.
+//
+// Fields may be changed at any time; the physics world notices changed values, a changed
+// enabled flag and a changed object scale at its next step or query. Sizes are in the object's
+// local units and scale with the object's world scale. Invalid values (negative or non-finite)
+// are refused with a logged error and the last valid value is put back.
+
+#include <cstdint>
+
+#include "engine/base/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/TypeInfo.h"
+
+namespace jb {
+
+namespace physics_detail {
+struct ColliderRec;
+struct Access;
+}  // namespace physics_detail
+
+/// Plain description of a collider's shape in its object's local frame (no physics types).
+struct ColliderShape {
+    enum class Kind { Box, Sphere, Capsule };
+    Kind kind = Kind::Box;
+    Vec3 center{0};
+    /// Box: full edge lengths.
+    Vec3 size{1};
+    /// Sphere and capsule radius.
+    float radius = 0.5f;
+    /// Capsule: total height including both caps.
+    float height = 2;
+    /// Capsule axis: 0 x, 1 y, 2 z.
+    int direction = 1;
+};
+
+/// Base of every collider. Not added on its own: use BoxCollider, SphereCollider or
+/// CapsuleCollider. `getComponent<Collider>()` finds any of them.
+class Collider : public Component {
+public:
+    /// A trigger reports overlaps (onTriggerEnter/Stay/Leave) and never pushes anything.
+    bool isTrigger = false;
+    /// Centre of the shape in the object's local space.
+    Vec3 center{0};
+
+    Collider() = default;
+    /// A copy (template instantiation) keeps the fields and starts outside any world.
+    Collider(const Collider& other) : Component(other), isTrigger(other.isTrigger), center(other.center) {}
+
+    /// The shape as currently set.
+    virtual ColliderShape shape() const = 0;
+    /// Puts back the last valid shape values after the world refused the current ones.
+    virtual void restoreShape(const ColliderShape& valid) = 0;
+
+    /// Creation order of this collider within its world (0 until it first took part). Queries
+    /// and event dispatch order by it.
+    std::uint64_t physicsId() const { return physicsId_; }
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    friend struct physics_detail::Access;
+    std::uint64_t physicsId_ = 0;
+    physics_detail::ColliderRec* rec_ = nullptr;
+};
+
+/// An oriented box.
+class BoxCollider : public Collider {
+public:
+    /// Full edge lengths in local units.
+    Vec3 size{1};
+
+    ColliderShape shape() const override;
+    void restoreShape(const ColliderShape& valid) override;
+    static void describe(TypeBuilder<BoxCollider>& t);
+};
+
+/// A sphere; its radius scales with the largest axis of the object's world scale.
+class SphereCollider : public Collider {
+public:
+    float radius = 0.5f;
+
+    ColliderShape shape() const override;
+    void restoreShape(const ColliderShape& valid) override;
+    static void describe(TypeBuilder<SphereCollider>& t);
+};
+
+/// A capsule along one local axis. `height` counts both caps; a height below twice the radius
+/// makes a sphere. The radius scales with the larger of the other two axes' scales.
+class CapsuleCollider : public Collider {
+public:
+    float radius = 0.5f;
+    float height = 2;
+    /// 0 along x, 1 along y, 2 along z.
+    int direction = 1;
+
+    ColliderShape shape() const override;
+    void restoreShape(const ColliderShape& valid) override;
+    static void describe(TypeBuilder<CapsuleCollider>& t);
+};
+
+}  // namespace jb

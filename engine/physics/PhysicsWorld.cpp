@@ -1,0 +1,1133 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "engine/base/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/scene/Collision.h"
+#include "engine/scene/GameObject.h"
+
+namespace jb {
+
+namespace physics_detail {
+
+// A manifold point counts as a touch only this close (m). Bullet keeps points up to its
+// breaking threshold (0.02 m) apart, which would report near misses as contacts.
+constexpr float kTouchDistance = 0.01f;
+// Smallest half extent or radius a shape is built with, so zero sizes stay well defined.
+constexpr float kMinExtent = 1e-4f;
+// Longest ray traced; an infinite maxDistance is cut to it.
+constexpr float kMaxRayLength = 1e5f;
+
+struct BodyRec;
+
+/// What a Bullet collision object's user pointer points at.
+struct Owner {
+    enum class Kind { Collider, Body };
+    explicit Owner(Kind k) : kind(k) {}
+    Kind kind;
+};
+
+/// A collider taking part in the world (or just left it: comp is null until the next sync).
+struct ColliderRec : Owner {
+    ColliderRec() : Owner(Kind::Collider) {}
+    std::uint64_t id = 0;
+    Collider* comp = nullptr;
+    GameObject* obj = nullptr;
+    Ref<GameObject> objRef;
+
+    // The shape as built, and the last valid values (put back when a field goes bad).
+    ColliderShape built;
+    bool builtTrigger = false;
+    Vec3 builtScale{1};
+    bool hasShape = false;
+    ColliderShape valid;
+    bool hasValid = false;
+    bool forceRebuild = false;
+    float volume = 0;
+    std::unique_ptr<btCollisionShape> shape;
+
+    /// Static and trigger colliders are objects of their own; a solid collider of a body is a
+    /// child (childIndex) of the body's compound, at `rel` from the body's object.
+    BodyRec* owner = nullptr;
+    std::unique_ptr<btCollisionObject> object;
+    bool inWorld = false;
+    int childIndex = -1;
+    btTransform rel = btTransform::getIdentity();
+
+    std::uint64_t poseVersion = ~0ull;
+    const GameObject* parent = nullptr;
+};
+
+struct BodyRec : Owner {
+    BodyRec() : Owner(Kind::Body) {}
+    std::uint64_t id = 0;
+    RigidBody* comp = nullptr;
+    GameObject* obj = nullptr;
+
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> rb;
+    std::vector<ColliderRec*> children;  // in compound order
+    btVector3 com{0, 0, 0};              // centre of mass in the object's frame (world units)
+    bool inWorld = false;
+    bool dirty = true;
+
+    // Parameters as built (validated).
+    float mass = 1, drag = 0, angularDrag = 0.05f;
+    bool kinematic = false, gravity = true, freeze = false;
+
+    std::uint64_t poseVersion = ~0ull;
+    const GameObject* parent = nullptr;
+    int depth = 0;
+};
+
+/// Private access to the components' physics state.
+struct Access {
+    static std::uint64_t& id(Collider& c) { return c.physicsId_; }
+    static ColliderRec*& rec(Collider& c) { return c.rec_; }
+    static BodyRec*& rec(RigidBody& b) { return b.rec_; }
+    static Vec3& velocity(RigidBody& b) { return b.velocity_; }
+    static Vec3& angularVelocity(RigidBody& b) { return b.angularVelocity_; }
+    static Vec3& pendingForce(RigidBody& b) { return b.pendingForce_; }
+    static bool& velocityDirty(RigidBody& b) { return b.velocityDirty_; }
+    static bool& angularDirty(RigidBody& b) { return b.angularDirty_; }
+};
+
+namespace {
+
+btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
+btQuaternion bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+Vec3 vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+Quat quat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+btTransform poseOf(const GameObject& o) { return btTransform(bt(o.rotation()), bt(o.position())); }
+
+bool sameShape(const ColliderShape& a, const ColliderShape& b) {
+    return a.kind == b.kind && a.center == b.center && a.size == b.size && a.radius == b.radius &&
+           a.height == b.height && a.direction == b.direction;
+}
+
+bool validShape(const ColliderShape& s) {
+    auto okLen = [](float f) { return std::isfinite(f) && f >= 0; };
+    if (!isFinite(s.center)) return false;
+    switch (s.kind) {
+        case ColliderShape::Kind::Box: return okLen(s.size.x) && okLen(s.size.y) && okLen(s.size.z);
+        case ColliderShape::Kind::Sphere: return okLen(s.radius);
+        case ColliderShape::Kind::Capsule:
+            return okLen(s.radius) && okLen(s.height) && s.direction >= 0 && s.direction <= 2;
+    }
+    return false;
+}
+
+bool nearlyEqual(const btTransform& a, const btTransform& b) {
+    const float kEps = 1e-6f;
+    if ((a.getOrigin() - b.getOrigin()).length2() > kEps * kEps) return false;
+    const btQuaternion qa = a.getRotation(), qb = b.getRotation();
+    return std::fabs(std::fabs(qa.dot(qb)) - 1.0f) < kEps;
+}
+
+/// Builds a Bullet shape in world units (scale applied); returns its volume in `volume`.
+std::unique_ptr<btCollisionShape> makeShape(const ColliderShape& s, const Vec3& scale,
+                                            float& volume) {
+    const Vec3 sc = glm::abs(scale);
+    constexpr float kPi = 3.14159265358979f;
+    switch (s.kind) {
+        case ColliderShape::Kind::Box: {
+            const Vec3 half = glm::max(glm::abs(s.size) * sc * 0.5f, Vec3(kMinExtent));
+            auto box = std::make_unique<btBoxShape>(bt(half));
+            const float minHalf = std::min({half.x, half.y, half.z});
+            box->setMargin(std::min(box->getMargin(), minHalf * 0.5f));
+            volume = 8 * half.x * half.y * half.z;
+            return box;
+        }
+        case ColliderShape::Kind::Sphere: {
+            const float r = std::max(s.radius * std::max({sc.x, sc.y, sc.z}), kMinExtent);
+            volume = 4.0f / 3.0f * kPi * r * r * r;
+            return std::make_unique<btSphereShape>(r);
+        }
+        case ColliderShape::Kind::Capsule: {
+            const int a = std::clamp(s.direction, 0, 2);
+            const float axisScale = sc[a];
+            const float sideScale = std::max(sc[(a + 1) % 3], sc[(a + 2) % 3]);
+            const float r = std::max(s.radius * sideScale, kMinExtent);
+            const float cyl = std::max(0.0f, s.height * axisScale - 2 * r);
+            volume = kPi * r * r * cyl + 4.0f / 3.0f * kPi * r * r * r;
+            if (a == 0) return std::make_unique<btCapsuleShapeX>(r, cyl);
+            if (a == 2) return std::make_unique<btCapsuleShapeZ>(r, cyl);
+            return std::make_unique<btCapsuleShape>(r, cyl);
+        }
+    }
+    volume = 0;
+    return std::make_unique<btSphereShape>(kMinExtent);
+}
+
+/// World frame of a collider's shape: its centre (scaled with the object) and the object's
+/// rotation.
+btTransform colliderFrame(const GameObject& o, const ColliderShape& s) {
+    return btTransform(bt(o.rotation()), bt(o.transformPoint(s.center)));
+}
+
+int depthOf(const GameObject& o) {
+    int d = 0;
+    for (const GameObject* p = o.parent(); p; p = p->parent()) ++d;
+    return d;
+}
+
+/// One side of a pair as the pair rule sees it.
+struct Side {
+    const ColliderRec* collider = nullptr;  // null for a body's compound
+    const BodyRec* body = nullptr;
+    const GameObject* obj = nullptr;
+    bool trigger = false;
+    bool valid = false;
+};
+
+Side sideOf(const btCollisionObject* o) {
+    Side s;
+    auto* owner = static_cast<const Owner*>(o->getUserPointer());
+    if (owner == nullptr) return s;
+    if (owner->kind == Owner::Kind::Body) {
+        auto* b = static_cast<const BodyRec*>(owner);
+        s.body = b;
+        s.obj = b->obj;
+        s.valid = b->comp != nullptr;
+    } else {
+        auto* c = static_cast<const ColliderRec*>(owner);
+        s.collider = c;
+        s.body = c->owner;
+        s.obj = c->obj;
+        s.trigger = c->builtTrigger;
+        s.valid = c->comp != nullptr;
+    }
+    return s;
+}
+
+/// The pair rule (documented in PhysicsWorld.h).
+bool pairReports(const Side& a, const Side& b) {
+    if (!a.valid || !b.valid) return false;
+    if (a.body != nullptr && a.body == b.body) return false;
+    if (a.body == nullptr && b.body == nullptr && a.obj == b.obj) return false;
+    return a.body != nullptr || b.body != nullptr || a.trigger || b.trigger;
+}
+
+Side sideOf(const ColliderRec& c) {
+    Side s;
+    s.collider = &c;
+    s.body = c.owner;
+    s.obj = c.obj;
+    s.trigger = c.builtTrigger;
+    s.valid = c.comp != nullptr;
+    return s;
+}
+
+/// The collider a Bullet object (and compound child index) stands for.
+ColliderRec* colliderOf(const btCollisionObject* o, int childIndex) {
+    auto* owner = static_cast<Owner*>(o->getUserPointer());
+    if (owner == nullptr) return nullptr;
+    if (owner->kind == Owner::Kind::Collider) return static_cast<ColliderRec*>(owner);
+    auto* b = static_cast<BodyRec*>(owner);
+    if (childIndex >= 0 && childIndex < static_cast<int>(b->children.size()))
+        return b->children[static_cast<std::size_t>(childIndex)];
+    if (b->children.size() == 1) return b->children[0];
+    return nullptr;
+}
+
+class Dispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    // Replaces the default test, which skips pairs of two sleeping or two static/kinematic
+    // objects: kinematic, static and trigger pairs must still be detected for reporting.
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        return pairReports(sideOf(a), sideOf(b)) && a->checkCollideWith(b) &&
+               b->checkCollideWith(a);
+    }
+};
+
+class PairFilter : public btOverlapFilterCallback {
+public:
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        return pairReports(sideOf(static_cast<btCollisionObject*>(p0->m_clientObject)),
+                           sideOf(static_cast<btCollisionObject*>(p1->m_clientObject)));
+    }
+};
+
+bool queryAccepts(const btCollisionObject* o, QueryTriggers triggers) {
+    Side s = sideOf(o);
+    if (!s.valid) return false;
+    return !(s.trigger && triggers == QueryTriggers::Ignore);
+}
+
+/// Queries leave out colliders that are marked for removal (or whose object is).
+bool queryable(const ColliderRec* rec) {
+    return rec != nullptr && rec->comp != nullptr && !rec->comp->isBeingRemoved() &&
+           !rec->obj->isBeingRemoved();
+}
+
+}  // namespace
+
+using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+
+/// What is remembered of a reporting pair between steps. Side a has the lower collider id.
+struct PairState {
+    bool trigger = false;
+    Ref<Component> colA, colB;
+    Ref<GameObject> objA, objB;
+    Ref<Component> bodyA, bodyB;
+    Ref<GameObject> bodyObjA, bodyObjB;
+    Vec3 point{0};
+    Vec3 normal{0};  // from b towards a
+    Vec3 velA{0}, velB{0};
+};
+
+enum class Phase { Start, Lasting, End };
+
+struct Event {
+    Phase phase;
+    PairState st;
+};
+
+}  // namespace physics_detail
+
+using namespace physics_detail;
+
+struct PhysicsWorld::Impl {
+    explicit Impl(Engine& e) : engine(e) {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        world.setForceUpdateAllAabbs(false);
+        world.getDispatchInfo().m_deterministicOverlappingPairs = true;
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    }
+    ~Impl() {
+        for (auto& c : colliders)
+            if (c->inWorld) world.removeCollisionObject(c->object.get());
+        for (auto& b : bodies)
+            if (b->inWorld) world.removeRigidBody(b->rb.get());
+    }
+
+    Engine& engine;
+    btDefaultCollisionConfiguration config;
+    Dispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    PairFilter filter;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+    std::vector<std::unique_ptr<ColliderRec>> colliders;  // sorted by id
+    std::vector<std::unique_ptr<BodyRec>> bodies;         // sorted by id
+    std::unordered_map<const GameObject*, BodyRec*> bodyByObject;  // look-up only
+    std::uint64_t nextColliderId = 1;
+    std::uint64_t nextBodyId = 1;
+    bool bodiesChanged = false;
+    bool aabbsStale = false;
+    bool syncing = false;
+    std::map<PairKey, PairState> pairs;
+    // Shapes replaced during a sync stay alive until it ends: compounds may still point at them.
+    std::vector<std::unique_ptr<btCollisionShape>> retired;
+
+    // --- Registration (called from component callbacks, possibly inside event dispatch) -----
+
+    ColliderRec* findCollider(std::uint64_t id) {
+        auto it = std::lower_bound(colliders.begin(), colliders.end(), id,
+                                   [](const auto& r, std::uint64_t v) { return r->id < v; });
+        return it != colliders.end() && (*it)->id == id ? it->get() : nullptr;
+    }
+
+    void attachCollider(Collider& c) {
+        if (Access::rec(c) != nullptr) return;
+        std::uint64_t& id = Access::id(c);
+        if (id == 0) id = nextColliderId++;
+        ColliderRec* rec = findCollider(id);
+        if (rec == nullptr) {
+            auto fresh = std::make_unique<ColliderRec>();
+            fresh->id = id;
+            rec = fresh.get();
+            auto it = std::lower_bound(colliders.begin(), colliders.end(), id,
+                                       [](const auto& r, std::uint64_t v) { return r->id < v; });
+            colliders.insert(it, std::move(fresh));
+        }
+        rec->comp = &c;
+        rec->obj = &c.gameObject();
+        rec->objRef = Ref<GameObject>(rec->obj);
+        rec->poseVersion = ~0ull;  // re-check everything
+        Access::rec(c) = rec;
+    }
+
+    void detachCollider(Collider& c) {
+        ColliderRec* rec = Access::rec(c);
+        if (rec == nullptr) return;
+        rec->comp = nullptr;
+        Access::rec(c) = nullptr;
+        if (c.gameObject().isBeingRemoved()) endPairsNow(rec->id);
+    }
+
+    void attachBody(RigidBody& b) {
+        if (Access::rec(b) != nullptr) return;
+        GameObject& o = b.gameObject();
+        if (bodyByObject.count(&o) != 0) {
+            log::warning("A second RigidBody on " + o.path() + " is ignored");
+            return;
+        }
+        auto rec = std::make_unique<BodyRec>();
+        rec->id = nextBodyId++;
+        rec->comp = &b;
+        rec->obj = &o;
+        Access::rec(b) = rec.get();
+        bodyByObject[&o] = rec.get();
+        bodies.push_back(std::move(rec));
+        bodiesChanged = true;
+    }
+
+    void detachBody(RigidBody& b) {
+        BodyRec* rec = Access::rec(b);
+        if (rec == nullptr) return;
+        rec->comp = nullptr;
+        bodyByObject.erase(rec->obj);
+        Access::rec(b) = nullptr;
+        bodiesChanged = true;
+    }
+
+    // --- Sync: the only place (besides the step itself) that changes Bullet's state ----------
+
+    void sync() {
+        if (syncing) return;
+        syncing = true;
+        purgeDeparted();
+        for (auto& b : bodies) checkBody(*b);
+        const bool ownersMayChange = bodiesChanged;
+        bodiesChanged = false;
+        for (auto& c : colliders) checkCollider(*c, ownersMayChange);
+        rebuildDirtyBodies();
+        pushBodyPoses();
+        applyMotion();
+        retired.clear();
+        syncing = false;
+    }
+
+    void removeOwnObject(ColliderRec& c) {
+        if (c.inWorld) world.removeCollisionObject(c.object.get());
+        c.inWorld = false;
+    }
+
+    void removeBodyFromWorld(BodyRec& b) {
+        if (b.inWorld) world.removeRigidBody(b.rb.get());
+        b.inWorld = false;
+    }
+
+    void purgeDeparted() {
+        for (auto& c : colliders) {
+            if (c->comp != nullptr) continue;
+            removeOwnObject(*c);
+            if (c->owner != nullptr && !c->builtTrigger) c->owner->dirty = true;
+            c->owner = nullptr;
+        }
+        std::erase_if(colliders, [&](const std::unique_ptr<ColliderRec>& c) {
+            if (c->comp != nullptr) return false;
+            if (c->shape) retired.push_back(std::move(c->shape));
+            return true;
+        });
+        bool any = false;
+        for (auto& b : bodies) {
+            if (b->comp != nullptr) continue;
+            any = true;
+            removeBodyFromWorld(*b);
+            for (auto& c : colliders)
+                if (c->owner == b.get()) {
+                    c->owner = nullptr;
+                    c->forceRebuild = true;
+                }
+        }
+        if (any) {
+            bodiesChanged = true;
+            std::erase_if(bodies, [&](const std::unique_ptr<BodyRec>& b) {
+                if (b->comp != nullptr) return false;
+                if (b->compound) retired.push_back(std::move(b->compound));
+                return true;
+            });
+        }
+    }
+
+    template <class T>
+    bool refuse(RigidBody& rb, T& field, T last, const char* name, bool ok) {
+        if (ok) return false;
+        log::error("RigidBody on " + rb.gameObject().path() + ": invalid " + name +
+                   " refused; kept " + std::to_string(last));
+        field = last;
+        return true;
+    }
+
+    void checkBody(BodyRec& b) {
+        RigidBody& c = *b.comp;
+        refuse(c, c.mass, b.mass, "mass", std::isfinite(c.mass) && c.mass > 0);
+        refuse(c, c.drag, b.drag, "drag", std::isfinite(c.drag) && c.drag >= 0);
+        refuse(c, c.angularDrag, b.angularDrag, "angularDrag",
+               std::isfinite(c.angularDrag) && c.angularDrag >= 0);
+        if (!b.rb) {
+            b.dirty = true;
+            return;
+        }
+        if (c.isKinematic != b.kinematic || c.mass != b.mass) {
+            b.dirty = true;
+            return;
+        }
+        if (c.drag != b.drag || c.angularDrag != b.angularDrag) {
+            b.drag = c.drag;
+            b.angularDrag = c.angularDrag;
+            b.rb->setDamping(1 - std::exp(-b.drag), 1 - std::exp(-b.angularDrag));
+        }
+        if (c.useGravity != b.gravity) {
+            b.gravity = c.useGravity;
+            applyGravityFlag(b);
+        }
+        if (c.freezeRotation != b.freeze) {
+            b.freeze = c.freezeRotation;
+            b.rb->setAngularFactor(b.freeze ? 0.0f : 1.0f);
+            if (b.freeze) {
+                b.rb->setAngularVelocity(btVector3(0, 0, 0));
+                Access::angularVelocity(c) = Vec3{0};
+            }
+        }
+    }
+
+    void applyGravityFlag(BodyRec& b) {
+        if (b.gravity) {
+            b.rb->setFlags(b.rb->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+            b.rb->setGravity(world.getGravity());
+        } else {
+            b.rb->setFlags(b.rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            b.rb->setGravity(btVector3(0, 0, 0));
+        }
+    }
+
+    BodyRec* findOwner(const GameObject& o) const {
+        for (const GameObject* p = &o; p != nullptr; p = p->parent()) {
+            auto it = bodyByObject.find(p);
+            if (it != bodyByObject.end()) return it->second;
+        }
+        return nullptr;
+    }
+
+    btTransform relativeFrame(const ColliderRec& c, const BodyRec& b) const {
+        return poseOf(*b.obj).inverse() * colliderFrame(*c.obj, c.built);
+    }
+
+    void checkCollider(ColliderRec& c, bool ownersMayChange) {
+        if (c.comp == nullptr) return;
+        Collider& comp = *c.comp;
+        GameObject& o = *c.obj;
+
+        ColliderShape s = comp.shape();
+        if (!validShape(s)) {
+            if (c.hasValid) {
+                log::error(comp.type().name + " on " + o.path() +
+                           ": invalid size, radius, height, direction or centre refused; kept "
+                           "the last valid values");
+                comp.restoreShape(c.valid);
+                s = c.valid;
+            } else {
+                log::error(comp.type().name + " on " + o.path() +
+                           ": invalid size, radius, height, direction or centre refused; using "
+                           "the defaults");
+                ColliderShape d;
+                d.kind = s.kind;
+                comp.restoreShape(d);
+                s = d;
+            }
+        }
+        c.valid = s;
+        c.hasValid = true;
+
+        const std::uint64_t version = o.poseVersion();
+        const bool moved = version != c.poseVersion || o.parent() != c.parent;
+        BodyRec* owner = (moved || ownersMayChange || c.forceRebuild) ? findOwner(o) : c.owner;
+        const Vec3 scale = moved || !c.hasShape ? o.lossyScale() : c.builtScale;
+        const bool trigger = comp.isTrigger;
+
+        const bool reshape =
+            c.forceRebuild || !c.hasShape || !sameShape(s, c.built) || scale != c.builtScale;
+        const bool rekind = c.forceRebuild || owner != c.owner || trigger != c.builtTrigger;
+        c.poseVersion = version;
+        c.parent = o.parent();
+
+        if (reshape || rekind) {
+            removeOwnObject(c);
+            if (c.owner != nullptr && !c.builtTrigger) c.owner->dirty = true;
+            c.owner = owner;
+            c.builtTrigger = trigger;
+            c.built = s;
+            c.forceRebuild = false;
+            if (reshape || !c.shape) {
+                if (c.shape) retired.push_back(std::move(c.shape));
+                c.shape = makeShape(s, scale, c.volume);
+                c.builtScale = scale;
+                c.hasShape = true;
+            }
+            if (owner != nullptr && !trigger) {
+                owner->dirty = true;
+                c.object.reset();
+                c.rel = relativeFrame(c, *owner);
+            } else {
+                addOwnObject(c);
+            }
+            return;
+        }
+        if (!moved) return;
+        if (c.owner != nullptr && !c.builtTrigger) {
+            const btTransform rel = relativeFrame(c, *c.owner);
+            if (nearlyEqual(rel, c.rel)) return;
+            c.rel = rel;
+            BodyRec& b = *c.owner;
+            if (!b.dirty && b.compound && c.childIndex >= 0) {
+                b.compound->updateChildTransform(c.childIndex, childTransform(b, c));
+                if (b.inWorld) world.updateSingleAabb(b.rb.get());
+            }
+        } else {
+            c.object->setWorldTransform(colliderFrame(o, c.built));
+            c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
+            if (c.inWorld) world.updateSingleAabb(c.object.get());
+        }
+    }
+
+    static btTransform childTransform(const BodyRec& b, const ColliderRec& c) {
+        return btTransform(btQuaternion::getIdentity(), -b.com) * c.rel;
+    }
+
+    void addOwnObject(ColliderRec& c) {
+        if (!c.object) c.object = std::make_unique<btCollisionObject>();
+        btCollisionObject& obj = *c.object;
+        obj.setCollisionShape(c.shape.get());
+        obj.setUserPointer(static_cast<Owner*>(&c));
+        int flags = btCollisionObject::CF_STATIC_OBJECT;
+        if (c.builtTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        obj.setCollisionFlags(flags);
+        obj.setWorldTransform(colliderFrame(*c.obj, c.built));
+        obj.setInterpolationWorldTransform(obj.getWorldTransform());
+        // Static objects are moved by us only; their bounds are refreshed when they move.
+        obj.forceActivationState(ISLAND_SLEEPING);
+        world.addCollisionObject(&obj, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+        c.inWorld = true;
+        c.childIndex = -1;
+    }
+
+    void rebuildDirtyBodies() {
+        bool any = false;
+        for (auto& b : bodies)
+            if (b->dirty) {
+                b->children.clear();
+                any = true;
+            }
+        if (!any) return;
+        for (auto& c : colliders)
+            if (c->comp != nullptr && c->owner != nullptr && !c->builtTrigger && c->owner->dirty)
+                c->owner->children.push_back(c.get());
+        for (auto& b : bodies)
+            if (b->dirty) rebuildBody(*b);
+    }
+
+    void rebuildBody(BodyRec& b) {
+        RigidBody& comp = *b.comp;
+        removeBodyFromWorld(b);
+        b.mass = comp.mass;
+        b.drag = comp.drag;
+        b.angularDrag = comp.angularDrag;
+        b.kinematic = comp.isKinematic;
+        b.gravity = comp.useGravity;
+        b.freeze = comp.freezeRotation;
+
+        // Centre of mass: volume-weighted centre of the solid colliders.
+        btVector3 com(0, 0, 0);
+        float total = 0;
+        for (ColliderRec* c : b.children) {
+            com += c->rel.getOrigin() * c->volume;
+            total += c->volume;
+        }
+        b.com = total > 0 ? com / total : btVector3(0, 0, 0);
+
+        if (b.compound) retired.push_back(std::move(b.compound));
+        b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
+        for (std::size_t i = 0; i < b.children.size(); ++i) {
+            ColliderRec& c = *b.children[i];
+            c.childIndex = static_cast<int>(i);
+            b.compound->addChildShape(childTransform(b, c), c.shape.get());
+        }
+
+        btVector3 inertia(0, 0, 0);
+        const float mass = b.kinematic ? 0.0f : b.mass;
+        if (mass > 0 && !b.children.empty()) b.compound->calculateLocalInertia(mass, inertia);
+        if (!b.rb) {
+            btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, b.compound.get(), inertia);
+            b.rb = std::make_unique<btRigidBody>(info);
+            b.rb->setUserPointer(static_cast<Owner*>(&b));
+        } else {
+            b.rb->setCollisionShape(b.compound.get());
+            b.rb->setMassProps(mass, inertia);
+        }
+        btRigidBody& rb = *b.rb;
+        int flags = rb.getCollisionFlags() &
+                    ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+        // setMassProps(0) marks a body static, which would keep Bullet from deriving a
+        // kinematic body's velocity from its moves; keep it kinematic only.
+        if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        rb.setCollisionFlags(flags);
+        rb.updateInertiaTensor();
+        rb.setDamping(1 - std::exp(-b.drag), 1 - std::exp(-b.angularDrag));
+        rb.setAngularFactor(b.freeze ? 0.0f : 1.0f);
+
+        const btTransform pose = poseOf(*b.obj) * btTransform(btQuaternion::getIdentity(), b.com);
+        rb.setWorldTransform(pose);
+        rb.setInterpolationWorldTransform(pose);
+        if (b.kinematic) {
+            rb.setLinearVelocity(btVector3(0, 0, 0));
+            rb.setAngularVelocity(btVector3(0, 0, 0));
+        } else {
+            rb.setLinearVelocity(bt(Access::velocity(comp)));
+            rb.setAngularVelocity(b.freeze ? btVector3(0, 0, 0) : bt(Access::angularVelocity(comp)));
+        }
+        rb.setInterpolationLinearVelocity(rb.getLinearVelocity());
+        rb.setInterpolationAngularVelocity(rb.getAngularVelocity());
+        world.addRigidBody(&rb, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+        applyGravityFlag(b);
+        rb.forceActivationState(DISABLE_DEACTIVATION);
+        b.inWorld = true;
+        b.dirty = false;
+        b.poseVersion = b.obj->poseVersion();
+        b.parent = b.obj->parent();
+        Access::velocityDirty(comp) = false;
+        Access::angularDirty(comp) = false;
+    }
+
+    void pushBodyPoses() {
+        for (auto& bp : bodies) {
+            BodyRec& b = *bp;
+            const std::uint64_t v = b.obj->poseVersion();
+            if (v == b.poseVersion && b.obj->parent() == b.parent) continue;
+            b.poseVersion = v;
+            b.parent = b.obj->parent();
+            const btTransform pose =
+                poseOf(*b.obj) * btTransform(btQuaternion::getIdentity(), b.com);
+            btRigidBody& rb = *b.rb;
+            rb.setWorldTransform(pose);
+            // A kinematic body keeps its previous interpolation pose: Bullet derives its
+            // velocity from the move. A teleported dynamic body starts afresh from the new pose.
+            if (!b.kinematic) {
+                rb.setInterpolationWorldTransform(pose);
+                rb.activate(true);
+            }
+            world.updateSingleAabb(&rb);
+        }
+    }
+
+    void applyMotion() {
+        for (auto& bp : bodies) {
+            BodyRec& b = *bp;
+            RigidBody& c = *b.comp;
+            Vec3& force = Access::pendingForce(c);
+            if (b.kinematic) {
+                force = Vec3{0};
+                Access::velocityDirty(c) = false;
+                Access::angularDirty(c) = false;
+                continue;
+            }
+            btRigidBody& rb = *b.rb;
+            if (Access::velocityDirty(c)) rb.setLinearVelocity(bt(Access::velocity(c)));
+            if (Access::angularDirty(c))
+                rb.setAngularVelocity(b.freeze ? btVector3(0, 0, 0) : bt(Access::angularVelocity(c)));
+            if (force != Vec3{0}) rb.applyCentralForce(bt(force));
+            force = Vec3{0};
+            Access::velocityDirty(c) = false;
+            Access::angularDirty(c) = false;
+        }
+    }
+
+    // --- After the simulation -----------------------------------------------------------------
+
+    void writeBack() {
+        std::vector<BodyRec*> dynamic;
+        for (auto& b : bodies) {
+            if (b->kinematic) continue;
+            b->depth = depthOf(*b->obj);
+            dynamic.push_back(b.get());
+        }
+        std::sort(dynamic.begin(), dynamic.end(), [](const BodyRec* x, const BodyRec* y) {
+            return x->depth != y->depth ? x->depth < y->depth : x->id < y->id;
+        });
+        for (BodyRec* b : dynamic) {
+            const btTransform& t = b->rb->getWorldTransform();
+            const btVector3 origin = t.getOrigin() - t.getBasis() * b->com;
+            b->obj->setPositionAndRotation(vec(origin), quat(t.getRotation()));
+        }
+        for (auto& b : bodies) {
+            Access::velocity(*b->comp) = vec(b->rb->getLinearVelocity());
+            Access::angularVelocity(*b->comp) = vec(b->rb->getAngularVelocity());
+            b->poseVersion = b->obj->poseVersion();
+            b->parent = b->obj->parent();
+        }
+        // Colliders carried by moved bodies: compound children move with their body; trigger
+        // colliders of bodies are separate objects and follow here.
+        for (auto& c : colliders) {
+            const std::uint64_t v = c->obj->poseVersion();
+            if (v == c->poseVersion) continue;
+            c->poseVersion = v;
+            if (c->inWorld) {
+                c->object->setWorldTransform(colliderFrame(*c->obj, c->built));
+                world.updateSingleAabb(c->object.get());
+            }
+        }
+        aabbsStale = true;
+    }
+
+    // --- Contacts and triggers ------------------------------------------------------------
+
+    struct Touch {
+        ColliderRec* a;
+        ColliderRec* b;
+        float distance;
+        btVector3 point;
+        btVector3 normal;  // from b towards a
+    };
+
+    std::map<PairKey, Touch> gatherTouches() {
+        std::map<PairKey, Touch> now;
+        const int n = dispatcher.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            const btCollisionObject* o0 = m->getBody0();
+            const btCollisionObject* o1 = m->getBody1();
+            for (int j = 0; j < m->getNumContacts(); ++j) {
+                const btManifoldPoint& pt = m->getContactPoint(j);
+                if (pt.getDistance() > kTouchDistance) continue;
+                ColliderRec* c0 = colliderOf(o0, pt.m_index0);
+                ColliderRec* c1 = colliderOf(o1, pt.m_index1);
+                if (c0 == nullptr || c1 == nullptr || c0 == c1) continue;
+                if (!pairReports(sideOf(*c0), sideOf(*c1))) continue;
+                btVector3 normal = pt.m_normalWorldOnB;  // points from o1 towards o0
+                if (c0->id > c1->id) {
+                    std::swap(c0, c1);
+                    normal = -normal;
+                }
+                const btVector3 point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+                const PairKey key{c0->id, c1->id};
+                auto it = now.find(key);
+                if (it == now.end())
+                    now.emplace(key, Touch{c0, c1, pt.getDistance(), point, normal});
+                else if (pt.getDistance() < it->second.distance)
+                    it->second = Touch{c0, c1, pt.getDistance(), point, normal};
+            }
+        }
+        return now;
+    }
+
+    static Vec3 velocityOf(const ColliderRec& c) {
+        return c.owner != nullptr && c.owner->rb ? vec(c.owner->rb->getLinearVelocity()) : Vec3{0};
+    }
+
+    static PairState stateOf(const Touch& t) {
+        PairState st;
+        st.trigger = t.a->builtTrigger || t.b->builtTrigger;
+        st.colA = Ref<Component>(t.a->comp);
+        st.colB = Ref<Component>(t.b->comp);
+        st.objA = t.a->objRef;
+        st.objB = t.b->objRef;
+        if (t.a->owner != nullptr) {
+            st.bodyA = Ref<Component>(t.a->owner->comp);
+            st.bodyObjA = Ref<GameObject>(t.a->owner->obj);
+        }
+        if (t.b->owner != nullptr) {
+            st.bodyB = Ref<Component>(t.b->owner->comp);
+            st.bodyObjB = Ref<GameObject>(t.b->owner->obj);
+        }
+        st.point = vec(t.point);
+        st.normal = vec(t.normal);
+        st.velA = velocityOf(*t.a);
+        st.velB = velocityOf(*t.b);
+        return st;
+    }
+
+    void reportContacts() {
+        std::map<PairKey, Touch> now = gatherTouches();
+        std::vector<Event> ends, others;
+        for (auto it = pairs.begin(); it != pairs.end();) {
+            auto found = now.find(it->first);
+            const bool stillTrigger =
+                found != now.end() && (found->second.a->builtTrigger || found->second.b->builtTrigger);
+            if (found == now.end() || stillTrigger != it->second.trigger) {
+                ends.push_back({Phase::End, std::move(it->second)});
+                it = pairs.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const auto& [key, touch] : now) {
+            PairState st = stateOf(touch);
+            auto it = pairs.find(key);
+            if (it == pairs.end()) {
+                pairs.emplace(key, st);
+                others.push_back({Phase::Start, std::move(st)});
+            } else {
+                it->second = st;
+                others.push_back({Phase::Lasting, std::move(st)});
+            }
+        }
+        for (const Event& e : ends) deliver(e);
+        for (const Event& e : others) deliver(e);
+    }
+
+    /// Ends every pair of a collider at once (its object is being removed).
+    void endPairsNow(std::uint64_t id) {
+        std::vector<Event> ends;
+        for (auto it = pairs.begin(); it != pairs.end();) {
+            if (it->first.first == id || it->first.second == id) {
+                ends.push_back({Phase::End, std::move(it->second)});
+                it = pairs.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const Event& e : ends) deliver(e);
+    }
+
+    static bool receives(const GameObject* o) {
+        return o != nullptr && o->activeInHierarchy() && !o->isBeingRemoved();
+    }
+
+    static void deliverTo(GameObject* o, const Event& e, const Collision& col, GameObject& other) {
+        if (!receives(o)) return;
+        const std::uint32_t bit = e.st.trigger ? kCbTrigger : kCbContact;
+        const auto& comps = o->components();
+        // Callbacks may add components (delivered from the next event on) but never free any.
+        const std::size_t count = comps.size();
+        for (std::size_t i = 0; i < count && i < comps.size(); ++i) {
+            Component& c = *comps[i];
+            if (c.isBeingRemoved() || (c.type().callbacks & bit) == 0) continue;
+            if (!receives(o)) return;
+            if (e.st.trigger) {
+                switch (e.phase) {
+                    case Phase::Start: c.onTriggerEnter(other); break;
+                    case Phase::Lasting: c.onTriggerStay(other); break;
+                    case Phase::End: c.onTriggerLeave(other); break;
+                }
+            } else {
+                switch (e.phase) {
+                    case Phase::Start: c.onContactStart(col); break;
+                    case Phase::Lasting: c.onContactLasting(col); break;
+                    case Phase::End: c.onContactEnd(col); break;
+                }
+            }
+        }
+    }
+
+    static void deliverSide(const Event& e, bool sideA) {
+        const PairState& st = e.st;
+        GameObject* self = (sideA ? st.objA : st.objB).get();
+        GameObject* selfBody = (sideA ? st.bodyObjA : st.bodyObjB).get();
+        GameObject* other = (sideA ? st.objB : st.objA).get();
+        if (other == nullptr) return;
+        Collision col;
+        col.gameObject = other;
+        col.collider = (sideA ? st.colB : st.colA).get();
+        col.rigidBody = (sideA ? st.bodyB : st.bodyA).get();
+        col.point = st.point;
+        col.normal = sideA ? st.normal : -st.normal;
+        col.relativeVelocity = sideA ? st.velA - st.velB : st.velB - st.velA;
+        deliverTo(self, e, col, *other);
+        if (selfBody != nullptr && selfBody != self) deliverTo(selfBody, e, col, *other);
+    }
+
+    static void deliver(const Event& e) {
+        deliverSide(e, true);
+        deliverSide(e, false);
+    }
+
+    // --- Queries ------------------------------------------------------------------------
+
+    void prepareQuery() {
+        sync();
+        if (aabbsStale) {
+            world.updateAabbs();
+            aabbsStale = false;
+        }
+    }
+};
+
+// --- PhysicsWorld -------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
+    engine.addSystem(this);
+    engine.forEachObject([this](GameObject& o) {
+        for (const auto& c : o.components()) {
+            if (!c->isActiveAndEnabled()) continue;
+            if (auto* col = dynamic_cast<Collider*>(c.get())) attach(*col);
+            if (auto* body = dynamic_cast<RigidBody*>(c.get())) attach(*body);
+        }
+    });
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    impl_->engine.removeSystem(this);
+    for (auto& c : impl_->colliders)
+        if (c->comp != nullptr) Access::rec(*c->comp) = nullptr;
+    for (auto& b : impl_->bodies)
+        if (b->comp != nullptr) Access::rec(*b->comp) = nullptr;
+}
+
+PhysicsWorld& PhysicsWorld::install(Engine& engine) {
+    if (PhysicsWorld* w = engine.extension<PhysicsWorld>()) return *w;
+    return engine.emplaceExtension<PhysicsWorld>(engine);
+}
+
+Vec3 PhysicsWorld::gravity() const { return vec(impl_->world.getGravity()); }
+
+void PhysicsWorld::setGravity(const Vec3& g) {
+    if (!isFinite(g)) {
+        log::error("PhysicsWorld: non-finite gravity refused");
+        return;
+    }
+    impl_->world.setGravity(bt(g));
+    for (auto& b : impl_->bodies)
+        if (b->rb && b->gravity) b->rb->setGravity(bt(g));
+}
+
+void PhysicsWorld::physicsStep(float dt) {
+    Impl& m = *impl_;
+    m.sync();
+    // maxSubSteps 0: exactly one step of dt (the default would run fixed 1/60 s sub-steps).
+    m.world.stepSimulation(dt, 0);
+    m.writeBack();
+    m.reportContacts();
+}
+
+std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& centre, float radius,
+                                                   QueryTriggers triggers) {
+    if (!isFinite(centre) || !std::isfinite(radius) || radius < 0) {
+        log::error("overlapSphere: invalid centre or radius");
+        return {};
+    }
+    Impl& m = *impl_;
+    m.prepareQuery();
+
+    btSphereShape sphere(std::max(radius, kMinExtent));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(centre)));
+
+    struct Callback : btCollisionWorld::ContactResultCallback {
+        const btCollisionObject* probe = nullptr;
+        QueryTriggers triggers = QueryTriggers::Include;
+        std::vector<ColliderRec*> hits;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return queryAccepts(static_cast<btCollisionObject*>(proxy->m_clientObject), triggers);
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
+                                 int index0, const btCollisionObjectWrapper* w1, int,
+                                 int index1) override {
+            // Closest-point queries also report shapes that are merely near.
+            if (cp.getDistance() > 0) return 0;
+            const bool firstIsProbe = w0->getCollisionObject() == probe;
+            const btCollisionObjectWrapper* other = firstIsProbe ? w1 : w0;
+            ColliderRec* rec = colliderOf(other->getCollisionObject(), firstIsProbe ? index1 : index0);
+            if (queryable(rec)) hits.push_back(rec);
+            return 0;
+        }
+    } cb;
+    cb.probe = &probe;
+    cb.triggers = triggers;
+    m.world.contactTest(&probe, cb);
+
+    std::sort(cb.hits.begin(), cb.hits.end(),
+              [](const ColliderRec* a, const ColliderRec* b) { return a->id < b->id; });
+    cb.hits.erase(std::unique(cb.hits.begin(), cb.hits.end()), cb.hits.end());
+    std::vector<Collider*> out;
+    out.reserve(cb.hits.size());
+    for (ColliderRec* r : cb.hits) out.push_back(r->comp);
+    return out;
+}
+
+std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction,
+                                                float maxDistance, QueryTriggers triggers) {
+    if (!isFinite(origin) || !isFinite(direction) || std::isnan(maxDistance) || maxDistance < 0) {
+        log::error("raycast: invalid origin, direction or distance");
+        return std::nullopt;
+    }
+    const float len = glm::length(direction);
+    if (len < 1e-12f) return std::nullopt;
+    Impl& m = *impl_;
+    m.prepareQuery();
+    const float reach = std::min(maxDistance, kMaxRayLength);
+    const btVector3 from = bt(origin);
+    const btVector3 to = bt(origin + direction / len * reach);
+
+    struct Callback : btCollisionWorld::RayResultCallback {
+        QueryTriggers triggers = QueryTriggers::Include;
+        ColliderRec* hit = nullptr;
+        btVector3 normal{0, 0, 0};
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return queryAccepts(static_cast<btCollisionObject*>(proxy->m_clientObject), triggers);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+            const int child = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
+            ColliderRec* rec = colliderOf(r.m_collisionObject, child);
+            if (!queryable(rec)) return m_closestHitFraction;
+            if (r.m_hitFraction < m_closestHitFraction) {
+                m_closestHitFraction = r.m_hitFraction;
+                m_collisionObject = r.m_collisionObject;
+                hit = rec;
+                normal = normalInWorld ? r.m_hitNormalLocal
+                                       : r.m_collisionObject->getWorldTransform().getBasis() *
+                                             r.m_hitNormalLocal;
+            }
+            return m_closestHitFraction;
+        }
+    } cb;
+    cb.triggers = triggers;
+    m.world.rayTest(from, to, cb);
+    if (cb.hit == nullptr) return std::nullopt;
+    RaycastHit out;
+    out.collider = cb.hit->comp;
+    out.rigidBody = cb.hit->owner != nullptr ? cb.hit->owner->comp : nullptr;
+    out.distance = reach * cb.m_closestHitFraction;
+    out.point = origin + direction / len * out.distance;
+    const btVector3 n = cb.normal.length2() > 0 ? cb.normal.normalized() : cb.normal;
+    out.normal = vec(n);
+    return out;
+}
+
+int PhysicsWorld::colliderCount() const {
+    int n = 0;
+    for (auto& c : impl_->colliders)
+        if (c->comp != nullptr) ++n;
+    return n;
+}
+
+int PhysicsWorld::bodyCount() const {
+    int n = 0;
+    for (auto& b : impl_->bodies)
+        if (b->comp != nullptr) ++n;
+    return n;
+}
+
+int PhysicsWorld::touchingPairCount() const { return static_cast<int>(impl_->pairs.size()); }
+
+void PhysicsWorld::attach(Collider& c) { impl_->attachCollider(c); }
+void PhysicsWorld::detach(Collider& c) { impl_->detachCollider(c); }
+void PhysicsWorld::destroyed(Collider& c) {
+    if (c.physicsId() != 0 && c.gameObject().isBeingRemoved()) impl_->endPairsNow(c.physicsId());
+}
+void PhysicsWorld::attach(RigidBody& b) { impl_->attachBody(b); }
+void PhysicsWorld::detach(RigidBody& b) { impl_->detachBody(b); }
+
+void registerPhysicsComponents() {
+    registerComponent<BoxCollider>();
+    registerComponent<SphereCollider>();
+    registerComponent<CapsuleCollider>();
+    registerComponent<RigidBody>();
+}
+
+}  // namespace jb

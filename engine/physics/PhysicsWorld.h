@@ -1,0 +1,138 @@
+#pragma once
+// The physics world: an engine extension and System that simulates rigid bodies, reports
+// contacts and trigger overlaps to behaviours, and answers sphere and ray queries.
+//
+//     auto& physics = PhysicsWorld::install(engine);   // once per Engine
+//
+// THE PHYSICS STEP (System::physicsStep, after the onPhysicsStep callbacks):
+//   1. apply the changes made since the last step: colliders and bodies added, removed,
+//      enabled, disabled or edited; kinematic bodies and static colliders whose object moved
+//      are moved to it; a dynamic body whose object was moved by game code is teleported there
+//      (keeping its velocity); velocities and forces set by game code are handed over;
+//   2. simulate one fixed step (gravity 9.81 m/s² down by default);
+//   3. write the poses of dynamic bodies back to their objects (parents before children);
+//   4. gather the touching pairs and diff them against the previous step, then deliver the
+//      events: first every End/Leave, then Start/Enter and Lasting/Stay, each group ordered by
+//      the pair's collider ids (creation order), and within a pair the side with the older
+//      collider first.
+//
+// WHICH PAIRS REPORT. Every collider is on a dynamic body, on a kinematic body, or static (no
+// RigidBody on its object or any ancestor). A pair of colliders reports when at least one of
+// them belongs to a rigid body (dynamic or kinematic), or at least one of them is a trigger.
+// So dynamic, kinematic and transform-driven objects meet each other and static scenery, and
+// triggers see everything, but two static non-trigger colliders never report. Two colliders
+// of the same object or of the same body never pair. A pair with a trigger reports overlaps
+// (onTriggerEnter/Stay/Leave); any other pair reports contacts (onContactStart/Lasting/End).
+// Only pairs with a dynamic side and no trigger push each other apart. Events are per pair of
+// colliders: an object touching another with two colliders gets two Starts.
+//
+// WHO RECEIVES. For each side of a pair: every component of the collider's object and, when
+// the collider belongs to a body on another object (an ancestor), every component of the
+// body's object, that overrides the callback, is not being removed and whose object is active
+// in the hierarchy (the component's own enabled flag does not matter). `other` / the
+// Collision describe the other side: its collider's object, its collider and its body.
+// Callbacks may change anything, including physics; Bullet is only touched between steps.
+//
+// WHEN A COLLIDER STOPS TAKING PART (disabled, its object deactivated, the collider removed,
+// or its trigger flag, shape or body changed so that a pair no longer reports), its contacts
+// and overlaps end with End/Leave at the next physics step, delivered to both sides under the
+// rule above (so an inactive side hears nothing; a removed collider appears as a null
+// Collision::collider). Enabling it again starts them again with Start/Enter. When an OBJECT is
+// removed, its pairs end at once during the removal, while it is still readable: the other
+// side gets End/Leave naming it, the removed object's own behaviours get nothing. A scene load
+// removes objects the same way, so objects kept across loads hear the ends.
+//
+// Bodies never sleep: every reporting pair is evaluated every step.
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/base/Math.h"
+#include "engine/scene/Engine.h"
+
+namespace jb {
+
+class Collider;
+class RigidBody;
+
+/// Whether a query may return trigger colliders.
+enum class QueryTriggers { Include, Ignore };
+
+/// The closest hit of a ray.
+struct RaycastHit {
+    /// The collider hit (valid until the end of the current step).
+    Collider* collider = nullptr;
+    /// Its body, or null for a static collider.
+    RigidBody* rigidBody = nullptr;
+    Vec3 point{0};
+    /// Surface normal at the hit, facing the ray's origin side.
+    Vec3 normal{0};
+    /// Distance from the origin along the ray.
+    float distance = 0;
+};
+
+class PhysicsWorld : public System {
+public:
+    /// Makes a world for this engine and adds it as a system. Colliders and bodies already
+    /// active in the engine join it.
+    explicit PhysicsWorld(Engine& engine);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    /// The engine's world, created (as an extension) on first use.
+    static PhysicsWorld& install(Engine& engine);
+
+    // --- Settings -------------------------------------------------------------------------------
+
+    /// Gravity in m/s² (default 0, -9.81, 0).
+    Vec3 gravity() const;
+    /// Sets gravity; a non-finite vector is refused with a logged error.
+    void setGravity(const Vec3& g);
+
+    // --- Queries (see the current transforms, also between steps) ---------------------------
+
+    /// Every enabled collider that overlaps (touches or penetrates) the sphere, ordered by
+    /// physicsId (creation order); colliders marked for removal (or on objects marked for
+    /// removal) are left out. Pointers stay valid until the end of the current step.
+    std::vector<Collider*> overlapSphere(const Vec3& centre, float radius,
+                                         QueryTriggers triggers = QueryTriggers::Include);
+
+    /// The closest collider hit by a ray from origin along direction (need not be normalised)
+    /// within maxDistance; colliders marked for removal are left out.
+    std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction,
+                                      float maxDistance = std::numeric_limits<float>::infinity(),
+                                      QueryTriggers triggers = QueryTriggers::Include);
+
+    // --- Introspection ---------------------------------------------------------------------
+
+    /// Colliders and bodies taking part now.
+    int colliderCount() const;
+    int bodyCount() const;
+    /// Pairs that were touching at the end of the last step.
+    int touchingPairCount() const;
+
+    // --- System hooks ---------------------------------------------------------------------------
+
+    void physicsStep(float dt) override;
+
+    // --- Internal, used by the physics components -----------------------------------------------
+    void attach(Collider& c);
+    void detach(Collider& c);
+    void destroyed(Collider& c);
+    void attach(RigidBody& b);
+    void detach(RigidBody& b);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+/// Registers BoxCollider, SphereCollider, CapsuleCollider and RigidBody for scene files.
+void registerPhysicsComponents();
+
+}  // namespace jb

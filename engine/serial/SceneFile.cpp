@@ -1,0 +1,1094 @@
+#include "engine/serial/SceneFile.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/scene/Binding.h"
+#include "engine/serial/detail/JsonScan.h"
+
+namespace jb {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+// Raised inside the loader only; every public function turns it into its error message.
+struct LoadFailure {
+    std::string message;
+};
+
+[[noreturn]] void fail(std::string message) {
+    throw LoadFailure{std::move(message)};
+}
+
+// Per-engine record of the template files whose templates are in the library.
+struct LoadedTemplateFiles {
+    std::set<std::string> files;
+};
+
+std::string indexed(const std::string& label, std::size_t i) {
+    return label + "[" + std::to_string(i) + "]";
+}
+
+std::string quote(std::string_view s) {
+    constexpr std::size_t kMax = 60;
+    std::string out(1, '"');
+    out.append(s.substr(0, kMax));
+    if (s.size() > kMax) out.append("...");
+    out.push_back('"');
+    return out;
+}
+
+// "got ..." part of a wrong-type message.
+std::string describe(const Json& v) {
+    switch (v.type()) {
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return v.get<bool>() ? "true" : "false";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+        case Json::value_t::number_float:
+            return v.dump();
+        case Json::value_t::string:
+            return "string " + quote(v.get_ref<const std::string&>());
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::object:
+            return "an object";
+        default:
+            return "an unsupported value";
+    }
+}
+
+std::string withArticle(std::string_view noun) {
+    const bool vowel =
+        !noun.empty() && std::string_view("aeiou").find(noun[0]) != std::string_view::npos;
+    return (vowel ? "an " : "a ") + std::string(noun);
+}
+
+std::string joined(const std::vector<std::string>& items, std::string_view sep = ", ") {
+    std::string out;
+    for (const auto& s : items) {
+        if (!out.empty()) out += sep;
+        out += s;
+    }
+    return out;
+}
+
+void checkKeys(const Json& obj, std::initializer_list<std::string_view> allowed,
+               const std::string& where) {
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        if (std::find(allowed.begin(), allowed.end(), it.key()) != allowed.end()) continue;
+        std::vector<std::string> names(allowed.begin(), allowed.end());
+        fail(where + ": unknown key " + quote(it.key()) + " (expected " + joined(names) + ")");
+    }
+}
+
+// --- Text ---------------------------------------------------------------------------------------
+
+// nlohmann's messages start with "[json.exception.parse_error.101] parse error at "; the rest
+// ("line 2, column 10: syntax error ...") is what a reader needs.
+std::string parserMessage(std::string_view what) {
+    if (what.starts_with("[json.exception.")) {
+        const std::size_t close = what.find("] ");
+        if (close != std::string_view::npos) what.remove_prefix(close + 2);
+    }
+    for (std::string_view prefix : {"parse error at ", "parse error: "})
+        if (what.starts_with(prefix)) what.remove_prefix(prefix.size());
+    return std::string(what);
+}
+
+Json parseText(std::string_view text, const std::string& label) {
+    if (text.size() > kMaxFileBytes)
+        fail(label + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
+    // The depth check runs before the parser so that hostile nesting never reaches it.
+    const detail::JsonScanResult scan = detail::scanJson(text, kMaxJsonDepth);
+    if (!scan.depthError.empty()) fail(label + ": " + scan.depthError);
+    Json doc;
+    try {
+        doc = Json::parse(text.begin(), text.end());
+    } catch (const Json::exception& e) {
+        fail(label + ": " + parserMessage(e.what()));
+    }
+    if (!scan.duplicateKey.empty()) fail(label + ": " + scan.duplicateKey);
+    return doc;
+}
+
+std::string readFile(const fs::path& path, const std::string& label) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (ec || !fs::exists(st)) fail(label + ": no such file");
+    if (!fs::is_regular_file(st)) fail(label + ": not a regular file");
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec) fail(label + ": cannot read: " + ec.message());
+    if (size > kMaxFileBytes)
+        fail(label + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail(label + ": cannot open");
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(size));
+    if (static_cast<std::uintmax_t>(in.gcount()) != size) fail(label + ": read failed");
+    return text;
+}
+
+std::string labelOf(const fs::path& p) {
+    return p.lexically_normal().generic_string();
+}
+
+// --- Scalar values ------------------------------------------------------------------------------
+
+bool readBool(const Json& v, const std::string& where) {
+    if (!v.is_boolean()) fail(where + ": expected true or false, got " + describe(v));
+    return v.get<bool>();
+}
+
+int readInt(const Json& v, const std::string& where) {
+    if (!v.is_number_integer()) fail(where + ": expected an integer, got " + describe(v));
+    if (v.is_number_unsigned()) {
+        if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX))
+            fail(where + ": integer " + v.dump() + " is out of range");
+        return static_cast<int>(v.get<std::uint64_t>());
+    }
+    const std::int64_t i = v.get<std::int64_t>();
+    if (i < INT_MIN || i > INT_MAX) fail(where + ": integer " + v.dump() + " is out of range");
+    return static_cast<int>(i);
+}
+
+float readFloat(const Json& v, const std::string& where) {
+    if (!v.is_number()) fail(where + ": expected a number, got " + describe(v));
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(FLT_MAX))
+        fail(where + ": number " + v.dump() + " is out of range");
+    return static_cast<float>(d);
+}
+
+const std::string& readString(const Json& v, const std::string& where) {
+    if (!v.is_string()) fail(where + ": expected a string, got " + describe(v));
+    return v.get_ref<const std::string&>();
+}
+
+template <int N>
+glm::vec<N, float> readVec(const Json& v, const std::string& where) {
+    if (!v.is_array() || v.size() != static_cast<std::size_t>(N))
+        fail(where + ": expected an array of " + std::to_string(N) + " numbers, got " +
+             describe(v));
+    glm::vec<N, float> out;
+    for (int i = 0; i < N; ++i)
+        out[i] =
+            readFloat(v[static_cast<std::size_t>(i)], indexed(where, static_cast<std::size_t>(i)));
+    return out;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+Color readColor(const Json& v, const std::string& where) {
+    if (v.is_string()) {
+        const std::string& s = v.get_ref<const std::string&>();
+        const bool shapeOk =
+            (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+            std::all_of(s.begin() + 1, s.end(), [](char c) { return hexDigit(c) >= 0; });
+        if (!shapeOk) fail(where + ": expected \"#rrggbb\" or \"#rrggbbaa\", got " + quote(s));
+        float ch[4] = {1, 1, 1, 1};
+        for (std::size_t i = 0; i * 2 + 1 < s.size(); ++i)
+            ch[i] =
+                static_cast<float>(hexDigit(s[1 + i * 2]) * 16 + hexDigit(s[2 + i * 2])) / 255.0f;
+        return Color{ch[0], ch[1], ch[2], ch[3]};
+    }
+    if (!v.is_array() || (v.size() != 3 && v.size() != 4))
+        fail(where + ": expected [r, g, b, a] or \"#rrggbbaa\", got " + describe(v));
+    float ch[4] = {1, 1, 1, 1};
+    for (std::size_t i = 0; i < v.size(); ++i) ch[i] = readFloat(v[i], indexed(where, i));
+    return Color{ch[0], ch[1], ch[2], ch[3]};
+}
+
+int readEnum(const FieldInfo& f, const Json& v, const std::string& where) {
+    if (v.is_string()) {
+        const std::string& s = v.get_ref<const std::string&>();
+        for (std::size_t i = 0; i < f.enumNames.size(); ++i)
+            if (f.enumNames[i] == s) return static_cast<int>(i);
+        if (f.enumNames.empty())
+            fail(where + ": unknown enum name " + quote(s) + " (this field takes indices)");
+        fail(where + ": unknown enum name " + quote(s) + " (one of " + joined(f.enumNames) + ")");
+    }
+    if (!v.is_number_integer())
+        fail(where + ": expected an enum name or index, got " + describe(v));
+    const int i = readInt(v, where);
+    if (!f.enumNames.empty() && (i < 0 || i >= static_cast<int>(f.enumNames.size())))
+        fail(where + ": enum index " + std::to_string(i) + " is out of range 0.." +
+             std::to_string(f.enumNames.size() - 1));
+    return i;
+}
+
+std::string objectName(const Json& v, const std::string& where) {
+    const std::string& n = readString(v, where);
+    if (n.empty()) fail(where + ": an object name cannot be empty");
+    if (n.find('/') != std::string::npos) fail(where + ": an object name cannot contain '/'");
+    return n;
+}
+
+// Registered name of the component type a Component field accepts, for messages.
+std::string acceptedTypeName(const FieldInfo& f) {
+    for (const std::string& n : registeredComponentNames())
+        if (const TypeInfo* t = findComponentType(n); t && f.componentTypeName == t->cppType.name())
+            return n;
+    int status = 0;
+    char* d = abi::__cxa_demangle(f.componentTypeName.c_str(), nullptr, nullptr, &status);
+    std::string out = status == 0 && d != nullptr ? d : f.componentTypeName;
+    std::free(d);
+    return out;
+}
+
+int treeHeight(const GameObject& root) {
+    int best = 0;
+    std::vector<std::pair<const GameObject*, int>> stack{{&root, 1}};
+    while (!stack.empty()) {
+        auto [o, d] = stack.back();
+        stack.pop_back();
+        best = std::max(best, d);
+        for (const auto& c : o->children()) stack.push_back({c.get(), d + 1});
+    }
+    return best;
+}
+
+template <class Fn>
+void forEachInTree(GameObject& root, Fn&& fn) {
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        fn(*o);
+        for (auto it = o->children().rbegin(); it != o->children().rend(); ++it)
+            stack.push_back(it->get());
+    }
+}
+
+// Points references held by the copied components at the copy where they pointed into the
+// source subtree: object and component fields, and bound calls (target and object argument).
+void redirectCopiedFields(const std::vector<Component*>& copies,
+                          const std::map<const GameObject*, GameObject*>& objs,
+                          const std::map<const Component*, Component*>& comps) {
+    auto object = [&](Ref<GameObject>& r) {
+        if (auto it = objs.find(r.get()); r && it != objs.end()) r = Ref<GameObject>(it->second);
+    };
+    auto component = [&](Ref<Component>& r) {
+        if (auto it = comps.find(r.get()); r && it != comps.end()) r = Ref<Component>(it->second);
+    };
+    auto binding = [&](Binding& b) {
+        object(b.target);
+        if (auto* a = std::get_if<Ref<GameObject>>(&b.arg)) object(*a);
+    };
+    for (Component* c : copies) {
+        for (const FieldInfo& f : c->type().fields) {
+            void* addr = f.address(*c);
+            switch (f.kind) {
+                case FieldKind::Object:
+                    if (f.array)
+                        for (auto& r : *static_cast<std::vector<Ref<GameObject>>*>(addr)) object(r);
+                    else
+                        object(*static_cast<Ref<GameObject>*>(addr));
+                    break;
+                case FieldKind::Component:
+                    if (f.array)
+                        for (auto& r : *static_cast<std::vector<Ref<Component>>*>(addr))
+                            component(r);
+                    else
+                        component(*static_cast<Ref<Component>*>(addr));
+                    break;
+                case FieldKind::Binding:
+                    if (f.array)
+                        for (auto& b : *static_cast<std::vector<Binding>*>(addr)) binding(b);
+                    else
+                        binding(*static_cast<Binding*>(addr));
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+}
+
+// --- The loader ---------------------------------------------------------------------------------
+
+// A reference read from a file, resolved once the whole tree it belongs to exists.
+struct Fixup {
+    enum class Kind { Object, Component, Binding };
+    Kind kind;
+    void* slot;  // Ref<GameObject>*, Ref<Component>* or Binding*
+    const FieldInfo* field;
+    GameObject* holder;
+    std::string where;  // "<file>: <object path>: <Type.field[i]>"
+    Json value;
+};
+
+// One tree set built from one file: a scene's roots or one template's root.
+struct Unit {
+    std::string file;
+    std::vector<GameObject*> roots;
+    std::vector<Fixup> fixups;
+    /// The first root of each name, filled when references are resolved.
+    std::map<std::string_view, GameObject*> rootByName;
+};
+
+struct SourceFile {
+    std::string label;
+    fs::path path;
+    std::string key;
+    Json doc;
+};
+
+struct StagedTemplate {
+    enum class State { Pending, Building, Built };
+    std::string name;
+    std::string file;
+    const Json* entry = nullptr;
+    std::unique_ptr<GameObject> root;
+    State state = State::Pending;
+    /// 0 for a template that copies no other template from this load, else one more than the
+    /// deepest template it copies.
+    int nesting = 0;
+};
+
+class Loader {
+public:
+    explicit Loader(Engine& engine) : engine_(engine) {
+        if (const auto* loaded = engine.extension<LoadedTemplateFiles>()) loaded_ = &loaded->files;
+    }
+
+    /// Queues a template file, or the *.json files of a folder, and what they use.
+    void useTemplatePath(const fs::path& path, const std::string& where) {
+        std::error_code ec;
+        const fs::file_status st = fs::status(path, ec);
+        if (ec || !fs::exists(st)) {
+            const std::string label = labelOf(path);
+            std::string message = where + ": no such file or folder";
+            if (where != label) message.append(" ").append(quote(label));
+            fail(std::move(message));
+        }
+        if (fs::is_directory(st)) {
+            std::vector<fs::path> found;
+            for (const auto& e : fs::directory_iterator(path, ec))
+                if (e.path().extension() == ".json" && e.is_regular_file(ec))
+                    found.push_back(e.path());
+            if (ec) fail(where + ": cannot list " + quote(labelOf(path)) + ": " + ec.message());
+            std::sort(found.begin(), found.end());
+            for (const auto& f : found) queueFile(f);
+        } else {
+            queueFile(path);
+        }
+    }
+
+    /// Reads the "uses" list of a document whose file lives in baseDir.
+    void readUses(const Json& doc, const fs::path& baseDir, const std::string& label) {
+        auto it = doc.find("uses");
+        if (it == doc.end()) return;
+        if (!it->is_array())
+            fail(label + ": uses: expected an array of paths, got " + describe(*it));
+        for (std::size_t i = 0; i < it->size(); ++i) {
+            const std::string where = label + ": " + indexed("uses", i);
+            const std::string& rel = readString((*it)[i], where);
+            if (rel.empty()) fail(where + ": empty path");
+            useTemplatePath(baseDir / rel, where);
+        }
+    }
+
+    /// Parses every queued file (and the files they use) and builds their templates.
+    void buildTemplates() {
+        for (std::size_t k = 0; k < files_.size(); ++k) {
+            SourceFile& f = files_[k];
+            f.doc = parseText(readFile(f.path, f.label), f.label);
+            if (!f.doc.is_object())
+                fail(f.label + ": expected a template file object, got " + describe(f.doc));
+            checkKeys(f.doc, {"version", "uses", "templates"}, f.label);
+            checkVersion(f.doc, f.label);
+            readUses(f.doc, f.path.parent_path(), f.label);
+            stageTemplates(f);
+        }
+        for (StagedTemplate& t : staged_) ensureBuilt(t, t.file + ": " + t.name);
+    }
+
+    /// Builds a scene document's roots (templates must be built first).
+    std::vector<std::unique_ptr<GameObject>> buildScene(const Json& doc, const std::string& label) {
+        auto it = doc.find("objects");
+        if (it == doc.end()) fail(label + ": missing \"objects\"");
+        if (!it->is_array()) fail(label + ": objects: expected an array, got " + describe(*it));
+        Unit unit{label, {}, {}, {}};
+        std::vector<std::unique_ptr<GameObject>> roots;
+        for (std::size_t i = 0; i < it->size(); ++i) {
+            std::unique_ptr<GameObject> root;
+            buildObject(unit, (*it)[i], nullptr, &root, label + ": " + indexed("objects", i), "",
+                        1);
+            roots.push_back(std::move(root));
+        }
+        resolve(unit);
+        for (auto& r : roots) trees_.push_back({label, r.get()});
+        return roots;
+    }
+
+    /// Builds a single object tree (templates from the library and this load).
+    std::unique_ptr<GameObject> buildSingle(const Json& entry, const std::string& label) {
+        Unit unit{label, {}, {}, {}};
+        std::unique_ptr<GameObject> root;
+        buildObject(unit, entry, nullptr, &root, label, "", 1);
+        resolve(unit);
+        trees_.push_back({label, root.get()});
+        return root;
+    }
+
+    /// Points every template reference of the built trees at its template.
+    void resolveTemplateRefs() {
+        for (auto& [file, root] : trees_) {
+            forEachInTree(*root, [&](GameObject& o) {
+                for (const auto& c : o.components()) {
+                    for (const FieldInfo& f : c->type().fields) {
+                        if (f.kind != FieldKind::Template) continue;
+                        // The location is spelled out only for a message.
+                        auto where = [&] {
+                            return file + ": " + o.path() + ": " + c->type().name + "." + f.name;
+                        };
+                        void* addr = f.address(*c);
+                        if (!f.array) {
+                            resolveTemplateRef(*static_cast<TemplateRef*>(addr), where);
+                            continue;
+                        }
+                        auto& v = *static_cast<std::vector<TemplateRef>*>(addr);
+                        for (std::size_t i = 0; i < v.size(); ++i)
+                            resolveTemplateRef(v[i], [&] { return indexed(where(), i); });
+                    }
+                }
+            });
+        }
+    }
+
+    /// Hands the new templates to the engine and records their files. Nothing can fail here.
+    void commit() {
+        for (StagedTemplate& t : staged_) engine_.addTemplate(t.name, std::move(t.root));
+        if (files_.empty()) return;
+        auto* loaded = engine_.extension<LoadedTemplateFiles>();
+        if (loaded == nullptr) loaded = &engine_.emplaceExtension<LoadedTemplateFiles>();
+        for (const SourceFile& f : files_) loaded->files.insert(f.key);
+    }
+
+    static void checkVersion(const Json& doc, const std::string& label) {
+        auto it = doc.find("version");
+        if (it != doc.end() && readInt(*it, label + ": version") != 1)
+            fail(label + ": version: only version 1 is known");
+    }
+
+private:
+    void queueFile(const fs::path& path) {
+        std::error_code ec;
+        fs::path canonical = fs::weakly_canonical(path, ec);
+        const std::string key = (ec ? fs::absolute(path) : canonical).string();
+        if (loaded_ != nullptr && loaded_->count(key) != 0) return;
+        if (!queued_.insert(key).second) return;
+        files_.push_back({labelOf(path), path, key, {}});
+    }
+
+    void stageTemplates(const SourceFile& f) {
+        auto it = f.doc.find("templates");
+        if (it == f.doc.end()) fail(f.label + ": missing \"templates\"");
+        if (!it->is_array()) fail(f.label + ": templates: expected an array, got " + describe(*it));
+        for (std::size_t i = 0; i < it->size(); ++i) {
+            const Json& e = (*it)[i];
+            const std::string where = f.label + ": " + indexed("templates", i);
+            if (!e.is_object()) fail(where + ": expected an object, got " + describe(e));
+            auto n = e.find("name");
+            if (n == e.end()) fail(where + ": a template needs a \"name\"");
+            const std::string name = objectName(*n, where + ": name");
+            if (auto other = byName_.find(name); other != byName_.end())
+                fail(where + ": template " + quote(name) + " is also defined in " +
+                     other->second->file);
+            if (engine_.findTemplate(name) != nullptr)
+                fail(where + ": template " + quote(name) + " is already in the template library");
+            StagedTemplate& t = staged_.emplace_back();
+            t.name = name;
+            t.file = f.label;
+            t.entry = &e;
+            byName_[name] = &t;
+        }
+    }
+
+    void ensureBuilt(StagedTemplate& t, const std::string& usedAt) {
+        if (t.state == StagedTemplate::State::Built) return;
+        if (t.state == StagedTemplate::State::Building) {
+            std::vector<std::string> cycle;
+            auto from = std::find(building_.begin(), building_.end(), &t);
+            for (auto it = from; it != building_.end(); ++it) cycle.push_back((*it)->name);
+            cycle.push_back(t.name);
+            fail(usedAt + ": templates nested in a cycle: " + joined(cycle, " -> "));
+        }
+        // Each template being built encloses the next, so a longer chain is too deep already;
+        // this also bounds the recursion.
+        if (static_cast<int>(building_.size()) > kMaxTemplateNesting) failTooNested(usedAt);
+        t.state = StagedTemplate::State::Building;
+        building_.push_back(&t);
+        Unit unit{t.file, {}, {}, {}};
+        buildObject(unit, *t.entry, nullptr, &t.root, t.file + ": " + t.name, "", 1);
+        // A template's own references are settled before anything copies it, so each copy's
+        // references can be pointed at the copy.
+        resolve(unit);
+        trees_.push_back({t.file, t.root.get()});
+        building_.pop_back();
+        t.state = StagedTemplate::State::Built;
+    }
+
+    [[noreturn]] static void failTooNested(const std::string& where) {
+        fail(where + ": templates nested more than " + std::to_string(kMaxTemplateNesting) +
+             " deep");
+    }
+
+    const GameObject* templateSource(const std::string& name, const std::string& where) {
+        if (auto it = byName_.find(name); it != byName_.end()) {
+            StagedTemplate& src = *it->second;
+            ensureBuilt(src, where);
+            if (!building_.empty()) {
+                StagedTemplate& outer = *building_.back();
+                outer.nesting = std::max(outer.nesting, src.nesting + 1);
+                if (outer.nesting > kMaxTemplateNesting) failTooNested(where);
+            }
+            return src.root.get();
+        }
+        if (const GameObject* t = engine_.findTemplate(name)) return t;
+        fail(where + ": no template " + quote(name));
+    }
+
+    template <class Where>
+    void resolveTemplateRef(TemplateRef& r, const Where& where) {
+        if (r.name.empty() || r.prototype != nullptr) return;
+        if (auto it = byName_.find(r.name); it != byName_.end())
+            r.prototype = it->second->root.get();
+        else
+            r.prototype = engine_.findTemplate(r.name);
+        if (r.prototype == nullptr) fail(where() + ": no template " + quote(r.name));
+    }
+
+    // Copies a template tree under parent (or as a new detached root into *rootOut).
+    GameObject* copyTree(const GameObject& source, GameObject* parent,
+                         std::unique_ptr<GameObject>* rootOut, const std::string& where) {
+        std::map<const GameObject*, GameObject*> objs;
+        std::map<const Component*, Component*> comps;
+        std::vector<Component*> copies;
+        GameObject* top = nullptr;
+        std::vector<std::pair<const GameObject*, GameObject*>> stack{{&source, parent}};
+        while (!stack.empty()) {
+            auto [src, dstParent] = stack.back();
+            stack.pop_back();
+            GameObject* dst = nullptr;
+            if (dstParent != nullptr) {
+                dst = &dstParent->addChild(src->name());
+            } else {
+                *rootOut = Engine::makeDetached(src->name());
+                dst = rootOut->get();
+            }
+            if (top == nullptr) top = dst;
+            dst->setTag(src->tag());
+            dst->setLayer(src->layer());
+            dst->setStatic(src->isStatic());
+            dst->setActive(src->activeSelf());
+            dst->setLocalPosition(src->localPosition());
+            dst->setLocalRotation(src->localRotation());
+            dst->setLocalScale(src->localScale());
+            objs[src] = dst;
+            for (const auto& c : src->components()) {
+                if (c->isBeingRemoved()) continue;
+                if (!c->type().clone)
+                    fail(where + ": template " + quote(source.name()) + ": component type " +
+                         quote(c->type().name) + " cannot be copied");
+                std::unique_ptr<Component> copy = c->type().clone(*c);
+                Component& placed = dst->addComponent(std::move(copy));
+                comps[c.get()] = &placed;
+                copies.push_back(&placed);
+            }
+            for (auto it = src->children().rbegin(); it != src->children().rend(); ++it)
+                if (!(*it)->isBeingRemoved()) stack.push_back({it->get(), dst});
+        }
+        redirectCopiedFields(copies, objs, comps);
+        return top;
+    }
+
+    GameObject& buildObject(Unit& u, const Json& e, GameObject* parent,
+                            std::unique_ptr<GameObject>* rootOut, const std::string& at,
+                            const std::string& parentPath, int depth) {
+        if (!e.is_object()) fail(at + ": expected an object, got " + describe(e));
+        std::string name = "GameObject";
+        if (auto it = e.find("name"); it != e.end())
+            name = objectName(*it, at + ": name");
+        else if (auto t = e.find("template"); t != e.end() && t->is_string())
+            name = t->get<std::string>();
+        const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        const std::string here = u.file + ": " + path;
+        checkKeys(e,
+                  {"name", "tag", "layer", "active", "static", "position", "rotation", "scale",
+                   "template", "components", "children"},
+                  here);
+        if (depth > kMaxObjectDepth)
+            fail(here + ": object hierarchy deeper than " + std::to_string(kMaxObjectDepth) +
+                 " levels");
+
+        GameObject* obj = nullptr;
+        if (auto t = e.find("template"); t != e.end()) {
+            const std::string& tmplName = readString(*t, here + ": template");
+            const GameObject* source = templateSource(tmplName, here + ": template");
+            if (depth - 1 + treeHeight(*source) > kMaxObjectDepth)
+                fail(here + ": template " + quote(tmplName) +
+                     " makes the object hierarchy deeper than " + std::to_string(kMaxObjectDepth) +
+                     " levels");
+            obj = copyTree(*source, parent, rootOut, here);
+            obj->setName(name);
+        } else if (parent != nullptr) {
+            obj = &parent->addChild(name);
+        } else {
+            *rootOut = Engine::makeDetached(name);
+            obj = rootOut->get();
+        }
+        if (parent == nullptr) u.roots.push_back(obj);
+
+        if (auto it = e.find("tag"); it != e.end()) obj->setTag(readString(*it, here + ": tag"));
+        if (auto it = e.find("layer"); it != e.end()) {
+            const int layer = readInt(*it, here + ": layer");
+            if (layer < 0 || layer > 31)
+                fail(here + ": layer: " + std::to_string(layer) + " is not in 0..31");
+            obj->setLayer(layer);
+        }
+        if (auto it = e.find("active"); it != e.end())
+            obj->setActive(readBool(*it, here + ": active"));
+        if (auto it = e.find("static"); it != e.end())
+            obj->setStatic(readBool(*it, here + ": static"));
+        if (auto it = e.find("position"); it != e.end())
+            obj->setLocalPosition(readVec<3>(*it, here + ": position"));
+        if (auto it = e.find("rotation"); it != e.end())
+            obj->setLocalRotation(eulerDegrees(readVec<3>(*it, here + ": rotation")));
+        if (auto it = e.find("scale"); it != e.end()) {
+            if (it->is_number())
+                obj->setLocalScale(Vec3(readFloat(*it, here + ": scale")));
+            else
+                obj->setLocalScale(readVec<3>(*it, here + ": scale"));
+        }
+
+        if (auto it = e.find("components"); it != e.end()) {
+            if (!it->is_array())
+                fail(here + ": components: expected an array, got " + describe(*it));
+            for (std::size_t i = 0; i < it->size(); ++i) readComponent(u, *obj, (*it)[i], here, i);
+        }
+        if (auto it = e.find("children"); it != e.end()) {
+            if (!it->is_array()) fail(here + ": children: expected an array, got " + describe(*it));
+            for (std::size_t i = 0; i < it->size(); ++i)
+                buildObject(u, (*it)[i], obj, nullptr, here + ": " + indexed("children", i), path,
+                            depth + 1);
+        }
+        return *obj;
+    }
+
+    void readComponent(Unit& u, GameObject& obj, const Json& c, const std::string& here,
+                       std::size_t index) {
+        const std::string at = here + ": " + indexed("components", index);
+        if (!c.is_object()) fail(at + ": expected an object, got " + describe(c));
+        checkKeys(c, {"type", "enabled", "fields"}, at);
+        auto t = c.find("type");
+        if (t == c.end()) fail(at + ": missing \"type\"");
+        const std::string& typeName = readString(*t, at + ": type");
+        const TypeInfo* type = findComponentType(typeName);
+        if (type == nullptr) fail(at + ": unknown component type " + quote(typeName));
+        if (!type->create)
+            fail(at + ": component type " + quote(typeName) + " cannot be made from scene data");
+        std::unique_ptr<Component> made = type->create();
+        if (auto en = c.find("enabled"); en != c.end())
+            made->setEnabled(readBool(*en, at + ": enabled"));
+        Component& comp = obj.addComponent(std::move(made));
+        auto fields = c.find("fields");
+        if (fields == c.end()) return;
+        if (!fields->is_object())
+            fail(at + ": fields: expected an object, got " + describe(*fields));
+        for (auto it = fields->begin(); it != fields->end(); ++it) {
+            const std::string where = here + ": " + typeName + "." + it.key();
+            const FieldInfo* f = type->findField(it.key());
+            if (f == nullptr) {
+                std::vector<std::string> names;
+                for (const FieldInfo& fi : type->fields) names.push_back(fi.name);
+                fail(where + ": unknown field" +
+                     (names.empty() ? std::string(" (" + typeName + " has no fields)")
+                                    : " (" + typeName + " has " + joined(names) + ")"));
+            }
+            readField(u, *f, comp, it.value(), where, obj);
+        }
+    }
+
+    void readField(Unit& u, const FieldInfo& f, Component& c, const Json& v,
+                   const std::string& where, GameObject& holder) {
+        void* addr = f.address(c);
+        if (!f.array) {
+            readElement(u, f, addr, v, where, holder);
+            return;
+        }
+        if (!v.is_array())
+            fail(where + ": expected an array of " + fieldKindName(f.kind) + " values, got " +
+                 describe(v));
+        auto fill = [&](auto* vec) {
+            vec->clear();
+            vec->resize(v.size());
+            for (std::size_t i = 0; i < v.size(); ++i)
+                readElement(u, f, &(*vec)[i], v[i], indexed(where, i), holder);
+        };
+        switch (f.kind) {
+            case FieldKind::Bool: {
+                auto& vec = *static_cast<std::vector<bool>*>(addr);
+                vec.assign(v.size(), false);
+                for (std::size_t i = 0; i < v.size(); ++i)
+                    vec[i] = readBool(v[i], indexed(where, i));
+                break;
+            }
+            case FieldKind::Int:
+            case FieldKind::Enum:
+                fill(static_cast<std::vector<int>*>(addr));
+                break;
+            case FieldKind::Float:
+                fill(static_cast<std::vector<float>*>(addr));
+                break;
+            case FieldKind::String:
+                fill(static_cast<std::vector<std::string>*>(addr));
+                break;
+            case FieldKind::Vec2:
+                fill(static_cast<std::vector<Vec2>*>(addr));
+                break;
+            case FieldKind::Vec3:
+                fill(static_cast<std::vector<Vec3>*>(addr));
+                break;
+            case FieldKind::Color:
+                fill(static_cast<std::vector<Color>*>(addr));
+                break;
+            case FieldKind::Object:
+                fill(static_cast<std::vector<Ref<GameObject>>*>(addr));
+                break;
+            case FieldKind::Component:
+                fill(static_cast<std::vector<Ref<Component>>*>(addr));
+                break;
+            case FieldKind::Template:
+                fill(static_cast<std::vector<TemplateRef>*>(addr));
+                break;
+            case FieldKind::Binding:
+                fill(static_cast<std::vector<Binding>*>(addr));
+                break;
+        }
+    }
+
+    // Reads one value of f's kind into slot (the field itself or one array element). References
+    // are queued and settled by resolve().
+    void readElement(Unit& u, const FieldInfo& f, void* slot, const Json& v,
+                     const std::string& where, GameObject& holder) {
+        switch (f.kind) {
+            case FieldKind::Bool:
+                *static_cast<bool*>(slot) = readBool(v, where);
+                break;
+            case FieldKind::Int:
+                *static_cast<int*>(slot) = readInt(v, where);
+                break;
+            case FieldKind::Float:
+                *static_cast<float*>(slot) = readFloat(v, where);
+                break;
+            case FieldKind::String:
+                *static_cast<std::string*>(slot) = readString(v, where);
+                break;
+            case FieldKind::Vec2:
+                *static_cast<Vec2*>(slot) = readVec<2>(v, where);
+                break;
+            case FieldKind::Vec3:
+                *static_cast<Vec3*>(slot) = readVec<3>(v, where);
+                break;
+            case FieldKind::Color:
+                *static_cast<Color*>(slot) = readColor(v, where);
+                break;
+            case FieldKind::Enum:
+                *static_cast<int*>(slot) = readEnum(f, v, where);
+                break;
+            case FieldKind::Object:
+                *static_cast<Ref<GameObject>*>(slot) = nullptr;
+                if (v.is_null()) break;
+                if (!v.is_string())
+                    fail(where + ": expected an object path or null, got " + describe(v));
+                u.fixups.push_back({Fixup::Kind::Object, slot, &f, &holder, where, v});
+                break;
+            case FieldKind::Component:
+                *static_cast<Ref<Component>*>(slot) = nullptr;
+                if (v.is_null()) break;
+                if (v.is_object()) {
+                    checkKeys(v, {"object", "component"}, where);
+                    if (!v.contains("object")) fail(where + ": missing \"object\"");
+                    readString(v["object"], where + ".object");
+                    if (v.contains("component")) readString(v["component"], where + ".component");
+                } else if (!v.is_string()) {
+                    fail(where +
+                         ": expected an object path, {\"object\", \"component\"} or null, got " +
+                         describe(v));
+                }
+                u.fixups.push_back({Fixup::Kind::Component, slot, &f, &holder, where, v});
+                break;
+            case FieldKind::Template: {
+                auto& r = *static_cast<TemplateRef*>(slot);
+                r = TemplateRef{};
+                if (v.is_null()) break;
+                r.name = readString(v, where);
+                if (r.name.empty()) fail(where + ": empty template name (use null for none)");
+                break;
+            }
+            case FieldKind::Binding: {
+                *static_cast<Binding*>(slot) = Binding{};
+                if (!v.is_object())
+                    fail(where + ": expected a bound call {\"target\", \"op\", ...}, got " +
+                         describe(v));
+                checkKeys(v, {"target", "component", "op", "arg"}, where);
+                if (!v.contains("target")) fail(where + ": missing \"target\"");
+                if (!v.contains("op")) fail(where + ": missing \"op\"");
+                readString(v["target"], where + ".target");
+                if (readString(v["op"], where + ".op").empty())
+                    fail(where + ".op: empty operation name");
+                if (v.contains("component")) readString(v["component"], where + ".component");
+                u.fixups.push_back({Fixup::Kind::Binding, slot, &f, &holder, where, v});
+                break;
+            }
+        }
+    }
+
+    GameObject* resolvePath(const Unit& u, GameObject& holder, const std::string& text,
+                            const std::string& where) {
+        std::string_view p = text;
+        GameObject* found = nullptr;
+        if (p == "." || p.starts_with("./")) {
+            GameObject* root = holder.root();
+            p.remove_prefix(p.size() == 1 ? 1 : 2);
+            found = p.empty() ? root : root->findPath(p);
+        } else {
+            if (p.starts_with('/')) p.remove_prefix(1);
+            if (p.empty()) fail(where + ": empty object path (use null for none)");
+            const std::size_t slash = p.find('/');
+            const std::string_view first = p.substr(0, slash);
+            if (auto it = u.rootByName.find(first); it != u.rootByName.end())
+                found = slash == std::string_view::npos ? it->second
+                                                        : it->second->findPath(p.substr(slash + 1));
+        }
+        if (found == nullptr) fail(where + ": no object at " + quote(text));
+        return found;
+    }
+
+    void resolve(Unit& u) {
+        if (u.fixups.empty()) return;
+        for (GameObject* r : u.roots) u.rootByName.emplace(r->name(), r);
+        for (Fixup& fx : u.fixups) {
+            switch (fx.kind) {
+                case Fixup::Kind::Object:
+                    *static_cast<Ref<GameObject>*>(fx.slot) =
+                        resolvePath(u, *fx.holder, fx.value.get<std::string>(), fx.where);
+                    break;
+                case Fixup::Kind::Component:
+                    resolveComponent(u, fx);
+                    break;
+                case Fixup::Kind::Binding:
+                    resolveBinding(u, fx);
+                    break;
+            }
+        }
+        u.fixups.clear();
+    }
+
+    void resolveComponent(const Unit& u, Fixup& fx) {
+        const bool plain = fx.value.is_string();
+        const std::string path =
+            plain ? fx.value.get<std::string>() : fx.value["object"].get<std::string>();
+        const std::string typeName = !plain && fx.value.contains("component")
+                                         ? fx.value["component"].get<std::string>()
+                                         : "";
+        GameObject* target = resolvePath(u, *fx.holder, path, fx.where);
+        const FieldInfo& f = *fx.field;
+        Component* comp = nullptr;
+        if (!typeName.empty()) {
+            if (findComponentType(typeName) == nullptr)
+                fail(fx.where + ": unknown component type " + quote(typeName));
+            comp = target->getComponentByTypeName(typeName);
+            if (comp == nullptr) fail(fx.where + ": " + target->path() + " has no " + typeName);
+            if (f.accepts && !f.accepts(*comp))
+                fail(fx.where + ": " + typeName + " is not a " + acceptedTypeName(f));
+        } else {
+            for (const auto& c : target->components())
+                if (!f.accepts || f.accepts(*c)) {
+                    comp = c.get();
+                    break;
+                }
+            if (comp == nullptr)
+                fail(fx.where + ": " + target->path() + " has no " + acceptedTypeName(f));
+        }
+        *static_cast<Ref<Component>*>(fx.slot) = Ref<Component>(comp);
+    }
+
+    void resolveBinding(const Unit& u, Fixup& fx) {
+        const Json& v = fx.value;
+        Binding b;
+        b.target = resolvePath(u, *fx.holder, v["target"].get<std::string>(), fx.where);
+        b.op = v["op"].get<std::string>();
+        if (v.contains("component")) b.component = v["component"].get<std::string>();
+        GameObject& target = *b.target;
+        // The operations this call reaches, with the type that declares each.
+        std::vector<std::pair<const TypeInfo*, const OpInfo*>> ops;
+        if (!b.component.empty()) {
+            const TypeInfo* type = findComponentType(b.component);
+            if (type == nullptr) fail(fx.where + ": unknown component type " + quote(b.component));
+            if (target.getComponentByTypeName(b.component) == nullptr)
+                fail(fx.where + ": " + target.path() + " has no " + b.component);
+            const OpInfo* op = type->findOp(b.op);
+            if (op == nullptr)
+                fail(fx.where + ": no operation " + quote(b.op) + " on " + b.component);
+            ops.push_back({type, op});
+        } else {
+            for (const auto& c : target.components())
+                if (const OpInfo* op = c->type().findOp(b.op)) ops.push_back({&c->type(), op});
+            if (ops.empty())
+                fail(fx.where + ": no operation " + quote(b.op) + " on any component of " +
+                     target.path());
+        }
+        if (auto a = v.find("arg"); a != v.end()) {
+            for (const auto& [type, op] : ops)
+                if (op->arg != ops.front().second->arg)
+                    fail(fx.where + ": " + ops.front().first->name + "." + b.op + " and " +
+                         type->name + "." + b.op + " take different arguments; name the component");
+            b.arg = readArg(u, fx, *ops.front().first, *ops.front().second, *a);
+        }
+        *static_cast<Binding*>(fx.slot) = std::move(b);
+    }
+
+    OpArg readArg(const Unit& u, Fixup& fx, const TypeInfo& type, const OpInfo& op, const Json& a) {
+        const std::string opName = type.name + "." + op.name;
+        auto wrong = [&]() {
+            fail(fx.where + ": operation " + opName + " takes " +
+                 (op.arg == OpArgKind::None ? std::string("no argument")
+                                            : withArticle(opArgKindName(op.arg)) + " argument") +
+                 ", got " + describe(a));
+        };
+        const std::string where = fx.where + ".arg";
+        switch (op.arg) {
+            case OpArgKind::None:
+                wrong();
+                break;
+            case OpArgKind::Int:
+                if (!a.is_number_integer()) wrong();
+                return readInt(a, where);
+            case OpArgKind::Float:
+                if (!a.is_number()) wrong();
+                return readFloat(a, where);
+            case OpArgKind::String:
+                if (!a.is_string()) wrong();
+                return a.get<std::string>();
+            case OpArgKind::Bool:
+                if (!a.is_boolean()) wrong();
+                return a.get<bool>();
+            case OpArgKind::Object:
+                if (a.is_null()) return Ref<GameObject>{};
+                if (!a.is_string()) wrong();
+                return Ref<GameObject>(resolvePath(u, *fx.holder, a.get<std::string>(), where));
+        }
+        return {};
+    }
+
+    Engine& engine_;
+    const std::set<std::string>* loaded_ = nullptr;
+    std::set<std::string> queued_;
+    std::deque<SourceFile> files_;
+    std::deque<StagedTemplate> staged_;
+    std::map<std::string, StagedTemplate*, std::less<>> byName_;
+    std::vector<StagedTemplate*> building_;  // outermost first
+    std::vector<std::pair<std::string, GameObject*>> trees_;
+};
+
+// Runs a load step, turning every failure into one message.
+template <class Fn>
+bool guarded(std::string& error, const std::string& label, Fn&& fn) {
+    try {
+        fn();
+        return true;
+    } catch (const LoadFailure& f) {
+        error = f.message;
+    } catch (const std::exception& e) {
+        error = label + ": " + e.what();
+    }
+    return false;
+}
+
+bool loadSceneDoc(Engine& engine, std::string_view text, const std::string& label,
+                  const fs::path& baseDir, SceneContent& out, std::string& error) {
+    return guarded(error, label, [&] {
+        const Json doc = parseText(text, label);
+        if (!doc.is_object()) fail(label + ": expected a scene object, got " + describe(doc));
+        checkKeys(doc, {"version", "uses", "objects"}, label);
+        Loader::checkVersion(doc, label);
+        Loader loader(engine);
+        loader.readUses(doc, baseDir, label);
+        loader.buildTemplates();
+        auto roots = loader.buildScene(doc, label);
+        loader.resolveTemplateRefs();
+        loader.commit();
+        for (auto& r : roots) out.roots.push_back(std::move(r));
+    });
+}
+
+}  // namespace
+
+SceneBuilder jsonSceneBuilder(std::string path) {
+    return [path = std::move(path)](Engine& engine, SceneContent& out, std::string& error) {
+        return loadSceneFile(engine, path, out, error);
+    };
+}
+
+bool loadSceneFile(Engine& engine, const std::string& path, SceneContent& out, std::string& error) {
+    std::string text;
+    if (!guarded(error, path, [&] { text = readFile(path, path); })) return false;
+    return loadSceneDoc(engine, text, path, fs::path(path).parent_path(), out, error);
+}
+
+bool loadSceneJson(Engine& engine, std::string_view json, SceneContent& out, std::string& error,
+                   std::string_view sourceName, std::string_view baseDir) {
+    return loadSceneDoc(engine, json, std::string(sourceName), fs::path(baseDir), out, error);
+}
+
+bool loadTemplates(Engine& engine, const std::string& path, std::string& error) {
+    return guarded(error, path, [&] {
+        Loader loader(engine);
+        loader.useTemplatePath(path, labelOf(path));
+        loader.buildTemplates();
+        loader.resolveTemplateRefs();
+        loader.commit();
+    });
+}
+
+std::unique_ptr<GameObject> buildObjectFromJson(Engine& engine, std::string_view json,
+                                                std::string& error, std::string_view sourceName) {
+    const std::string label(sourceName);
+    std::unique_ptr<GameObject> root;
+    const bool ok = guarded(error, label, [&] {
+        const Json doc = parseText(json, label);
+        Loader loader(engine);
+        root = loader.buildSingle(doc, label);
+        loader.resolveTemplateRefs();
+    });
+    return ok ? std::move(root) : nullptr;
+}
+
+}  // namespace jb

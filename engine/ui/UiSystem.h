@@ -1,0 +1,156 @@
+#pragma once
+// The UI system: screen size, layout, draw order, hit-testing, pointer handling, image fades
+// and the per-frame list of immediate-mode labels. Drawing is the renderer's business; it
+// reads visibleWidgets() and labels() after each frame.
+//
+// Install once per engine with UiSystem::install(engine) (an engine extension that is also a
+// System; add it after the other systems so its end-of-frame hook runs last).
+//
+// DRAW ORDER. Root canvases (a Canvas with no canvas above it, active and enabled) draw in
+// increasing sortOrder; equal sort orders keep hierarchy order (scene roots, then objects kept
+// across loads). Inside a canvas objects draw depth first: a parent before its children, a
+// child before its later siblings, so later siblings are on top. Inactive objects and their
+// subtrees are not drawn. An open dropdown's option list draws over everything.
+//
+// HIT-TESTING. A press at a point goes to the topmost drawn object under it that catches the
+// pointer: one with an interactable widget (Button, Toggle, Slider, Dropdown) or with an Image
+// whose raycastTarget is set. Text, images without raycastTarget and widgets that are not
+// interactable let the pointer through. From the object that caught it, the press goes to the
+// nearest widget on that object or its ancestors (so pressing a button's icon presses the
+// button); when that nearest widget is not interactable, or there is none (a panel's
+// background), the press is absorbed and nothing beneath is reached.
+//
+// CLICKS. A click is a press and a release on the same widget. Releasing over anything else
+// cancels it. A slider takes its value from the pointer on the press and while it moves.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/Handle.h"
+#include "engine/base/Math.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Rect.h"
+#include "engine/ui/UiTypes.h"
+
+namespace jb {
+
+class Canvas;
+class Dropdown;
+class Image;
+class Selectable;
+
+/// One drawn UI object, in draw order.
+struct VisibleWidget {
+    /// The object; read its Image, Text, Button, Toggle, Slider or Dropdown to draw it.
+    GameObject* object = nullptr;
+    /// Screen pixels, top-left origin.
+    Rect rect;
+    /// Screen pixels per layout unit of its canvas (scale font sizes and borders by it).
+    float scale = 1;
+    /// Sort order of its root canvas.
+    int sortOrder = 0;
+    /// -1 for the object itself; otherwise this entry is row `option` of the open option list
+    /// of the Dropdown on object.
+    int option = -1;
+};
+
+class UiSystem : public System {
+public:
+    explicit UiSystem(Engine& engine);
+    ~UiSystem() override;
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    /// Returns the engine's UI system, creating and adding it on first use.
+    static UiSystem& install(Engine& engine);
+
+    Engine& engine() const { return engine_; }
+
+    // --- Screen ---------------------------------------------------------------------------------
+
+    const Screen& screen() const { return screen_; }
+    /// Sets the screen size in pixels (the app: on window resize). Sizes below 1 pixel are
+    /// refused with a warning.
+    bool setScreenSize(int width, int height);
+
+    // --- Layout
+    // -----------------------------------------------------------------------------------
+
+    /// Screen pixels per layout unit of a canvas on the current screen.
+    float canvasScale(const Canvas& canvas) const;
+    /// An object's rectangle in screen pixels, whether or not it is active; empty when the
+    /// object is not below an enabled canvas.
+    std::optional<Rect> screenRect(const GameObject& obj) const;
+    /// Every drawn object carrying an enabled Image, Text or widget, in draw order (see the top
+    /// of this header), followed by the open dropdown's option rows.
+    std::vector<VisibleWidget> visibleWidgets() const;
+    /// Screen rectangle of row index of a dropdown's option list (open or not).
+    Rect optionRect(const Dropdown& dropdown, int index) const;
+    /// The dropdown whose option list is open, or null.
+    Dropdown* openDropdown() const;
+
+    // --- Pointer (screen pixels, top-left origin) ------------------------------------------
+
+    /// The widget a press at p would reach, or null (nothing there, or absorbed). Ignores an
+    /// open option list.
+    Selectable* hitTest(Vec2 p) const;
+    /// A press begins at p.
+    void pointerDown(Vec2 p);
+    /// The pressed pointer moved to p (drags sliders; updates the pressed look).
+    void pointerMove(Vec2 p);
+    /// The press ends at p; returns true when it completed a click.
+    bool pointerUp(Vec2 p);
+    /// Press and release at p; returns true when that clicked a widget.
+    bool click(Vec2 p);
+    /// Clicks the centre of a widget's object found by path ("Canvas/Panel/btnPlay") or by
+    /// name, through the same hit-testing as the pointer: an inactive, non-interactable or
+    /// covered widget is not clicked (a warning says why). An open option list closes instead,
+    /// unless path names its dropdown. Returns true when the widget was clicked.
+    bool clickObject(std::string_view path);
+    /// Opens the dropdown found by path if needed and clicks its option row index. Returns true
+    /// when the row was clicked.
+    bool clickDropdownOption(std::string_view path, int index);
+
+    // --- Immediate-mode labels ----------------------------------------------------------------
+
+    /// The labels of the last GUI pass, in call order.
+    const std::vector<LabelCommand>& labels() const { return labels_; }
+    /// True during the GUI pass (from this system's end-of-frame hook to the end of the frame).
+    bool guiPassOpen() const { return guiPassOpen_ && engine_.inFrame(); }
+
+    // --- System hooks ---------------------------------------------------------------------------
+
+    void beginFrame() override;
+    void endFrame() override;
+    void beforeSceneUnload() override;
+
+    // --- Used by the widgets and gui::label ------------------------------------------------
+    void trackFade(Image& image);
+    void setOpenDropdown(Dropdown* dropdown);
+    void addLabel(LabelCommand label);
+    /// Logs the outside-the-GUI-pass warning once per UI system.
+    void warnLabelOutsideGuiPass();
+
+private:
+    struct Hit {
+        Selectable* target = nullptr;
+        GameObject* caught = nullptr;
+    };
+    Hit hit(Vec2 p) const;
+    int optionAt(const Dropdown& dropdown, Vec2 p) const;
+    void cancelPress();
+
+    Engine& engine_;
+    Screen screen_;
+    Ref<Component> pressed_;
+    int pressedOption_ = -1;
+    Ref<Component> openDropdown_;
+    std::vector<Ref<Image>> fades_;
+    std::vector<LabelCommand> labels_;
+    bool guiPassOpen_ = false;
+    bool warnedLabel_ = false;
+};
+
+}  // namespace jb

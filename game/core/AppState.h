@@ -1,0 +1,43 @@
+#pragma once
+// The process-wide state of one run of the app: everything the game keeps in static fields lives
+// here, so a fresh AppState is a fresh app start. It is an engine extension; behaviours reach it
+// with appState(engine()).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/Engine.h"
+#include "engine/storage/PrefStore.h"
+#include "game/core/Vexa_GameData.h"
+#include "game/core/Vexa_GlobalConstant.h"
+
+namespace jb::game {
+
+struct AppState {
+    /// Saved data goes through store, which must outlive this state.
+    explicit AppState(PrefStore& store) : gameData(store) {}
+
+    /// Vexa_GlobalConstant's fields: carried across scene loads, never saved.
+    Vexa_GlobalConstant globalConstant;
+    /// Vexa_GameData.Instance: the stateless accessor over the preference store.
+    Vexa_GameData gameData;
+};
+
+/// The app state of the run an engine belongs to. The app creates it before any scene loads.
+AppState& appState(Engine& engine);
+
+/// Names of Vexa_GlobalConstant's fields, in declaration order.
+std::vector<std::string> globalFieldNames();
+/// Reads a global-state field as text ("true"/"false" for flags); nullopt for an unknown name.
+std::optional<std::string> getGlobalField(const AppState& state, std::string_view name);
+/// Sets a global-state field from text; false (with a logged error) for an unknown name or a
+/// value of the wrong form.
+bool setGlobalField(AppState& state, std::string_view name, std::string_view text);
+
+/// Folds the app state into a state hash (for replay checks).
+void hashAppState(const AppState& state, std::uint64_t& h);
+
+}  // namespace jb::game

@@ -1,0 +1,49 @@
+#include "game/core/GameApp.h"
+
+#include <cstdlib>
+
+#include "engine/base/Log.h"
+#include "engine/storage/DataDir.h"
+#include "engine/storage/MemoryPrefStore.h"
+#include "engine/storage/SqlitePrefStore.h"
+#include "game/core/BuildList.h"
+
+namespace jb::game {
+
+std::string defaultContentDir() {
+    if (const char* env = std::getenv("JAWBREAK_CONTENT"); env != nullptr && *env != '\0') return env;
+    return std::string(JB_SOURCE_DIR) + "/content";
+}
+
+GameApp::GameApp(const AppOptions& options)
+    : contentDir_(options.contentDir.empty() ? defaultContentDir() : options.contentDir) {
+    if (!options.memoryStore) dataDir_ = resolveDataDir(options.dataDir);
+    if (!dataDir_.empty()) {
+        if (options.logToFile) log::openFile(dataDir_ + "/jawbreak.log");
+        store_ = SqlitePrefStore::open(dataDir_ + "/" + kPrefFileName);
+    } else {
+        store_ = std::make_unique<MemoryPrefStore>();
+    }
+    engine_ = std::make_unique<Engine>(options.seed);
+    state_ = &engine_->emplaceExtension<AppState>(*store_);
+    engine_->addStateHasher([s = state_](std::uint64_t& h) { hashAppState(*s, h); });
+    registerGameComponents();
+    addBuildList(*engine_, contentDir_);
+}
+
+// The engine goes first: its teardown callbacks may still write saved values.
+GameApp::~GameApp() {
+    engine_.reset();
+    store_.reset();
+}
+
+bool GameApp::start() {
+    if (engine_->buildList().empty()) {
+        log::error("The build list is empty");
+        return false;
+    }
+    engine_->loadScene(0);
+    return engine_->activeSceneIndex() == 0;
+}
+
+}  // namespace jb::game

@@ -1,0 +1,11 @@
+#include "game/core/SceneSwitch_Jelk.h"
+
+#include "game/core/BuildList.h"
+
+namespace jb::game {
+
+void SceneSwitch_Jelk::onStart() { invoke("Switch", static_cast<float>(time)); }
+
+void SceneSwitch_Jelk::Switch() { engine().loadScene(kMenuSceneIndex); }
+
+}  // namespace jb::game

@@ -1,0 +1,122 @@
+// The headless script runner against the real build list and content.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/headless/ScriptRunner.h"
+#include "game/core/GameApp.h"
+
+namespace jb::headless {
+namespace {
+
+struct ScriptResult {
+    int exitCode;
+    std::string output;
+};
+
+ScriptResult runScript(const std::string& script, std::uint32_t seed = 1) {
+    game::AppOptions o;
+    o.memoryStore = true;
+    o.logToFile = false;
+    o.seed = seed;
+    game::GameApp app(o);
+    std::ostringstream out;
+    ScriptRunner runner(app, out);
+    std::istringstream in(script);
+    int code = runner.run(in, "test.jbs");
+    return {code, out.str()};
+}
+
+TEST(ScriptRunner, FirstSceneSwitchesToTheMenuAfterItsTime) {
+    ScriptResult r = runScript(R"(
+load 0
+expect-scene First
+frame-length 0.02
+frames 1           # the scene starts in its first frame, at 0.02 s
+seconds 2.98
+expect-scene First
+frames 1           # 3 s after the start
+expect-scene Vexa_Menu     # an alias of the menu scene
+expect-exists MenuRoot true
+)");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+TEST(ScriptRunner, SavedValuesGlobalsAndFields) {
+    ScriptResult r = runScript(R"(
+expect-saved Gold <absent>
+set-int Gold 500
+expect-saved Gold 500
+set-float SoundVolume 0.5
+expect-saved SoundVolume 0.5
+set-string a rewarded ad is called
+expect-saved a rewarded ad is called
+expect-global selectedlevel 0
+set-global selectedlevel 7
+expect-global selectedlevel 7
+set-global isGunStor true
+print-global isGunStor
+load First
+expect-field SceneSwitch SceneSwitch_Jelk.time 3
+set-field SceneSwitch SceneSwitch_Jelk.time 0
+frames 2
+expect-scene Menu
+)");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("isGunStor = true"), std::string::npos);
+}
+
+TEST(ScriptRunner, FailuresNameTheScriptLineAndStop) {
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"load First\nexpect-active SceneSwitch false\necho not reached\n",
+         "test.jbs:2: SceneSwitch active is true, expected false"},
+        {"\n\nbogus 1\n", "test.jbs:3: unknown command \"bogus\""},
+        {"frames\n", "test.jbs:1: usage: frames N"},
+        {"set-int Gold lots\n", "test.jbs:1: not a 32-bit integer: lots"},
+        {"load Nowhere\n", "test.jbs:1: scene \"Nowhere\" could not be loaded"},
+        {"expect-log Never written\n", "test.jbs:1: no log line \"Never written\""},
+        {"call Missing Op\n", "test.jbs:1: no object at path \"Missing\""},
+        {"load First\ncall SceneSwitch NoSuchOp\n", "test.jbs:2: no component of SceneSwitch took NoSuchOp"},
+        {"set-global nothing 1\n", "test.jbs:1: cannot set global nothing to 1"},
+    };
+    for (const Case& c : cases) {
+        ScriptResult r = runScript(c.script);
+        EXPECT_EQ(r.exitCode, 1) << c.script;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << "output: " << r.output;
+        EXPECT_EQ(r.output.find("not reached"), std::string::npos);
+    }
+}
+
+TEST(ScriptRunner, SameScriptAndSeedGiveTheSameHash) {
+    const std::string script = R"(
+load First
+set-int Gold 50
+frames 200
+hash
+)";
+    ScriptResult a = runScript(script, 7);
+    ScriptResult b = runScript(script, 7);
+    ASSERT_EQ(a.exitCode, 0) << a.output;
+    EXPECT_EQ(a.output, b.output);
+    EXPECT_NE(a.output.find("state hash "), std::string::npos);
+    ScriptResult c = runScript("load First\nset-int Gold 51\nframes 200\nhash\n", 7);
+    EXPECT_NE(a.output, c.output) << "the saved gold is part of the state";
+}
+
+TEST(ScriptRunner, CallPassesTypedArguments) {
+    ScriptResult r = runScript(R"(
+load First
+call SceneSwitch SceneSwitch_Jelk.Switch
+frames 1
+expect-scene 1
+)");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+}  // namespace
+}  // namespace jb::headless

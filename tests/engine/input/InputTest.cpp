@@ -1,0 +1,361 @@
+// Input: per-frame key and touch phases, the primary pointer, axis resolution, and the
+// touch-control layer (joystick, emulated keys, bodyattackbtn, inactive root).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/input/Input.h"
+#include "engine/input/TouchControls.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+
+namespace jb::test {
+namespace {
+
+class InputTest : public ::testing::Test {
+protected:
+    InputTest() {
+        log::setStderrEnabled(false);
+        registerInputComponents();
+    }
+    ~InputTest() override { log::setStderrEnabled(true); }
+
+    void frame() { engine.tick(1.0f / 60); }
+
+    /// "DHU" flags of a key this frame: '-' where false.
+    std::string keyFlags(Key k) const {
+        return std::string{in.keyDown(k) ? 'D' : '-', in.key(k) ? 'H' : '-', in.keyUp(k) ? 'U' : '-'};
+    }
+
+    /// The layer used by the touch-control tests: a fire button (H, first zone), a bite button
+    /// (C, circle) and a joystick, under the root "CFController".
+    void buildLayer() {
+        root = &engine.createObject("CFController");
+        root->setActive(false);  // wire everything first, as a scene load would
+        layer = &root->addComponent<TouchControls>();
+        GameObject& fire = engine.createObject("Fire", root);
+        fireBtn = &fire.addComponent<TouchButton>();
+        fireBtn->key = "H";
+        fireBtn->center = {1150, 100};
+        fireBtn->size = {120, 120};
+        GameObject& bite = engine.createObject("Bite", root);
+        biteBtn = &bite.addComponent<TouchButton>();
+        biteBtn->key = "C";
+        biteBtn->center = {1000, 250};
+        biteBtn->radius = 60;
+        GameObject& stickObj = engine.createObject("Stick", root);
+        stick = &stickObj.addComponent<Joystick>();
+        stick->center = {200, 200};
+        stick->radius = 100;
+        stick->deadZone = 0.1f;
+        layer->zones = {fire.ref(), bite.ref(), stickObj.ref()};
+        root->setActive(true);
+    }
+
+    Engine engine;
+    Input& in = installInput(engine);
+    GameObject* root = nullptr;
+    TouchControls* layer = nullptr;
+    TouchButton* fireBtn = nullptr;
+    TouchButton* biteBtn = nullptr;
+    Joystick* stick = nullptr;
+};
+
+TEST_F(InputTest, KeysChangeAtMostOncePerFrame) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> batches;  // events queued before each frame: +K press, -K release
+        std::vector<std::string> flags;    // keyFlags(H) in each frame
+    };
+    const Row rows[] = {
+        {"press, hold, release", {"+", "", "-", ""}, {"DH-", "-H-", "--U", "---"}},
+        {"tap between two frames", {"+-", "", ""}, {"DH-", "--U", "---"}},
+        {"press release press", {"+-+", "", ""}, {"DH-", "--U", "DH-"}},
+        {"repeat press ignored", {"++", "+", "-"}, {"DH-", "-H-", "--U"}},
+        {"release of a free key", {"-", "+"}, {"---", "DH-"}},
+    };
+    for (const Row& r : rows) {
+        for (std::size_t f = 0; f < r.batches.size(); ++f) {
+            for (char c : r.batches[f]) c == '+' ? in.pressKey(Key::H) : in.releaseKey(Key::H);
+            frame();
+            EXPECT_EQ(keyFlags(Key::H), r.flags[f]) << r.name << ", frame " << f;
+        }
+        in.releaseKey(Key::H);
+        frame();
+        frame();
+    }
+
+    // Names are case-insensitive; unknown names warn once and read false.
+    LogCapture logs;
+    EXPECT_TRUE(in.pressKey("escape"));
+    EXPECT_TRUE(in.pressKey("Left"));
+    EXPECT_FALSE(in.pressKey("Hyper"));
+    frame();
+    EXPECT_TRUE(in.keyDown("Escape"));
+    EXPECT_TRUE(in.key(Key::LeftArrow));
+    EXPECT_FALSE(in.key("Hyper"));
+    EXPECT_EQ(logs.count("Input: unknown key name \"Hyper\""), 1);
+    EXPECT_EQ(keyFromName("h"), Key::H);
+    EXPECT_STREQ(keyName(keyFromName("space")), "Space");
+}
+
+TEST_F(InputTest, TouchPhasesAndPointerAcrossFrames) {
+    auto phases = [&] {
+        std::string s;
+        for (const Touch& t : in.touches())
+            s += std::to_string(t.id) + ":" + touchPhaseName(t.phase) + " ";
+        return s;
+    };
+    // Begin and end between two frames: Began in one frame, Ended in the next, gone after.
+    in.touchBegin(1, {100, 100});
+    in.touchEnd(1, {110, 100});
+    frame();
+    EXPECT_EQ(phases(), "1:began ");
+    EXPECT_TRUE(in.pointerDown());
+    EXPECT_EQ(in.pointerPosition(), Vec2(100, 100));
+    frame();
+    EXPECT_EQ(phases(), "1:ended ");
+    EXPECT_EQ(in.touch(0).position, Vec2(110, 100));
+    EXPECT_EQ(in.touch(0).deltaPosition, Vec2(10, 0));
+    EXPECT_TRUE(in.pointerUp());
+    frame();
+    EXPECT_EQ(in.touchCount(), 0);
+    EXPECT_FALSE(in.pointerHeld());
+
+    // Movement is summed per frame; a second finger does not move the pointer.
+    in.touchBegin(2, {50, 50});
+    frame();
+    in.touchMove(2, {60, 55});
+    in.touchMove(2, {70, 60});
+    in.touchBegin(3, {500, 500});
+    frame();
+    EXPECT_EQ(phases(), "2:moved 3:began ");
+    EXPECT_EQ(in.findTouch(2)->deltaPosition, Vec2(20, 10));
+    EXPECT_EQ(in.pointerPosition(), Vec2(70, 60));
+    frame();
+    EXPECT_EQ(phases(), "2:stationary 3:stationary ");
+    EXPECT_EQ(in.findTouch(2)->deltaPosition, Vec2(0, 0));
+    // An id ended and reused in one batch: the end shows first, the new touch next frame.
+    in.touchEnd(2, {70, 60});
+    in.touchBegin(2, {300, 300});
+    in.touchCancel(3);
+    frame();
+    EXPECT_EQ(phases(), "2:ended 3:cancelled ");
+    frame();
+    EXPECT_EQ(phases(), "2:began ");
+    EXPECT_EQ(in.touch(0).position, Vec2(300, 300));
+
+    // Bad input is refused with a warning and changes nothing.
+    LogCapture logs;
+    in.touchMove(9, {1, 1});
+    in.touchBegin(4, {std::nanf(""), 1});
+    frame();
+    EXPECT_EQ(phases(), "2:stationary ");
+    EXPECT_TRUE(logs.contains(LogLevel::Warning, "Input: touch 9 is not down; move ignored"));
+    EXPECT_TRUE(logs.contains(LogLevel::Warning, "Input: touch begin at a non-finite position ignored"));
+
+    // releaseAll cancels touches and releases keys.
+    in.pressKey(Key::W);
+    frame();
+    in.releaseAll();
+    frame();
+    EXPECT_EQ(phases(), "2:cancelled ");
+    EXPECT_TRUE(in.keyUp(Key::W));
+}
+
+TEST_F(InputTest, AxesCombineKeyboardJoystickAndOverride) {
+    buildLayer();
+    struct Row {
+        const char* name;
+        std::vector<Key> keys;  // held
+        Vec2 touch;             // on the joystick (200, 200), radius 100; (0, 0): no touch
+        Vec2 dragTo;            // where that touch then moves; (0, 0): stays
+        float override_;        // NaN: none
+        Vec2 expected;          // (Horizontal, Vertical)
+    };
+    const float none = std::nanf("");
+    const Row rows[] = {
+        {"nothing", {}, {0, 0}, {0, 0}, none, {0, 0}},
+        {"arrows", {Key::RightArrow, Key::UpArrow}, {0, 0}, {0, 0}, none, {1, 1}},
+        {"WASD, opposite keys cancel", {Key::A, Key::S, Key::W}, {0, 0}, {0, 0}, none, {-1, 0}},
+        {"joystick half right", {}, {250, 200}, {0, 0}, none, {0.5f, 0}},
+        {"joystick clamped to the unit circle", {}, {250, 250}, {400, 400}, none,
+         {0.70710677f, 0.70710677f}},
+        {"joystick dead zone", {}, {205, 205}, {0, 0}, none, {0, 0}},
+        {"joystick down", {}, {200, 150}, {0, 0}, none, {0, -0.5f}},
+        {"largest magnitude wins", {Key::LeftArrow}, {230, 280}, {0, 0}, none, {-1, 0.8f}},
+        {"override wins", {Key::RightArrow}, {300, 200}, {0, 0}, 0.25f, {0.25f, 0}},
+    };
+    for (const Row& r : rows) {
+        for (Key k : r.keys) in.pressKey(k);
+        if (r.touch != Vec2(0, 0)) in.touchBegin(7, r.touch);
+        if (!std::isnan(r.override_)) in.setAxis("Horizontal", r.override_);
+        frame();
+        if (r.dragTo != Vec2(0, 0)) {
+            in.touchMove(7, r.dragTo);
+            frame();
+        }
+        EXPECT_NEAR(in.axis("Horizontal"), r.expected.x, 1e-5f) << r.name;
+        EXPECT_NEAR(in.axis("Vertical"), r.expected.y, 1e-5f) << r.name;
+        in.releaseAll();
+        in.clearAxis("Horizontal");
+        frame();
+        frame();
+        EXPECT_EQ(in.axis("Horizontal"), 0.0f) << r.name << " (released)";
+    }
+    EXPECT_EQ(in.axis("Unknown"), 0.0f);
+
+    // A touch that began outside the stick does not capture it, even after moving onto it.
+    in.touchBegin(1, {600, 200});
+    frame();
+    in.touchMove(1, {250, 200});
+    frame();
+    EXPECT_EQ(in.axis("Horizontal"), 0.0f);
+    in.touchEnd(1, {250, 200});
+    // A captured stick follows its touch anywhere, and reads 0 once it lifts.
+    in.touchBegin(2, {220, 200});
+    frame();
+    frame();
+    EXPECT_NEAR(in.axis("Horizontal"), 0.2f, 1e-5f);
+    in.touchMove(2, {200, 900});
+    frame();
+    EXPECT_NEAR(in.axis("Vertical"), 1.0f, 1e-5f);
+    in.touchEnd(2, {200, 900});
+    frame();
+    EXPECT_EQ(in.axis("Vertical"), 0.0f);
+
+    // Layout scales with the screen height and keeps the distance from the anchor.
+    in.setScreenSize({2560, 1440});
+    EXPECT_EQ(stick->screenShape(in.screenSize()).center, Vec2(400, 400));
+    EXPECT_EQ(stick->screenShape(in.screenSize()).radius, 200.0f);
+    fireBtn->anchor = {1, 0};
+    in.setScreenSize({1560, 720});
+    EXPECT_EQ(fireBtn->screenShape(in.screenSize()).center, Vec2(1430, 100));
+}
+
+TEST_F(InputTest, TouchButtonsEmulateKeys) {
+    buildLayer();
+    in.touchBegin(1, {1150, 100});  // on the fire button (H)
+    in.touchBegin(2, {1030, 270});  // inside the bite circle (C)
+    frame();
+    EXPECT_EQ(keyFlags(Key::H), "DH-");
+    EXPECT_EQ(keyFlags(Key::C), "DH-");
+    in.touchMove(1, {700, 400});  // moving off keeps it held until the finger lifts
+    frame();
+    EXPECT_EQ(keyFlags(Key::H), "-H-");
+    EXPECT_TRUE(fireBtn->pressed());
+    in.touchEnd(1, {700, 400});
+    in.touchEnd(2, {1030, 270});
+    frame();
+    EXPECT_EQ(keyFlags(Key::H), "--U");
+    EXPECT_EQ(keyFlags(Key::C), "--U");
+    frame();
+    EXPECT_EQ(keyFlags(Key::H), "---");
+
+    // A tap between frames still shows down, then up; the rectangle's corner is inside,
+    // a point just beyond the circle is not.
+    in.touchBegin(3, {1210, 160});
+    in.touchEnd(3, {1210, 160});
+    in.touchBegin(4, {1061, 250});
+    frame();
+    EXPECT_EQ(keyFlags(Key::H), "DH-");
+    EXPECT_EQ(keyFlags(Key::C), "---");
+    frame();
+    EXPECT_EQ(keyFlags(Key::H), "--U");
+
+    // A button with a bad key is inert and says why.
+    LogCapture logs;
+    GameObject& bad = engine.createObject("Bad", root);
+    bad.setActive(false);
+    auto& b = bad.addComponent<TouchButton>();
+    b.key = "Hyper";
+    b.radius = 50;
+    bad.setActive(true);
+    EXPECT_TRUE(logs.contains(LogLevel::Error,
+                              "TouchButton CFController/Bad: unknown key \"Hyper\"; it stays inert"));
+}
+
+TEST_F(InputTest, BodyattackbtnHidesTheFirstZoneAndStopsItsKey) {
+    TouchControlState& state = touchControlState(engine);
+    state.bodyattackbtn = true;  // left over: the layer clears it when it starts
+    buildLayer();
+    frame();
+    EXPECT_FALSE(state.bodyattackbtn);
+
+    in.touchBegin(1, {1150, 100});
+    frame();
+    EXPECT_TRUE(in.key(Key::H));
+    state.bodyattackbtn = true;  // set by the fire attack during a frame
+    frame();
+    // The next layer step hides the fire button and drops its key without an up event.
+    EXPECT_FALSE(fireBtn->gameObject().activeSelf());
+    EXPECT_EQ(keyFlags(Key::H), "---");
+    in.touchBegin(2, {1150, 100});  // finger 1 stays down through the hide
+    in.touchBegin(3, {1000, 250});
+    frame();
+    frame();
+    EXPECT_EQ(keyFlags(Key::H), "---");  // hidden: touching its place does nothing
+    EXPECT_TRUE(in.key(Key::C));          // the other zones work on
+    state.bodyattackbtn = false;
+    frame();
+    EXPECT_TRUE(fireBtn->gameObject().activeSelf());
+    EXPECT_FALSE(in.key(Key::H));  // shown again; fingers 1 and 2 are not new touches
+    in.touchEnd(1, {1150, 100});
+    in.touchEnd(2, {1150, 100});
+    in.touchBegin(4, {1150, 100});
+    frame();
+    EXPECT_EQ(keyFlags(Key::H), "DH-");
+
+    // Someone else showing the zone while the flag is set is undone by the next step.
+    state.bodyattackbtn = true;
+    frame();
+    fireBtn->gameObject().setActive(true);
+    frame();
+    EXPECT_FALSE(fireBtn->gameObject().activeSelf());
+}
+
+TEST_F(InputTest, NothingIsReportedWhileTheRootIsInactive) {
+    buildLayer();
+    for (int how = 0; how < 2; ++how) {  // 0: root object deactivated, 1: layer component disabled
+        in.touchBegin(1, {1150, 100});
+        in.touchBegin(2, {300, 200});
+        frame();
+        ASSERT_TRUE(in.key(Key::H));
+        ASSERT_EQ(in.axis("Horizontal"), 1.0f);
+        if (how == 0)
+            root->setActive(false);
+        else
+            layer->setEnabled(false);
+        // Released at once, in the same frame, with no up event afterwards.
+        EXPECT_FALSE(in.key(Key::H)) << how;
+        EXPECT_EQ(in.axis("Horizontal"), 0.0f) << how;
+        in.touchMove(2, {250, 200});
+        in.touchBegin(3, {1000, 250});
+        frame();
+        EXPECT_EQ(keyFlags(Key::H), "---") << how;
+        EXPECT_EQ(keyFlags(Key::C), "---") << how;
+        EXPECT_EQ(in.axis("Horizontal"), 0.0f) << how;
+        EXPECT_EQ(in.touchCount(), 3) << how;  // raw touches are still reported
+        // Back on: fingers already down do not capture; new touches do.
+        if (how == 0)
+            root->setActive(true);
+        else
+            layer->setEnabled(true);
+        frame();
+        EXPECT_FALSE(in.key(Key::H)) << how;
+        EXPECT_EQ(in.axis("Horizontal"), 0.0f) << how;
+        in.touchBegin(4, {1150, 100});
+        frame();
+        EXPECT_TRUE(in.keyDown(Key::H)) << how;
+        in.releaseAll();
+        frame();
+        frame();
+    }
+}
+
+}  // namespace
+}  // namespace jb::test
