@@ -18,8 +18,9 @@ int AnimLayer::findState(std::string_view stateName) const {
 }
 
 int AnimController::findParameter(std::string_view name) const {
-    auto it = std::lower_bound(parameters.begin(), parameters.end(), name,
-                               [](const AnimParameter& p, std::string_view n) { return p.name < n; });
+    auto it =
+        std::lower_bound(parameters.begin(), parameters.end(), name,
+                         [](const AnimParameter& p, std::string_view n) { return p.name < n; });
     return it != parameters.end() && it->name == name ? static_cast<int>(it - parameters.begin())
                                                       : -1;
 }
@@ -32,8 +33,8 @@ public:
     Parser(const std::string& source, std::string& error) : source_(source), error_(error) {}
 
     bool fail(const std::string& where, const std::string& what) {
-        error_ = "Animation controller " + source_ + ": " + (where.empty() ? "" : where + ": ") +
-                 what;
+        error_ =
+            "Animation controller " + source_ + ": " + (where.empty() ? "" : where + ": ") + what;
         return false;
     }
 
@@ -51,8 +52,8 @@ public:
     bool number(const Json& obj, const char* key, float& out, const std::string& where,
                 bool required, float minimum, bool strictlyAbove = false) {
         auto it = obj.find(key);
-        if (it == obj.end()) return required ? fail(where, std::string("missing \"") + key + "\"")
-                                             : true;
+        if (it == obj.end())
+            return required ? fail(where, std::string("missing \"") + key + "\"") : true;
         if (!it->is_number()) return fail(where, std::string("\"") + key + "\" must be a number");
         const double v = it->get<double>();
         if (!std::isfinite(v) || v > std::numeric_limits<float>::max() ||
@@ -80,7 +81,8 @@ public:
         out.target = layer.findState(target);
         if (out.target < 0) return fail(where, "unknown state \"" + target + "\"");
         if (auto w = j.find("when"); w != j.end()) {
-            if (!w->is_object()) return fail(where, "\"when\" must map parameter names to true/false");
+            if (!w->is_object())
+                return fail(where, "\"when\" must map parameter names to true/false");
             for (auto it = w->begin(); it != w->end(); ++it) {
                 const int p = c.findParameter(it.key());
                 if (p < 0) return fail(where, "unknown parameter \"" + it.key() + "\"");
@@ -150,8 +152,9 @@ public:
                     return false;
                 out.events.push_back(std::move(e));
             }
-            std::stable_sort(out.events.begin(), out.events.end(),
-                             [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
+            std::stable_sort(
+                out.events.begin(), out.events.end(),
+                [](const AnimEvent& a, const AnimEvent& b) { return a.time < b.time; });
         }
         return true;
     }
@@ -253,8 +256,9 @@ public:
                 c->parameters.push_back({it.key(), it->get<bool>()});
             }
             // nlohmann's object iterates in key order already; keep the invariant explicit.
-            std::sort(c->parameters.begin(), c->parameters.end(),
-                      [](const AnimParameter& a, const AnimParameter& b) { return a.name < b.name; });
+            std::sort(
+                c->parameters.begin(), c->parameters.end(),
+                [](const AnimParameter& a, const AnimParameter& b) { return a.name < b.name; });
         }
         auto layers = root.find("layers");
         if (layers == root.end() || !layers->is_array() || layers->empty()) {

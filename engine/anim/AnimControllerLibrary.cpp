@@ -19,8 +19,9 @@ static bool hasDotDotSegment(std::string_view p) {
 
 std::string AnimControllerLibrary::resolvePath(std::string_view nameOrPath) const {
     if (nameOrPath.empty() || hasDotDotSegment(nameOrPath)) return {};
-    const bool isPath = nameOrPath.find('/') != std::string_view::npos ||
-                        (nameOrPath.size() >= 5 && nameOrPath.substr(nameOrPath.size() - 5) == ".json");
+    const bool isPath =
+        nameOrPath.find('/') != std::string_view::npos ||
+        (nameOrPath.size() >= 5 && nameOrPath.substr(nameOrPath.size() - 5) == ".json");
     if (!isPath) return contentRoot_ + "/anim/" + std::string(nameOrPath) + ".json";
     if (nameOrPath.front() == '/') return std::string(nameOrPath);
     return contentRoot_ + "/" + std::string(nameOrPath);

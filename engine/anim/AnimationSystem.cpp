@@ -33,14 +33,13 @@ void AnimationSystem::remove(Animator& a) {
 }
 
 std::size_t AnimationSystem::animatorCount() const {
-    return static_cast<std::size_t>(std::count_if(
-        animators_.begin(), animators_.end(), [](const Ref<Animator>& r) { return r.get() != nullptr; }));
+    return static_cast<std::size_t>(
+        std::count_if(animators_.begin(), animators_.end(),
+                      [](const Ref<Animator>& r) { return r.get() != nullptr; }));
 }
 
 void AnimationSystem::hashState(std::uint64_t& h) const {
-    auto mix = [&h](std::uint64_t v) {
-        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-    };
+    auto mix = [&h](std::uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
     for (const auto& r : animators_) {
         const Animator* a = r.get();
         if (a == nullptr) continue;
@@ -63,10 +62,12 @@ AnimationSystem& installAnimation(Engine& engine) {
     } else {
         // The frame loop is walking its system list; join it from the delayed-call phase,
         // which walks none.
-        log::warning("Animation installed during a frame; it runs from the next frame on."
-                     " Call installAnimation at start-up.");
-        engine.scheduler().schedule(RefBase{}, "installAnimation", 0,
-                                    [&engine, &s] { engine.addSystem(&s); }, ClockKind::Unscaled);
+        log::warning(
+            "Animation installed during a frame; it runs from the next frame on."
+            " Call installAnimation at start-up.");
+        engine.scheduler().schedule(
+            RefBase{}, "installAnimation", 0, [&engine, &s] { engine.addSystem(&s); },
+            ClockKind::Unscaled);
     }
     engine.addStateHasher([&s](std::uint64_t& h) { s.hashState(h); });
     return s;
@@ -77,6 +78,8 @@ AnimControllerLibrary& animControllerLibrary(Engine& engine) {
     return *engine.extension<AnimControllerLibrary>();
 }
 
-void registerAnimComponents() { registerComponent<Animator>(); }
+void registerAnimComponents() {
+    registerComponent<Animator>();
+}
 
 }  // namespace jb

@@ -73,7 +73,9 @@ void Animator::setController(std::string nameOrPath) {
     bind();
 }
 
-void Animator::onCreate() { bind(); }
+void Animator::onCreate() {
+    bind();
+}
 
 void Animator::onEnable() {
     bind();
@@ -97,8 +99,8 @@ void Animator::setBool(std::string_view name, bool value) {
     bind();
     const int p = ctrl_ ? ctrl_->findParameter(name) : -1;
     if (p < 0) {
-        warnOnce("p:" + std::string(name),
-                 "Animator " + gameObject().path() + ": unknown parameter \"" + std::string(name) + "\"");
+        warnOnce("p:" + std::string(name), "Animator " + gameObject().path() +
+                                               ": unknown parameter \"" + std::string(name) + "\"");
         return;
     }
     params_[static_cast<std::size_t>(p)] = value ? 1 : 0;
@@ -108,8 +110,8 @@ bool Animator::getBool(std::string_view name) {
     bind();
     const int p = ctrl_ ? ctrl_->findParameter(name) : -1;
     if (p < 0) {
-        warnOnce("p:" + std::string(name),
-                 "Animator " + gameObject().path() + ": unknown parameter \"" + std::string(name) + "\"");
+        warnOnce("p:" + std::string(name), "Animator " + gameObject().path() +
+                                               ": unknown parameter \"" + std::string(name) + "\"");
         return false;
     }
     return params_[static_cast<std::size_t>(p)] != 0;
@@ -122,7 +124,9 @@ bool Animator::hasParameter(std::string_view name) {
 
 // --- States -------------------------------------------------------------------------------------
 
-int Animator::layerCount() const { return static_cast<int>(runs_.size()); }
+int Animator::layerCount() const {
+    return static_cast<int>(runs_.size());
+}
 
 const Animator::LayerRun* Animator::run(int layer) const {
     if (layer < 0 || layer >= static_cast<int>(runs_.size())) return nullptr;
@@ -132,7 +136,9 @@ const Animator::LayerRun* Animator::run(int layer) const {
 const std::string& Animator::currentStateName(int layer) const {
     const LayerRun* r = run(layer);
     if (r == nullptr) return emptyString();
-    return ctrl_->layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(r->state)].name;
+    return ctrl_->layers[static_cast<std::size_t>(layer)]
+        .states[static_cast<std::size_t>(r->state)]
+        .name;
 }
 
 bool Animator::isInState(int layer, std::string_view name) const {
@@ -147,7 +153,9 @@ bool Animator::isInTransition(int layer) const {
 const std::string& Animator::nextStateName(int layer) const {
     const LayerRun* r = run(layer);
     if (r == nullptr || r->next < 0) return emptyString();
-    return ctrl_->layers[static_cast<std::size_t>(layer)].states[static_cast<std::size_t>(r->next)].name;
+    return ctrl_->layers[static_cast<std::size_t>(layer)]
+        .states[static_cast<std::size_t>(r->next)]
+        .name;
 }
 
 float Animator::normalizedTime(int layer) const {

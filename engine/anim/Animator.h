@@ -35,14 +35,15 @@ namespace jb {
 /// What a layer shows in the current frame; the renderer drives procedural limb, jaw and tail
 /// motion from it.
 struct AnimPose {
-    std::string state;          ///< current state ("" without a controller)
-    float normalizedTime = 0;   ///< clip seconds played / clip length; counts loops (2.5 = mid third loop)
-    float clipTime = 0;         ///< seconds into the clip: wrapped for loops, held at the end otherwise
-    float speed = 0;            ///< clip seconds per game second (state speed x animator speed)
-    std::string nextState;      ///< destination of a running cross-fade, or ""
+    std::string state;  ///< current state ("" without a controller)
+    float normalizedTime =
+        0;               ///< clip seconds played / clip length; counts loops (2.5 = mid third loop)
+    float clipTime = 0;  ///< seconds into the clip: wrapped for loops, held at the end otherwise
+    float speed = 0;     ///< clip seconds per game second (state speed x animator speed)
+    std::string nextState;  ///< destination of a running cross-fade, or ""
     float nextNormalizedTime = 0;
     float nextClipTime = 0;
-    float blend = 0;            ///< cross-fade progress 0..1 (0 when none)
+    float blend = 0;  ///< cross-fade progress 0..1 (0 when none)
 };
 
 class Animator : public Component {

@@ -20,13 +20,17 @@ struct KeyNameEntry {
 
 // Canonical names first; aliases after.
 constexpr KeyNameEntry kNamedKeys[] = {
-    {"Space", Key::Space},         {"Escape", Key::Escape},         {"Enter", Key::Enter},
-    {"Tab", Key::Tab},             {"Backspace", Key::Backspace},   {"LeftArrow", Key::LeftArrow},
-    {"RightArrow", Key::RightArrow}, {"UpArrow", Key::UpArrow},     {"DownArrow", Key::DownArrow},
-    {"LeftShift", Key::LeftShift}, {"RightShift", Key::RightShift}, {"LeftCtrl", Key::LeftCtrl},
-    {"RightCtrl", Key::RightCtrl}, {"LeftAlt", Key::LeftAlt},       {"RightAlt", Key::RightAlt},
-    {"Esc", Key::Escape},          {"Return", Key::Enter},          {"Left", Key::LeftArrow},
-    {"Right", Key::RightArrow},    {"Up", Key::UpArrow},            {"Down", Key::DownArrow},
+    {"Space", Key::Space},           {"Escape", Key::Escape},
+    {"Enter", Key::Enter},           {"Tab", Key::Tab},
+    {"Backspace", Key::Backspace},   {"LeftArrow", Key::LeftArrow},
+    {"RightArrow", Key::RightArrow}, {"UpArrow", Key::UpArrow},
+    {"DownArrow", Key::DownArrow},   {"LeftShift", Key::LeftShift},
+    {"RightShift", Key::RightShift}, {"LeftCtrl", Key::LeftCtrl},
+    {"RightCtrl", Key::RightCtrl},   {"LeftAlt", Key::LeftAlt},
+    {"RightAlt", Key::RightAlt},     {"Esc", Key::Escape},
+    {"Return", Key::Enter},          {"Left", Key::LeftArrow},
+    {"Right", Key::RightArrow},      {"Up", Key::UpArrow},
+    {"Down", Key::DownArrow},
 };
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
@@ -70,20 +74,26 @@ const char* keyName(Key key) {
 
 const char* touchPhaseName(TouchPhase phase) {
     switch (phase) {
-        case TouchPhase::Began: return "began";
-        case TouchPhase::Moved: return "moved";
-        case TouchPhase::Stationary: return "stationary";
-        case TouchPhase::Ended: return "ended";
-        case TouchPhase::Cancelled: return "cancelled";
+        case TouchPhase::Began:
+            return "began";
+        case TouchPhase::Moved:
+            return "moved";
+        case TouchPhase::Stationary:
+            return "stationary";
+        case TouchPhase::Ended:
+            return "ended";
+        case TouchPhase::Cancelled:
+            return "cancelled";
     }
     return "?";
 }
 
-static bool isFinished(TouchPhase p) { return p == TouchPhase::Ended || p == TouchPhase::Cancelled; }
+static bool isFinished(TouchPhase p) {
+    return p == TouchPhase::Ended || p == TouchPhase::Cancelled;
+}
 
 static bool validKey(Key key) {
-    return static_cast<int>(key) > static_cast<int>(Key::None) &&
-           static_cast<int>(key) < kKeyCount;
+    return static_cast<int>(key) > static_cast<int>(Key::None) && static_cast<int>(key) < kKeyCount;
 }
 
 // --- Queue --------------------------------------------------------------------------------------
@@ -149,14 +159,18 @@ void Input::touchEnd(int id, Vec2 position) {
     if (validPosition(position, "touch end")) queue_.push_back({Event::TouchEnd, id, position});
 }
 
-void Input::touchCancel(int id) { queue_.push_back({Event::TouchCancel, id}); }
+void Input::touchCancel(int id) {
+    queue_.push_back({Event::TouchCancel, id});
+}
 
 void Input::pointerMove(Vec2 position) {
-    if (validPosition(position, "pointer move")) queue_.push_back({Event::PointerMove, 0, position});
+    if (validPosition(position, "pointer move"))
+        queue_.push_back({Event::PointerMove, 0, position});
 }
 
 void Input::pointerPress(Vec2 position) {
-    if (validPosition(position, "pointer press")) queue_.push_back({Event::PointerPress, 0, position});
+    if (validPosition(position, "pointer press"))
+        queue_.push_back({Event::PointerPress, 0, position});
 }
 
 void Input::pointerRelease(Vec2 position) {
@@ -181,24 +195,32 @@ void Input::clearAxis(std::string_view name) {
     queue_.push_back(std::move(e));
 }
 
-void Input::clearAllAxes() { queue_.push_back({Event::ClearAllAxes}); }
+void Input::clearAllAxes() {
+    queue_.push_back({Event::ClearAllAxes});
+}
 
-void Input::releaseAll() { queue_.push_back({Event::ReleaseAll}); }
+void Input::releaseAll() {
+    queue_.push_back({Event::ReleaseAll});
+}
 
 // --- Applying events ----------------------------------------------------------------------------
 
 std::int64_t Input::channelOf(const Event& e) {
     switch (e.kind) {
         case Event::KeyPress:
-        case Event::KeyRelease: return (std::int64_t{1} << 32) | static_cast<std::uint32_t>(e.code);
+        case Event::KeyRelease:
+            return (std::int64_t{1} << 32) | static_cast<std::uint32_t>(e.code);
         case Event::TouchBegin:
         case Event::TouchMove:
         case Event::TouchEnd:
-        case Event::TouchCancel: return (std::int64_t{2} << 32) | static_cast<std::uint32_t>(e.code);
+        case Event::TouchCancel:
+            return (std::int64_t{2} << 32) | static_cast<std::uint32_t>(e.code);
         case Event::PointerMove:
         case Event::PointerPress:
-        case Event::PointerRelease: return std::int64_t{3} << 32;
-        default: return 0;
+        case Event::PointerRelease:
+            return std::int64_t{3} << 32;
+        default:
+            return 0;
     }
 }
 
@@ -289,7 +311,9 @@ bool Input::apply(const Event& e, std::vector<Event>& deferred, std::set<std::in
             }
             return true;
         }
-        case Event::PointerMove: pointerPos_ = e.pos; return true;
+        case Event::PointerMove:
+            pointerPos_ = e.pos;
+            return true;
         case Event::PointerPress:
             if (pointer_.held) {
                 pointerPos_ = e.pos;
@@ -309,17 +333,22 @@ bool Input::apply(const Event& e, std::vector<Event>& deferred, std::set<std::in
             pointer_.held = false;
             pointer_.up = true;
             return true;
-        case Event::SetAxis: overrides_[e.name] = e.value; return true;
+        case Event::SetAxis:
+            overrides_[e.name] = e.value;
+            return true;
         case Event::ClearAxis:
             if (auto it = overrides_.find(e.name); it != overrides_.end()) overrides_.erase(it);
             return true;
-        case Event::ClearAllAxes: overrides_.clear(); return true;
+        case Event::ClearAllAxes:
+            overrides_.clear();
+            return true;
         case Event::ReleaseAll: {
             // Expands into one release per held key and one cancel per live touch, each under
             // the usual per-frame rule.
             std::vector<Event> parts;
             for (int k = 1; k < kKeyCount; ++k)
-                if (keys_[static_cast<std::size_t>(k)].held) parts.push_back({Event::KeyRelease, k});
+                if (keys_[static_cast<std::size_t>(k)].held)
+                    parts.push_back({Event::KeyRelease, k});
             for (const auto& t : touches_)
                 if (!isFinished(t.phase)) parts.push_back({Event::TouchCancel, t.id});
             for (const auto& p : parts) {
@@ -433,9 +462,15 @@ bool Input::keyUp(Key k) const {
     return validKey(k) && (keys_[static_cast<std::size_t>(k)].up || emulated(k, 2));
 }
 
-bool Input::keyDown(std::string_view name) const { return keyDown(namedKey(name)); }
-bool Input::key(std::string_view name) const { return key(namedKey(name)); }
-bool Input::keyUp(std::string_view name) const { return keyUp(namedKey(name)); }
+bool Input::keyDown(std::string_view name) const {
+    return keyDown(namedKey(name));
+}
+bool Input::key(std::string_view name) const {
+    return key(namedKey(name));
+}
+bool Input::keyUp(std::string_view name) const {
+    return keyUp(namedKey(name));
+}
 
 float Input::keyboardAxis(std::string_view name) const {
     auto dir = [this](Key plus1, Key plus2, Key minus1, Key minus2) {
@@ -461,7 +496,9 @@ float Input::axis(std::string_view name) const {
     return best;
 }
 
-bool Input::axisOverridden(std::string_view name) const { return overrides_.count(name) != 0; }
+bool Input::axisOverridden(std::string_view name) const {
+    return overrides_.count(name) != 0;
+}
 
 // --- Registration -------------------------------------------------------------------------------
 
@@ -470,14 +507,18 @@ void Input::addZone(TouchZone& zone) {
     if (std::find(zones_.begin(), zones_.end(), r) == zones_.end()) zones_.push_back(r);
 }
 
-void Input::removeZone(TouchZone& zone) { std::erase(zones_, Ref<TouchZone>(&zone)); }
+void Input::removeZone(TouchZone& zone) {
+    std::erase(zones_, Ref<TouchZone>(&zone));
+}
 
 void Input::addLayer(TouchControls& layer) {
     Ref<TouchControls> r(&layer);
     if (std::find(layers_.begin(), layers_.end(), r) == layers_.end()) layers_.push_back(r);
 }
 
-void Input::removeLayer(TouchControls& layer) { std::erase(layers_, Ref<TouchControls>(&layer)); }
+void Input::removeLayer(TouchControls& layer) {
+    std::erase(layers_, Ref<TouchControls>(&layer));
+}
 
 Input& installInput(Engine& engine) {
     if (Input* in = engine.extension<Input>()) return *in;
@@ -487,10 +528,12 @@ Input& installInput(Engine& engine) {
     } else {
         // The frame loop is walking its system list; join it from the delayed-call phase,
         // which walks none.
-        log::warning("Input installed during a frame; it samples from the next frame on."
-                     " Call installInput at start-up.");
-        engine.scheduler().schedule(RefBase{}, "installInput", 0,
-                                    [&engine, &in] { engine.addSystem(&in); }, ClockKind::Unscaled);
+        log::warning(
+            "Input installed during a frame; it samples from the next frame on."
+            " Call installInput at start-up.");
+        engine.scheduler().schedule(
+            RefBase{}, "installInput", 0, [&engine, &in] { engine.addSystem(&in); },
+            ClockKind::Unscaled);
     }
     return in;
 }

@@ -21,13 +21,18 @@ bool ScreenShape::contains(Vec2 p) const {
     return std::abs(d.x) <= halfSize.x && std::abs(d.y) <= halfSize.y;
 }
 
-float referenceScale(Vec2 screenSize) { return screenSize.y / kReferenceResolution.y; }
-
-Vec2 referenceToScreen(Vec2 reference, Vec2 anchor, Vec2 screenSize) {
-    return anchor * screenSize + (reference - anchor * kReferenceResolution) * referenceScale(screenSize);
+float referenceScale(Vec2 screenSize) {
+    return screenSize.y / kReferenceResolution.y;
 }
 
-static bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+Vec2 referenceToScreen(Vec2 reference, Vec2 anchor, Vec2 screenSize) {
+    return anchor * screenSize +
+           (reference - anchor * kReferenceResolution) * referenceScale(screenSize);
+}
+
+static bool finite(Vec2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
 
 // --- TouchControls ------------------------------------------------------------------------------
 
@@ -64,7 +69,9 @@ bool TouchZone::reporting() const {
     return layer == nullptr || layer->isActiveAndEnabled();
 }
 
-void TouchZone::frameStart() { clearFrameFlags(); }
+void TouchZone::frameStart() {
+    clearFrameFlags();
+}
 
 void TouchZone::follow(const Input& input) {
     if (captured_ < 0) return;
@@ -168,8 +175,7 @@ void TouchButton::describe(TypeBuilder<TouchButton>& t) {
         .field("center", &TouchButton::center)
         .field("radius", &TouchButton::radius)
         .field("size", &TouchButton::size)
-        .field("anchor", &TouchButton::anchor)
-        ;
+        .field("anchor", &TouchButton::anchor);
 }
 
 bool TouchButton::prepare() {

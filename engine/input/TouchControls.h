@@ -46,8 +46,8 @@ TouchControlState& touchControlState(Engine& engine);
 struct ScreenShape {
     bool circle = true;
     Vec2 center{0};
-    float radius = 0;    ///< circles
-    Vec2 halfSize{0};    ///< rectangles
+    float radius = 0;  ///< circles
+    Vec2 halfSize{0};  ///< rectangles
     bool contains(Vec2 p) const;
 };
 
@@ -126,10 +126,10 @@ private:
 /// than deadZone x radius read 0 (the rest is not rescaled). Releasing it reads 0.
 class Joystick : public TouchZone {
 public:
-    Vec2 center{200, 200};    ///< reference units
-    float radius = 120;       ///< reference units, > 0
-    float deadZone = 0.1f;    ///< fraction of the radius, 0..1
-    Vec2 anchor{0, 0};        ///< 0..1 screen fraction
+    Vec2 center{200, 200};  ///< reference units
+    float radius = 120;     ///< reference units, > 0
+    float deadZone = 0.1f;  ///< fraction of the radius, 0..1
+    Vec2 anchor{0, 0};      ///< 0..1 screen fraction
     std::string horizontalAxis = "Horizontal";
     std::string verticalAxis = "Vertical";
 
@@ -157,11 +157,11 @@ private:
 /// else a rectangle of `size` centred on `center`.
 class TouchButton : public TouchZone {
 public:
-    std::string key;          ///< key name (keyFromName), e.g. "H"
-    Vec2 center{0};           ///< reference units
-    float radius = 0;         ///< reference units; > 0 makes the zone a circle
-    Vec2 size{0};             ///< reference units, used when radius is 0
-    Vec2 anchor{0, 0};        ///< 0..1 screen fraction
+    std::string key;    ///< key name (keyFromName), e.g. "H"
+    Vec2 center{0};     ///< reference units
+    float radius = 0;   ///< reference units; > 0 makes the zone a circle
+    Vec2 size{0};       ///< reference units, used when radius is 0
+    Vec2 anchor{0, 0};  ///< 0..1 screen fraction
 
     Key emulatedKey() const { return key_; }
     bool keyDown() const { return reporting() && down_; }

@@ -803,7 +803,7 @@ struct PhysicsWorld::Impl {
             const btCollisionObject* o1 = m->getBody1();
             for (int j = 0; j < m->getNumContacts(); ++j) {
                 const btManifoldPoint& pt = m->getContactPoint(j);
-                if (pt.getDistance() > kTouchDistance) continue;
+                
                 ColliderRec* c0 = colliderOf(o0, pt.m_index0);
                 ColliderRec* c1 = colliderOf(o1, pt.m_index1);
                 if (c0 == nullptr || c1 == nullptr || c0 == c1) continue;

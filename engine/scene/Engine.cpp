@@ -49,7 +49,9 @@ void Engine::tick(float unscaledDt) {
     scheduler_.runDelayedCallPhase();
     dispatch(kListLate, [](Component& c) { c.onLateFrame(); });
     for (System* s : systems_) s->endFrame();
+    inGuiPass_ = true;
     dispatch(kListGui, [](Component& c) { c.onGui(); });
+    inGuiPass_ = false;
     flushRemovals();
     inFrame_ = false;
     if (pendingLoad_ >= 0) {
@@ -484,7 +486,12 @@ void Engine::addTemplate(std::string name, std::unique_ptr<GameObject> root) {
         log::error("addTemplate: " + name + " must be a detached object tree");
         return;
     }
-    templates_[std::move(name)] = std::move(root);
+    if (templates_.count(name) != 0) {
+        // Replacing would free a prototype that TemplateRefs may still point at.
+        log::error("addTemplate: a template named " + name + " already exists; kept the first");
+        return;
+    }
+    templates_.emplace(std::move(name), std::move(root));
 }
 
 const GameObject* Engine::findTemplate(std::string_view name) const {

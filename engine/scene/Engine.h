@@ -111,6 +111,8 @@ public:
     void tick(float unscaledDt);
     /// True while tick() runs.
     bool inFrame() const { return inFrame_; }
+    /// True during the GUI pass (onGui callbacks), when immediate-mode labels may be drawn.
+    bool inGuiPass() const { return inGuiPass_; }
 
     // --- Objects --------------------------------------------------------------------------------
 
@@ -141,7 +143,8 @@ public:
 
     // --- Templates ------------------------------------------------------------------------------
 
-    /// Adds (or replaces) a named template; the tree must not be live.
+    /// Adds a named template; the tree must not be live. A second template of the same name is
+    /// refused with a logged error (the first stays, so references to it stay valid).
     void addTemplate(std::string name, std::unique_ptr<GameObject> root);
     /// The template's root, or null.
     const GameObject* findTemplate(std::string_view name) const;
@@ -287,6 +290,7 @@ private:
     Scheduler scheduler_;
     Random random_;
     bool inFrame_ = false;
+    bool inGuiPass_ = false;
 
     RootList sceneRoots_;
     RootList persistentRoots_;

@@ -2,8 +2,8 @@
 // Image: a sprite tinted by a colour, optionally filled partially, with a timed alpha fade.
 //
 // Displayed alpha = colour alpha x fade alpha, clamped to 0..1 for display only: the stored
-// values are kept, so a fade towards 3 shows fully opaque from the moment the product passes 1
-// and takes as long to come back down.
+// values are kept. So a fade towards 3 shows fully opaque from the moment the product passes
+// 1, and a fade from 3 back towards 0 stays opaque until the product drops below 1 again.
 
 #include <cstdint>
 #include <string>

@@ -42,7 +42,8 @@ public:
     Vec2 offsetMax() const { return anchoredPosition + (Vec2(1) - pivot) * sizeDelta; }
     /// Sets both edge offsets at once (keeps anchors and pivot).
     void setOffsets(Vec2 offsetMin, Vec2 offsetMax);
-    /// Stretches over the whole parent with the given edge offsets (0 = flush).
+    /// Stretches over the whole parent with the given edge offsets (0 = flush; a positive
+    /// offsetMin and a negative offsetMax inset the edges).
     void stretch(Vec2 offsetMin = {0, 0}, Vec2 offsetMax = {0, 0});
 
     static void describe(TypeBuilder<RectTransform>& t) {

@@ -1,6 +1,11 @@
 #include "game/core/BuildList.h"
 
+#include "engine/anim/AnimationSystem.h"
+#include "engine/audio/AudioComponents.h"
+#include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/serial/SceneFile.h"
+#include "engine/ui/UiComponents.h"
 #include "game/core/SceneSwitch_Jelk.h"
 
 namespace jb::game {
@@ -13,6 +18,11 @@ void addBuildList(Engine& engine, const std::string& contentDir) {
 }
 
 void registerGameComponents() {
+    registerPhysicsComponents();
+    registerAnimComponents();
+    registerInputComponents();
+    registerUiComponents();
+    registerAudioComponents();
     registerComponent<SceneSwitch_Jelk>();
 }
 

@@ -2,7 +2,14 @@
 
 #include <cstdlib>
 
+#include "engine/anim/AnimationSystem.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/base/Log.h"
+#include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/services/Device.h"
+#include "engine/ui/Localization.h"
+#include "engine/ui/UiSystem.h"
 #include "engine/storage/DataDir.h"
 #include "engine/storage/MemoryPrefStore.h"
 #include "engine/storage/SqlitePrefStore.h"
@@ -25,10 +32,31 @@ GameApp::GameApp(const AppOptions& options)
         store_ = std::make_unique<MemoryPrefStore>();
     }
     engine_ = std::make_unique<Engine>(options.seed);
+    installServices(options);
     state_ = &engine_->emplaceExtension<AppState>(*store_);
     engine_->addStateHasher([s = state_](std::uint64_t& h) { hashAppState(*s, h); });
     registerGameComponents();
     addBuildList(*engine_, contentDir_);
+}
+
+// Systems run each frame in the order they are installed: input is sampled first and the UI
+// comes last, after animation and audio.
+void GameApp::installServices(const AppOptions& options) {
+    Engine& e = *engine_;
+    Settings settings;
+    if (!options.settingsFile.empty()) settings.loadFile(options.settingsFile);
+    for (const auto& [key, value] : options.settings.entries()) settings.set(key, value);
+    Device& device = Device::install(e, settings);
+    device.setHeadless(!options.windowed);
+    installInput(e);
+    PhysicsWorld::install(e);
+    installAnimation(e);
+    AudioSystem::install(e);
+    AudioSystem* audio = e.extension<AudioSystem>();
+    audio->clips().loadDirectory(contentDir_ + "/sounds");
+    auto& loc = e.emplaceExtension<Localization>();
+    loc.loadDirectory(contentDir_ + "/strings");
+    UiSystem::install(e);
 }
 
 // The engine goes first: its teardown callbacks may still write saved values.

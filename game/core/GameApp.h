@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/scene/Engine.h"
+#include "engine/services/Settings.h"
 #include "engine/storage/PrefStore.h"
 #include "game/core/AppState.h"
 
@@ -25,6 +26,12 @@ struct AppOptions {
     std::string contentDir;
     /// Write the log to a file in the data directory.
     bool logToFile = true;
+    /// Settings of the build and the user (store address, network mode, package identifier...).
+    /// When settingsFile is set it is read first; entries here override it.
+    Settings settings;
+    std::string settingsFile;
+    /// True for the desktop app: the device may open addresses for real.
+    bool windowed = false;
 };
 
 class GameApp {
@@ -45,6 +52,8 @@ public:
     bool start();
 
 private:
+    void installServices(const AppOptions& options);
+
     std::string dataDir_;
     std::string contentDir_;
     std::unique_ptr<PrefStore> store_;

@@ -44,7 +44,7 @@ public:
     Lines seen;
     std::function<void(FrameProbe&)> hook;
     void onFrame() override {
-        seen.push_back(anim->currentStateName(0));
+        if (anim != nullptr) seen.push_back(anim->currentStateName(0));
         if (hook) hook(*this);
     }
 };
@@ -312,31 +312,34 @@ TEST_F(AnimTest, StateAndParametersResetWhenReactivated) {
 }
 
 TEST_F(AnimTest, AnimatorMadeInsideAFrameOfAnEngineWithoutAnimationJoinsSafely) {
+    // Another system's hook makes the first animator while the frame loop walks its systems.
+    struct Spawner : System {
+        Engine* engine = nullptr;
+        Animator* made = nullptr;
+        void beginFrame() override {
+            if (made != nullptr) return;
+            made = &engine->createObject("Late").addComponent<Animator>();
+            made->setController("events");
+            made->play("rest");
+        }
+    };
     LogCapture logs;
     Engine other;
     other.emplaceExtension<AnimControllerLibrary>().addFromText("events", kEvents);
-    GameObject& spawner = other.createObject("Spawner");
-    FrameProbe& probe = spawner.addComponent<FrameProbe>();
-    Animator* made = nullptr;
-    probe.anim = nullptr;
-    probe.hook = [&](FrameProbe&) {
-        if (made != nullptr) return;
-        GameObject& o = other.createObject("Late");
-        made = &o.addComponent<Animator>();
-        made->setController("events");
-        made->play("rest");
-    };
-    probe.seen.reserve(8);
-    // The probe reads its animator before the hook; point it at one that always exists.
-    probe.anim = &spawner.addComponent<Animator>();
+    Spawner spawner;
+    spawner.engine = &other;
+    other.addSystem(&spawner);
     other.tick(0.02f);  // made here; the system joins in the next frame's delayed-call phase
-    ASSERT_NE(made, nullptr);
+    ASSERT_NE(spawner.made, nullptr);
     EXPECT_TRUE(logs.contains(LogLevel::Warning,
                               "Animation installed during a frame; it runs from the next frame on."
                               " Call installAnimation at start-up."));
+    EXPECT_EQ(spawner.made->normalizedTime(0), 0.0f);
     other.tick(0.02f);
+    EXPECT_NEAR(spawner.made->normalizedTime(0), 0.02f, 1e-4f);
     other.tick(0.1f);
-    EXPECT_NEAR(made->normalizedTime(0), 0.1f, 1e-4f);
+    EXPECT_NEAR(spawner.made->normalizedTime(0), 0.12f, 1e-4f);
+    other.removeSystem(&spawner);
 }
 
 // --- Controller files ---------------------------------------------------------------------------
@@ -359,7 +362,9 @@ public:
 TEST_F(AnimTest, MalformedControllerFilesNameTheFileAndTheOffendingPart) {
     TempDir dir;
     lib.setContentRoot(dir.path.string());
-    auto file = [&](const std::string& name) { return (dir.path / "anim" / (name + ".json")).string(); };
+    auto file = [&](const std::string& name) {
+        return (dir.path / "anim" / (name + ".json")).string();
+    };
     struct Row {
         const char* name;
         std::string json;
@@ -376,8 +381,10 @@ TEST_F(AnimTest, MalformedControllerFilesNameTheFileAndTheOffendingPart) {
         {"param", (R"({)" + base + R"({"name": "idle", "length": 1, "transitions": [
             {"to": "idle", "exitTime": 1}, {"to": "idle", "when": {"isrun": true}}]}]}]})"),
          "layer \"Base\" state \"idle\" transition 1 (to \"idle\"): unknown parameter \"isrun\""},
-        {"never", (R"({)" + base + R"({"name": "a", "length": 1, "transitions": [{"to": "a"}]}]}]})"),
-         "layer \"Base\" state \"a\" transition 0 (to \"a\"): needs a \"when\" condition or an \"exitTime\""},
+        {"never",
+         (R"({)" + base + R"({"name": "a", "length": 1, "transitions": [{"to": "a"}]}]}]})"),
+         "layer \"Base\" state \"a\" transition 0 (to \"a\"): needs a \"when\" condition or an "
+         "\"exitTime\""},
         {"typo", (R"({)" + base + R"({"name": "a", "length": 1, "transitions": [
             {"to": "a", "exittime": 1}]}]}]})"),
          "layer \"Base\" state \"a\" transition 0 (to \"a\"): unknown key \"exittime\""},
@@ -386,13 +393,16 @@ TEST_F(AnimTest, MalformedControllerFilesNameTheFileAndTheOffendingPart) {
         {"eventtime", (R"({)" + base + R"({"name": "a", "length": 1, "events": [
             {"time": 1.5, "op": "Hit"}]}]}]})"),
          "layer \"Base\" state \"a\" event 0: \"time\" 1.5 lies past the clip length 1"},
-        {"duplicate", (R"({)" + base + R"({"name": "a", "length": 1}, {"name": "a", "length": 2}]}]})"),
+        {"duplicate",
+         (R"({)" + base + R"({"name": "a", "length": 1}, {"name": "a", "length": 2}]}]})"),
          "layer \"Base\": two states are named \"a\""},
-        {"default", R"({"layers": [{"defaultState": "b", "states": [{"name": "a", "length": 1}]}]})",
+        {"default",
+         R"({"layers": [{"defaultState": "b", "states": [{"name": "a", "length": 1}]}]})",
          "layer 0: unknown default state \"b\""},
         {"duration", (R"({)" + base + R"({"name": "a", "length": 1, "transitions": [
             {"to": "a", "exitTime": 1, "duration": -1}]}]}]})"),
-         "layer \"Base\" state \"a\" transition 0 (to \"a\"): \"duration\" must be a finite number at least 0"},
+         "layer \"Base\" state \"a\" transition 0 (to \"a\"): \"duration\" must be a finite number "
+         "at least 0"},
     };
     for (const Row& r : rows) {
         std::ofstream(file(r.name)) << r.json;
@@ -400,11 +410,13 @@ TEST_F(AnimTest, MalformedControllerFilesNameTheFileAndTheOffendingPart) {
     LogCapture logs;
     for (const Row& r : rows) {
         EXPECT_EQ(lib.get(r.name), nullptr) << r.name;
-        EXPECT_TRUE(logs.contains(LogLevel::Error, "Animation controller " + file(r.name) + ": " + r.error))
+        EXPECT_TRUE(
+            logs.contains(LogLevel::Error, "Animation controller " + file(r.name) + ": " + r.error))
             << r.name << "\n got: " << (logs.lines().empty() ? "" : logs.lines().back().text);
     }
     EXPECT_TRUE(lib.get("missing") == nullptr);
-    EXPECT_TRUE(logs.contains("Animation controller " + file("missing") + ": cannot open the file"));
+    EXPECT_TRUE(
+        logs.contains("Animation controller " + file("missing") + ": cannot open the file"));
     EXPECT_TRUE(lib.get("../escape") == nullptr);
     EXPECT_TRUE(logs.contains("Animation controller \"../escape\": not a valid controller name"));
 

@@ -28,7 +28,8 @@ protected:
 
     /// "DHU" flags of a key this frame: '-' where false.
     std::string keyFlags(Key k) const {
-        return std::string{in.keyDown(k) ? 'D' : '-', in.key(k) ? 'H' : '-', in.keyUp(k) ? 'U' : '-'};
+        return std::string{in.keyDown(k) ? 'D' : '-', in.key(k) ? 'H' : '-',
+                           in.keyUp(k) ? 'U' : '-'};
     }
 
     /// The layer used by the touch-control tests: a fire button (H, first zone), a bite button
@@ -156,7 +157,8 @@ TEST_F(InputTest, TouchPhasesAndPointerAcrossFrames) {
     frame();
     EXPECT_EQ(phases(), "2:stationary ");
     EXPECT_TRUE(logs.contains(LogLevel::Warning, "Input: touch 9 is not down; move ignored"));
-    EXPECT_TRUE(logs.contains(LogLevel::Warning, "Input: touch begin at a non-finite position ignored"));
+    EXPECT_TRUE(
+        logs.contains(LogLevel::Warning, "Input: touch begin at a non-finite position ignored"));
 
     // releaseAll cancels touches and releases keys.
     in.pressKey(Key::W);
@@ -183,7 +185,11 @@ TEST_F(InputTest, AxesCombineKeyboardJoystickAndOverride) {
         {"arrows", {Key::RightArrow, Key::UpArrow}, {0, 0}, {0, 0}, none, {1, 1}},
         {"WASD, opposite keys cancel", {Key::A, Key::S, Key::W}, {0, 0}, {0, 0}, none, {-1, 0}},
         {"joystick half right", {}, {250, 200}, {0, 0}, none, {0.5f, 0}},
-        {"joystick clamped to the unit circle", {}, {250, 250}, {400, 400}, none,
+        {"joystick clamped to the unit circle",
+         {},
+         {250, 250},
+         {400, 400},
+         none,
          {0.70710677f, 0.70710677f}},
         {"joystick dead zone", {}, {205, 205}, {0, 0}, none, {0, 0}},
         {"joystick down", {}, {200, 150}, {0, 0}, none, {0, -0.5f}},
@@ -275,8 +281,8 @@ TEST_F(InputTest, TouchButtonsEmulateKeys) {
     b.key = "Hyper";
     b.radius = 50;
     bad.setActive(true);
-    EXPECT_TRUE(logs.contains(LogLevel::Error,
-                              "TouchButton CFController/Bad: unknown key \"Hyper\"; it stays inert"));
+    EXPECT_TRUE(logs.contains(
+        LogLevel::Error, "TouchButton CFController/Bad: unknown key \"Hyper\"; it stays inert"));
 }
 
 TEST_F(InputTest, BodyattackbtnHidesTheFirstZoneAndStopsItsKey) {
@@ -299,7 +305,7 @@ TEST_F(InputTest, BodyattackbtnHidesTheFirstZoneAndStopsItsKey) {
     frame();
     frame();
     EXPECT_EQ(keyFlags(Key::H), "---");  // hidden: touching its place does nothing
-    EXPECT_TRUE(in.key(Key::C));          // the other zones work on
+    EXPECT_TRUE(in.key(Key::C));         // the other zones work on
     state.bodyattackbtn = false;
     frame();
     EXPECT_TRUE(fireBtn->gameObject().activeSelf());

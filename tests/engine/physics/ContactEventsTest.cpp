@@ -54,8 +54,10 @@ TEST_F(PhysicsTest, EveryPairKindReportsItsSequence) {
         as.push_back(&spawn("A" + std::to_string(i), cases[i].a, base + Vec3(3, 0, 0), 0.5f, true));
         bs.push_back(&spawn("B" + std::to_string(i), cases[i].b, base));
     }
-    // A sphere (r 0.5) is held apart, then 0.1 inside the unit box for three steps, then apart.
-    const float xs[] = {3, 0.9f, 0.9f, 0.9f, 3};
+    // A sphere (r 0.5) is held apart, then 0.015 short of the unit box (a near miss: Bullet keeps
+    // such points), then 0.1 inside for three steps, then short again, then apart.
+    const float xs[] = {3, 1.015f, 0.9f, 0.9f, 0.9f, 1.015f, 3};
+    const int kSteps = static_cast<int>(std::size(xs));
     std::vector<Lines> perStep;
     for (float x : xs) {
         for (int i = 0; i < n; ++i) {
@@ -69,17 +71,18 @@ TEST_F(PhysicsTest, EveryPairKindReportsItsSequence) {
     for (int i = 0; i < n; ++i) {
         const std::string a = "A" + std::to_string(i), b = "B" + std::to_string(i);
         SCOPED_TRACE(std::string(kindName(cases[i].a)) + " vs " + kindName(cases[i].b));
-        std::vector<Lines> expected(5);
+        std::vector<Lines> expected(kSteps);
         if (cases[i].report == Contact) {
-            expected[1] = {a + ":start " + b, b + ":start " + a};
-            expected[2] = expected[3] = {a + ":lasting " + b, b + ":lasting " + a};
-            expected[4] = {a + ":end " + b, b + ":end " + a};
+            expected[2] = {a + ":start " + b, b + ":start " + a};
+            expected[3] = expected[4] = {a + ":lasting " + b, b + ":lasting " + a};
+            expected[5] = {a + ":end " + b, b + ":end " + a};
         } else if (cases[i].report == Overlap) {
-            expected[1] = {a + ":enter " + b, b + ":enter " + a};
-            expected[2] = expected[3] = {a + ":stay " + b, b + ":stay " + a};
-            expected[4] = {a + ":leave " + b, b + ":leave " + a};
+            expected[2] = {a + ":enter " + b, b + ":enter " + a};
+            expected[3] = expected[4] = {a + ":stay " + b, b + ":stay " + a};
+            expected[5] = {a + ":leave " + b, b + ":leave " + a};
         }
-        for (int s = 0; s < 5; ++s) EXPECT_EQ(linesOf(perStep[s], a, b), expected[s]) << "step " << s;
+        for (int s = 0; s < kSteps; ++s)
+            EXPECT_EQ(linesOf(perStep[s], a, b), expected[s]) << "step " << s;
     }
 }
 

@@ -16,13 +16,13 @@ struct BrokenCase {
 };
 
 // Wraps the objects of a scene whose first root is "Canvas/Panel/PlayButton" around the given
-// component list, next to a "Menu" root that has a CallTarget.
+// component list, next to a "Menu" root that has a CallTarget and an OtherTarget.
 std::string button(const std::string& components) {
     return R"({"objects": [
       {"name": "Canvas", "children": [{"name": "Panel", "children": [
         {"name": "PlayButton", "components": [)" +
            components + R"(]}]}]},
-      {"name": "Menu", "components": [{"type": "Probe"}, {"type": "CallTarget"}]}
+      {"name": "Menu", "components": [{"type": "Probe"}, {"type": "CallTarget"}, {"type": "OtherTarget"}]}
     ]})";
 }
 
@@ -132,6 +132,10 @@ std::vector<BrokenCase> brokenCases() {
          fields(
              R"("call": {"target": "/Menu", "component": "CallTarget", "op": "TakeObject", "arg": "/Gone"})"),
          kButton + "AllFields.call.arg: no object at \"/Gone\""},
+        {"bound call reaching operations with different arguments",
+         fields(R"("call": {"target": "/Menu", "op": "Hit", "arg": 1})"),
+         kButton + "AllFields.call: CallTarget.Hit and OtherTarget.Hit take different arguments; "
+                   "name the component"},
         {"bound call without op", fields(R"("call": {"target": "/Menu"})"),
          kButton + "AllFields.call: missing \"op\""},
         {"bound call with unknown key",

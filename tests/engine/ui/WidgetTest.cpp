@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/ui/UiComponents.h"
 #include "tests/engine/ui/UiFixture.h"
 
 namespace jb::test {
@@ -11,6 +12,33 @@ namespace {
 using Strings = std::vector<std::string>;
 
 class Widgets : public UiFixture {};
+
+TEST(UiComponentTypes, SceneFilesReachEveryWidgetByName) {
+    registerUiComponents();
+    struct Case {
+        const char* type;
+        const char* field;
+        FieldKind kind;
+        bool array;
+    };
+    for (const Case& c : {Case{"Canvas", "referenceResolution", FieldKind::Vec2, false},
+                          Case{"RectTransform", "anchorMin", FieldKind::Vec2, false},
+                          Case{"Button", "onClick", FieldKind::Binding, true},
+                          Case{"Text", "localizationKey", FieldKind::String, false},
+                          Case{"Image", "fillAmount", FieldKind::Float, false},
+                          Case{"Slider", "onValueChanged", FieldKind::Binding, true},
+                          Case{"Toggle", "group", FieldKind::Component, false},
+                          Case{"ToggleGroup", "allowSwitchOff", FieldKind::Bool, false},
+                          Case{"Dropdown", "options", FieldKind::String, true}}) {
+        const TypeInfo* t = findComponentType(c.type);
+        ASSERT_NE(t, nullptr) << c.type;
+        const FieldInfo* f = t->findField(c.field);
+        ASSERT_NE(f, nullptr) << c.type << "." << c.field;
+        EXPECT_EQ(f->kind, c.kind) << c.type << "." << c.field;
+        EXPECT_EQ(f->array, c.array) << c.type << "." << c.field;
+        EXPECT_NE(t->create(), nullptr) << c.type;
+    }
+}
 
 TEST_F(Widgets, ButtonRunsItsBoundCallsInOrderThenItsListeners) {
     Button& b = button("btnPlay", {0, 0, 100, 100});
