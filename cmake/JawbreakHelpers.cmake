@@ -38,8 +38,12 @@ endfunction()
 
 # Adds every immediate subfolder of the current folder that has a CMakeLists.txt, in the given
 # order first, then the rest alphabetically.
+# JB_SKIP_DIRS: folder names to leave out (a developer's partial build while a module is being
+# written); empty in normal builds.
+set(JB_SKIP_DIRS "" CACHE STRING "Module folders to leave out of this build tree")
+
 function(jb_add_subdirs)
-  set(seen "")
+  set(seen ${JB_SKIP_DIRS})
   foreach(d ${ARGN})
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/CMakeLists.txt)
       add_subdirectory(${d})

@@ -6,8 +6,13 @@
 #include <iomanip>
 #include <sstream>
 
+#include "engine/anim/Animator.h"
+#include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/FieldText.h"
+#include "engine/services/Device.h"
+#include "engine/ui/Localization.h"
+#include "engine/ui/UiSystem.h"
 #include "game/core/GameApp.h"
 
 namespace jb::headless {
@@ -426,6 +431,117 @@ void ScriptRunner::addBuiltins() {
                                  std::string err;
                                  if (!fieldFromText(*c, *f, ctx.args[2], err)) ctx.fail(err);
                              }});
+
+    // --- Input, UI and device -------------------------------------------------------------
+    // Touch positions are input pixels (origin bottom-left, y up); click-at uses UI pixels
+    // (origin top-left, y down), as each layer defines them.
+    auto input = [this]() -> Input& { return *engine_.extension<Input>(); };
+    auto ui = [this]() -> UiSystem& { return *engine_.extension<UiSystem>(); };
+    auto keyArg = [](CommandContext& ctx, Key& key) {
+        key = keyFromName(ctx.args[0]);
+        if (key == Key::None) ctx.fail("unknown key " + ctx.args[0]);
+        return key != Key::None;
+    };
+    addCommand("key-down", {"key-down KEY", "press a key (applied at the next frame)", 1, 1, false,
+                            [input, keyArg](CommandContext& ctx) {
+                                Key k;
+                                if (keyArg(ctx, k)) input().pressKey(k);
+                            }});
+    addCommand("key-up", {"key-up KEY", "release a key (applied at the next frame)", 1, 1, false,
+                          [input, keyArg](CommandContext& ctx) {
+                              Key k;
+                              if (keyArg(ctx, k)) input().releaseKey(k);
+                          }});
+    addCommand("key-tap", {"key-tap KEY", "press a key for one frame", 1, 1, false,
+                           [input, keyArg](CommandContext& ctx) {
+                               Key k;
+                               if (keyArg(ctx, k)) input().tapKey(k);
+                           }});
+    addCommand("axis", {"axis NAME VALUE", "hold a named axis at VALUE (-1..1) until cleared", 2, 2, false,
+                        [input](CommandContext& ctx) {
+                            float v = 0;
+                            if (!parseFloat(ctx.args[1], v) || v < -1 || v > 1) return ctx.fail("VALUE must be in -1..1");
+                            input().setAxis(ctx.args[0], v);
+                        }});
+    addCommand("clear-axis", {"clear-axis NAME", "stop holding a named axis", 1, 1, false,
+                              [input](CommandContext& ctx) { input().clearAxis(ctx.args[0]); }});
+    auto touchCmd = [input](int kind) {
+        return [input, kind](CommandContext& ctx) {
+            long id = 0;
+            float x = 0, y = 0;
+            if (!parseLong(ctx.args[0], id)) return ctx.fail("ID must be an integer");
+            if (kind != 3 && (ctx.args.size() < 3 || !parseFloat(ctx.args[1], x) || !parseFloat(ctx.args[2], y)))
+                return ctx.fail("X and Y must be numbers");
+            const int i = static_cast<int>(id);
+            if (kind == 0) input().touchBegin(i, {x, y});
+            if (kind == 1) input().touchMove(i, {x, y});
+            if (kind == 2) input().touchEnd(i, {x, y});
+            if (kind == 3) input().touchCancel(i);
+        };
+    };
+    addCommand("touch-begin", {"touch-begin ID X Y", "a finger touches down (input pixels, y up)", 3, 3, false, touchCmd(0)});
+    addCommand("touch-move", {"touch-move ID X Y", "a finger moves", 3, 3, false, touchCmd(1)});
+    addCommand("touch-end", {"touch-end ID X Y", "a finger lifts", 3, 3, false, touchCmd(2)});
+    addCommand("touch-cancel", {"touch-cancel ID", "a touch is cancelled", 1, 1, false, touchCmd(3)});
+    addCommand("click", {"click PATH", "click a UI widget by object path (through hit-testing)", 1, 1, false,
+                         [ui](CommandContext& ctx) {
+                             if (!ui().clickObject(ctx.args[0])) ctx.fail("could not click " + ctx.args[0]);
+                         }});
+    addCommand("click-at", {"click-at X Y", "press and release at a screen point (UI pixels, y down)", 2, 2, false,
+                            [ui](CommandContext& ctx) {
+                                float x = 0, y = 0;
+                                if (!parseFloat(ctx.args[0], x) || !parseFloat(ctx.args[1], y))
+                                    return ctx.fail("X and Y must be numbers");
+                                ui().click({x, y});
+                            }});
+    addCommand("select-option", {"select-option PATH INDEX", "pick an option of a drop-down by clicking it", 2, 2,
+                                 false, [ui](CommandContext& ctx) {
+                                     long i = 0;
+                                     if (!parseLong(ctx.args[1], i)) return ctx.fail("INDEX must be an integer");
+                                     if (!ui().clickDropdownOption(ctx.args[0], static_cast<int>(i)))
+                                         ctx.fail("could not pick option " + ctx.args[1] + " of " + ctx.args[0]);
+                                 }});
+    addCommand("expect-anim", {"expect-anim PATH PARAM true|false", "assert an animator's boolean parameter", 3, 3,
+                               false, [objectAt](CommandContext& ctx) {
+                                   GameObject* o = objectAt(ctx, ctx.args[0]);
+                                   if (o == nullptr) return;
+                                   Animator* a = o->getComponent<Animator>();
+                                   if (a == nullptr) return ctx.fail(ctx.args[0] + " has no Animator");
+                                   std::string got = a->getBool(ctx.args[1]) ? "true" : "false";
+                                   if (got != ctx.args[2])
+                                       ctx.fail(ctx.args[0] + " " + ctx.args[1] + " is " + got);
+                               }});
+    addCommand("expect-anim-state", {"expect-anim-state PATH LAYER STATE", "assert an animator layer's current state",
+                                     3, 3, true, [objectAt](CommandContext& ctx) {
+                                         GameObject* o = objectAt(ctx, ctx.args[0]);
+                                         if (o == nullptr) return;
+                                         Animator* a = o->getComponent<Animator>();
+                                         long layer = 0;
+                                         if (a == nullptr) return ctx.fail(ctx.args[0] + " has no Animator");
+                                         if (!parseLong(ctx.args[1], layer)) return ctx.fail("LAYER must be an integer");
+                                         std::string got = a->currentStateName(static_cast<int>(layer));
+                                         if (got != ctx.args[2]) ctx.fail(ctx.args[0] + " is in state \"" + got + "\"");
+                                     }});
+    addCommand("language", {"language NAME", "switch the interface language", 1, 1, false,
+                            [this](CommandContext& ctx) {
+                                if (!engine_.extension<Localization>()->setLanguage(ctx.args[0]))
+                                    ctx.fail("unknown language " + ctx.args[0]);
+                            }});
+    addCommand("quality", {"quality LEVEL", "set the graphics quality level (0..2)", 1, 1, false,
+                           [this](CommandContext& ctx) {
+                               long q = 0;
+                               if (!parseLong(ctx.args[0], q)) return ctx.fail("LEVEL must be an integer");
+                               engine_.extension<Device>()->setQualityLevel(static_cast<int>(q));
+                           }});
+    addCommand("network", {"network online|offline|auto", "set network reachability", 1, 1, false,
+                           [this](CommandContext& ctx) {
+                               Device& d = *engine_.extension<Device>();
+                               const std::string& m = ctx.args[0];
+                               if (m == "online") d.setReachabilityMode(ReachabilityMode::Online);
+                               else if (m == "offline") d.setReachabilityMode(ReachabilityMode::Offline);
+                               else if (m == "auto") d.setReachabilityMode(ReachabilityMode::Auto);
+                               else ctx.fail("expected online, offline or auto");
+                           }});
 
     // --- Log, output, state ------------------------------------------------------------------
     addCommand("expect-log", {"expect-log TEXT", "assert a log line with exactly this text appeared", 1, 1, true,

@@ -34,13 +34,13 @@ void Engine::tick(float unscaledDt) {
     }
     inFrame_ = true;
     const int steps = clock_.beginFrame(unscaledDt);
-    for (System* s : systems_) s->beginFrame();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->beginFrame();
     runStartPass();
     for (int i = 0; i < steps; ++i) {
         clock_.beginPhysicsStep();
         runStartPass();
         dispatch(kListPhysics, [](Component& c) { c.onPhysicsStep(); });
-        for (System* s : systems_) s->physicsStep(Clock::kFixedDeltaTime);
+        for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->physicsStep(Clock::kFixedDeltaTime);
         clock_.endPhysicsStep();
         flushRemovals();
     }
@@ -48,7 +48,7 @@ void Engine::tick(float unscaledDt) {
     scheduler_.runRoutinePhase();
     scheduler_.runDelayedCallPhase();
     dispatch(kListLate, [](Component& c) { c.onLateFrame(); });
-    for (System* s : systems_) s->endFrame();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->endFrame();
     inGuiPass_ = true;
     dispatch(kListGui, [](Component& c) { c.onGui(); });
     inGuiPass_ = false;
@@ -640,7 +640,7 @@ void Engine::performLoad(int index) {
         log::error("Scene " + entry.name + " could not be loaded: " + error);
         return;
     }
-    for (System* s : systems_) s->beforeSceneUnload();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->beforeSceneUnload();
     flushRemovals();
     for (auto& r : sceneRoots_) markRemoving(*r);
     for (auto& r : sceneRoots_) teardown(*r);
@@ -662,7 +662,7 @@ void Engine::performLoad(int index) {
         addRoot(std::move(r));
     }
     for (GameObject* r : newRoots) r->refreshActive();
-    for (System* s : systems_) s->afterSceneLoad();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->afterSceneLoad();
 }
 
 // --- Systems and state --------------------------------------------------------------------------
@@ -673,6 +673,8 @@ void Engine::addSystem(System* system) {
 }
 
 void Engine::removeSystem(System* system) {
+    // Systems are walked by index, so one may be added during a frame; removal during a frame
+    // could skip the next one, which is acceptable for the rare shutdown path.
     systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
 }
 

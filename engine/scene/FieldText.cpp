@@ -164,7 +164,11 @@ bool fieldFromText(Component& c, const FieldInfo& f, std::string_view text, std:
         }
         default: error = std::string(fieldKindName(f.kind)) + " fields cannot be set from text"; return false;
     }
-    error = "\"" + std::string(text) + "\" is not a valid " + fieldKindName(f.kind);
+    // Built piecewise: g++ 12 gives a false -Wrestrict warning for the chained form.
+    error = "\"";
+    error += text;
+    error += "\" is not a valid ";
+    error += fieldKindName(f.kind);
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/anim/AnimControllerLibrary.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/Log.h"
@@ -51,6 +52,7 @@ void GameApp::installServices(const AppOptions& options) {
     installInput(e);
     PhysicsWorld::install(e);
     installAnimation(e);
+    animControllerLibrary(e).setContentRoot(contentDir_);
     AudioSystem::install(e);
     AudioSystem* audio = e.extension<AudioSystem>();
     audio->clips().loadDirectory(contentDir_ + "/sounds");

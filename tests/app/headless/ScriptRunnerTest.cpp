@@ -120,3 +120,92 @@ expect-scene 1
 
 }  // namespace
 }  // namespace jb::headless
+
+// --- Input and UI commands, against objects built in code ------------------------------------
+
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+
+namespace jb::headless {
+namespace {
+
+class InputProbe : public Behaviour {
+public:
+    int hDowns = 0;
+    int clicks = 0;
+    float horizontal = 0;
+    int touches = 0;
+    void onFrame() override {
+        Input& in = *engine().extension<Input>();
+        if (in.keyDown(Key::H)) ++hDowns;
+        horizontal = in.axis("Horizontal");
+        touches = in.touchCount();
+    }
+    void Clicked() { ++clicks; }
+    static void describe(TypeBuilder<InputProbe>& t) {
+        t.name("TestInputProbe")
+            .field("hDowns", &InputProbe::hDowns)
+            .field("clicks", &InputProbe::clicks)
+            .field("horizontal", &InputProbe::horizontal)
+            .field("touches", &InputProbe::touches)
+            .op("Clicked", &InputProbe::Clicked);
+    }
+};
+
+TEST(ScriptRunner, InputAndClickCommandsReachTheGame) {
+    registerComponent<InputProbe>();
+    game::AppOptions o;
+    o.memoryStore = true;
+    o.logToFile = false;
+    game::GameApp app(o);
+    Engine& e = app.engine();
+    e.loadScene("Menu");
+    GameObject& probe = e.createObject("Probe");
+    probe.addComponent<InputProbe>();
+    GameObject& canvas = e.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    canvas.addComponent<RectTransform>().stretch();
+    GameObject& button = e.createObject("Play", &canvas);
+    auto& rt = button.addComponent<RectTransform>();
+    rt.sizeDelta = {200, 80};
+    button.addComponent<Image>();
+    auto& b = button.addComponent<Button>();
+    b.onClick.push_back(Binding{probe.ref(), "TestInputProbe", "Clicked", {}});
+
+    std::ostringstream out;
+    ScriptRunner runner(app, out);
+    std::istringstream script(R"(
+frames 1
+key-tap H
+frames 3
+expect-field Probe TestInputProbe.hDowns 1
+axis Horizontal -0.5
+frames 1
+expect-field Probe TestInputProbe.horizontal -0.5
+clear-axis Horizontal
+frames 1
+expect-field Probe TestInputProbe.horizontal 0
+touch-begin 1 100 100
+frames 1
+expect-field Probe TestInputProbe.touches 1
+touch-end 1 100 100
+frames 2
+expect-field Probe TestInputProbe.touches 0
+click Canvas/Play
+click-at 640 360
+frames 1
+expect-field Probe TestInputProbe.clicks 2
+click-at 10 10
+expect-field Probe TestInputProbe.clicks 2
+language French
+network offline
+quality 2
+)");
+    EXPECT_EQ(runner.run(script, "input.jbs"), 0) << out.str();
+}
+
+}  // namespace
+}  // namespace jb::headless
