@@ -3,6 +3,11 @@
 add_library(jb_options INTERFACE)
 target_compile_options(jb_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local
   -Wnon-virtual-dtor -Woverloaded-virtual -Wno-missing-field-initializers)
+# g++ 12 reports false -Wrestrict overlaps inside std::string concatenation (a known compiler
+# bug fixed in later releases); the warning is off for that compiler only.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(jb_options INTERFACE -Wno-restrict)
+endif()
 target_include_directories(jb_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(jb_options INTERFACE GLM_FORCE_XYZW_ONLY
   JB_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
