@@ -150,11 +150,16 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPose) {
 
 // --- Transform ----------------------------------------------------------------------------------
 
-void GameObject::markPoseDirty() { ++poseVersion_; }
+// Pose stamps come from one increasing counter, so the newest stamp along the parent chain
+// changes whenever this object or an ancestor moves, and never returns to an older value (also
+// across reparenting, which stamps the moved object).
+static std::uint64_t gPoseStamp = 0;
+
+void GameObject::markPoseDirty() { poseVersion_ = ++gPoseStamp; }
 
 std::uint64_t GameObject::poseVersion() const {
     std::uint64_t v = 0;
-    for (const GameObject* o = this; o; o = o->parent_) v += o->poseVersion_;
+    for (const GameObject* o = this; o; o = o->parent_) v = std::max(v, o->poseVersion_);
     return v;
 }
 
