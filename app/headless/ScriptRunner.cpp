@@ -522,6 +522,16 @@ void ScriptRunner::addBuiltins() {
                                          std::string got = a->currentStateName(static_cast<int>(layer));
                                          if (got != ctx.args[2]) ctx.fail(ctx.args[0] + " is in state \"" + got + "\"");
                                      }});
+    addCommand("screen", {"screen WIDTH HEIGHT", "set the screen size in pixels (input, UI and device)", 2, 2,
+                          false, [this, input, ui](CommandContext& ctx) {
+                              long w = 0, h = 0;
+                              if (!parseLong(ctx.args[0], w) || !parseLong(ctx.args[1], h) || w < 1 || h < 1 ||
+                                  w > 16384 || h > 16384)
+                                  return ctx.fail("WIDTH and HEIGHT must be 1..16384");
+                              input().setScreenSize({static_cast<float>(w), static_cast<float>(h)});
+                              ui().setScreenSize(static_cast<int>(w), static_cast<int>(h));
+                              engine_.extension<Device>()->setScreenSize(static_cast<int>(w), static_cast<int>(h));
+                          }});
     addCommand("language", {"language NAME", "switch the interface language", 1, 1, false,
                             [this](CommandContext& ctx) {
                                 if (!engine_.extension<Localization>()->setLanguage(ctx.args[0]))
