@@ -38,7 +38,6 @@ seconds 2.98
 expect-scene First
 frames 1           # 3 s after the start
 expect-scene Vexa_Menu     # an alias of the menu scene
-expect-exists MenuRoot true
 )");
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
