@@ -11,4 +11,4 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && "$bin" --has-window-support >/de
   exec "$bin" "$@"
 fi
 echo "No display: running headless."
-exec "$bin" --headless --demo "$@"
+exec "$bin" --headless --bot --level 0 "$@"

@@ -6,6 +6,7 @@
 
 #include "app/headless/ScriptRunner.h"
 #include "engine/base/Log.h"
+#include "game/bot/LevelBot.h"
 
 namespace jb::headless {
 
@@ -43,6 +44,20 @@ int runDemo(game::GameApp& app, float seconds) {
     return 0;
 }
 
+// The bot plays one level from a fresh saved state and prints one updating progress line.
+int runBot(game::GameApp& app, int level) {
+    if (level < 0 || level > 20) {
+        std::cerr << "--level must be 0 to 20\n";
+        return 2;
+    }
+    game::bot::BotOptions bo;
+    bo.level = level;
+    bo.progress = &std::cout;
+    const game::bot::BotResult r = game::bot::playLevel(app, bo);
+    std::cout << game::bot::outcomeText(r.outcome) << "\n";
+    return r.outcome == game::bot::Outcome::Won ? 0 : 1;
+}
+
 }  // namespace
 
 int runHeadless(const HeadlessOptions& options) {
@@ -59,6 +74,7 @@ int runHeadless(const HeadlessOptions& options) {
         }
         return runner.run(in, *options.script);
     }
+    if (options.bot) return runBot(app, options.level);
     return runDemo(app, options.demoSeconds);
 }
 

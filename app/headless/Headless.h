@@ -16,6 +16,9 @@ struct HeadlessOptions {
     /// Play the scene chain from the first scene and print progress.
     bool demo = false;
     float demoSeconds = 30;
+    /// Play `level` with the level bot and exit 0 when it was won, 1 otherwise.
+    bool bot = false;
+    int level = 0;
 };
 
 /// Runs headless; returns the process exit code.

@@ -13,7 +13,9 @@ void describeCommon(TypeBuilder<T>& t) {
         .template field<Vec3>("center", &Collider::center);
 }
 
-PhysicsWorld* worldOf(Component& c) { return c.engine().extension<PhysicsWorld>(); }
+PhysicsWorld* worldOf(Component& c) {
+    return c.engine().extension<PhysicsWorld>();
+}
 
 }  // namespace
 

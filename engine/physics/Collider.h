@@ -51,7 +51,8 @@ public:
 
     Collider() = default;
     /// A copy (template instantiation) keeps the fields and starts outside any world.
-    Collider(const Collider& other) : Component(other), isTrigger(other.isTrigger), center(other.center) {}
+    Collider(const Collider& other)
+        : Component(other), isTrigger(other.isTrigger), center(other.center) {}
 
     /// The shape as currently set.
     virtual ColliderShape shape() const = 0;

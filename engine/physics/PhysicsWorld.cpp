@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -104,12 +104,22 @@ struct Access {
 
 namespace {
 
-btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
-btQuaternion bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
-Vec3 vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-Quat quat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+btVector3 bt(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+btQuaternion bt(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Vec3 vec(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+Quat quat(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
 
-btTransform poseOf(const GameObject& o) { return btTransform(bt(o.rotation()), bt(o.position())); }
+btTransform poseOf(const GameObject& o) {
+    return btTransform(bt(o.rotation()), bt(o.position()));
+}
 
 bool sameShape(const ColliderShape& a, const ColliderShape& b) {
     return a.kind == b.kind && a.center == b.center && a.size == b.size && a.radius == b.radius &&
@@ -120,8 +130,10 @@ bool validShape(const ColliderShape& s) {
     auto okLen = [](float f) { return std::isfinite(f) && f >= 0; };
     if (!isFinite(s.center)) return false;
     switch (s.kind) {
-        case ColliderShape::Kind::Box: return okLen(s.size.x) && okLen(s.size.y) && okLen(s.size.z);
-        case ColliderShape::Kind::Sphere: return okLen(s.radius);
+        case ColliderShape::Kind::Box:
+            return okLen(s.size.x) && okLen(s.size.y) && okLen(s.size.z);
+        case ColliderShape::Kind::Sphere:
+            return okLen(s.radius);
         case ColliderShape::Kind::Capsule:
             return okLen(s.radius) && okLen(s.height) && s.direction >= 0 && s.direction <= 2;
     }
@@ -216,7 +228,9 @@ bool pairReports(const Side& a, const Side& b) {
     if (!a.valid || !b.valid) return false;
     if (a.body != nullptr && a.body == b.body) return false;
     if (a.body == nullptr && b.body == nullptr && a.obj == b.obj) return false;
-    return a.body != nullptr || b.body != nullptr || a.trigger || b.trigger;
+    // Scenery and zones without a body never move by simulation, and pairs among them (a
+    // waypoint zone resting on the ground) would cost narrow-phase work every step for nothing.
+    return a.body != nullptr || b.body != nullptr;
 }
 
 Side sideOf(const ColliderRec& c) {
@@ -321,15 +335,15 @@ struct PhysicsWorld::Impl {
     PairFilter filter;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
-    std::vector<std::unique_ptr<ColliderRec>> colliders;  // sorted by id
-    std::vector<std::unique_ptr<BodyRec>> bodies;         // sorted by id
+    std::vector<std::unique_ptr<ColliderRec>> colliders;           // sorted by id
+    std::vector<std::unique_ptr<BodyRec>> bodies;                  // sorted by id
     std::unordered_map<const GameObject*, BodyRec*> bodyByObject;  // look-up only
     std::uint64_t nextColliderId = 1;
     std::uint64_t nextBodyId = 1;
     bool bodiesChanged = false;
     bool aabbsStale = false;
     bool syncing = false;
-    std::map<PairKey, PairState> pairs;
+    std::vector<std::pair<PairKey, PairState>> pairs;  // sorted by key
     // Shapes replaced during a sync stay alive until it ends: compounds may still point at them.
     std::vector<std::unique_ptr<btCollisionShape>> retired;
 
@@ -455,13 +469,13 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    template <class T>
-    bool refuse(RigidBody& rb, T& field, T last, const char* name, bool ok) {
-        if (ok) return false;
+    static void refuse(RigidBody& rb, float& field, float last, const char* name, bool ok) {
+        if (ok) return;
+        char kept[32];
+        std::snprintf(kept, sizeof kept, "%g", static_cast<double>(last));
         log::error("RigidBody on " + rb.gameObject().path() + ": invalid " + name +
-                   " refused; kept " + std::to_string(last));
+                   " refused; kept " + kept);
         field = last;
-        return true;
     }
 
     void checkBody(BodyRec& b) {
@@ -673,8 +687,8 @@ struct PhysicsWorld::Impl {
         btRigidBody& rb = *b.rb;
         int flags = rb.getCollisionFlags() &
                     ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
-        // setMassProps(0) marks a body static, which would keep Bullet from deriving a
-        // kinematic body's velocity from its moves; keep it kinematic only.
+        // setMassProps(0) also marks the body static; a kinematic body is kept kinematic only,
+        // so Bullet treats it as a moving body (derived velocity, never put to sleep).
         if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         rb.setCollisionFlags(flags);
         rb.updateInertiaTensor();
@@ -689,7 +703,8 @@ struct PhysicsWorld::Impl {
             rb.setAngularVelocity(btVector3(0, 0, 0));
         } else {
             rb.setLinearVelocity(bt(Access::velocity(comp)));
-            rb.setAngularVelocity(b.freeze ? btVector3(0, 0, 0) : bt(Access::angularVelocity(comp)));
+            rb.setAngularVelocity(b.freeze ? btVector3(0, 0, 0)
+                                           : bt(Access::angularVelocity(comp)));
         }
         rb.setInterpolationLinearVelocity(rb.getLinearVelocity());
         rb.setInterpolationAngularVelocity(rb.getAngularVelocity());
@@ -739,7 +754,8 @@ struct PhysicsWorld::Impl {
             btRigidBody& rb = *b.rb;
             if (Access::velocityDirty(c)) rb.setLinearVelocity(bt(Access::velocity(c)));
             if (Access::angularDirty(c))
-                rb.setAngularVelocity(b.freeze ? btVector3(0, 0, 0) : bt(Access::angularVelocity(c)));
+                rb.setAngularVelocity(b.freeze ? btVector3(0, 0, 0)
+                                               : bt(Access::angularVelocity(c)));
             if (force != Vec3{0}) rb.applyCentralForce(bt(force));
             force = Vec3{0};
             Access::velocityDirty(c) = false;
@@ -787,6 +803,7 @@ struct PhysicsWorld::Impl {
     // --- Contacts and triggers ------------------------------------------------------------
 
     struct Touch {
+        PairKey key;
         ColliderRec* a;
         ColliderRec* b;
         float distance;
@@ -794,8 +811,9 @@ struct PhysicsWorld::Impl {
         btVector3 normal;  // from b towards a
     };
 
-    std::map<PairKey, Touch> gatherTouches() {
-        std::map<PairKey, Touch> now;
+    /// The touching pairs of this step, sorted by key, one (the deepest point) per pair.
+    std::vector<Touch> gatherTouches() {
+        std::vector<Touch> now;
         const int n = dispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -803,7 +821,7 @@ struct PhysicsWorld::Impl {
             const btCollisionObject* o1 = m->getBody1();
             for (int j = 0; j < m->getNumContacts(); ++j) {
                 const btManifoldPoint& pt = m->getContactPoint(j);
-                
+                if (pt.getDistance() > kTouchDistance) continue;
                 ColliderRec* c0 = colliderOf(o0, pt.m_index0);
                 ColliderRec* c1 = colliderOf(o1, pt.m_index1);
                 if (c0 == nullptr || c1 == nullptr || c0 == c1) continue;
@@ -813,15 +831,17 @@ struct PhysicsWorld::Impl {
                     std::swap(c0, c1);
                     normal = -normal;
                 }
-                const btVector3 point = (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
-                const PairKey key{c0->id, c1->id};
-                auto it = now.find(key);
-                if (it == now.end())
-                    now.emplace(key, Touch{c0, c1, pt.getDistance(), point, normal});
-                else if (pt.getDistance() < it->second.distance)
-                    it->second = Touch{c0, c1, pt.getDistance(), point, normal};
+                const btVector3 point =
+                    (pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f;
+                now.push_back(Touch{{c0->id, c1->id}, c0, c1, pt.getDistance(), point, normal});
             }
         }
+        std::sort(now.begin(), now.end(), [](const Touch& x, const Touch& y) {
+            return x.key != y.key ? x.key < y.key : x.distance < y.distance;
+        });
+        now.erase(std::unique(now.begin(), now.end(),
+                              [](const Touch& x, const Touch& y) { return x.key == y.key; }),
+                  now.end());
         return now;
     }
 
@@ -851,31 +871,35 @@ struct PhysicsWorld::Impl {
         return st;
     }
 
+    /// Diffs this step's touches against the remembered pairs (both sorted by key) and
+    /// delivers the events: every end first, then starts and lastings, in key order.
     void reportContacts() {
-        std::map<PairKey, Touch> now = gatherTouches();
+        const std::vector<Touch> now = gatherTouches();
+        std::vector<std::pair<PairKey, PairState>> next;
+        next.reserve(now.size());
         std::vector<Event> ends, others;
-        for (auto it = pairs.begin(); it != pairs.end();) {
-            auto found = now.find(it->first);
-            const bool stillTrigger =
-                found != now.end() && (found->second.a->builtTrigger || found->second.b->builtTrigger);
-            if (found == now.end() || stillTrigger != it->second.trigger) {
-                ends.push_back({Phase::End, std::move(it->second)});
-                it = pairs.erase(it);
-            } else {
-                ++it;
+        others.reserve(now.size());
+        std::size_t i = 0, k = 0;
+        while (i < pairs.size() || k < now.size()) {
+            if (k == now.size() || (i < pairs.size() && pairs[i].first < now[k].key)) {
+                ends.push_back({Phase::End, std::move(pairs[i].second)});
+                ++i;
+                continue;
             }
-        }
-        for (const auto& [key, touch] : now) {
-            PairState st = stateOf(touch);
-            auto it = pairs.find(key);
-            if (it == pairs.end()) {
-                pairs.emplace(key, st);
-                others.push_back({Phase::Start, std::move(st)});
-            } else {
-                it->second = st;
-                others.push_back({Phase::Lasting, std::move(st)});
+            PairState st = stateOf(now[k]);
+            Phase phase = Phase::Start;
+            if (i < pairs.size() && pairs[i].first == now[k].key) {
+                if (pairs[i].second.trigger == st.trigger)
+                    phase = Phase::Lasting;
+                else
+                    ends.push_back({Phase::End, std::move(pairs[i].second)});
+                ++i;
             }
+            next.emplace_back(now[k].key, st);
+            others.push_back({phase, std::move(st)});
+            ++k;
         }
+        pairs = std::move(next);
         for (const Event& e : ends) deliver(e);
         for (const Event& e : others) deliver(e);
     }
@@ -883,14 +907,11 @@ struct PhysicsWorld::Impl {
     /// Ends every pair of a collider at once (its object is being removed).
     void endPairsNow(std::uint64_t id) {
         std::vector<Event> ends;
-        for (auto it = pairs.begin(); it != pairs.end();) {
-            if (it->first.first == id || it->first.second == id) {
-                ends.push_back({Phase::End, std::move(it->second)});
-                it = pairs.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        std::erase_if(pairs, [&](std::pair<PairKey, PairState>& p) {
+            if (p.first.first != id && p.first.second != id) return false;
+            ends.push_back({Phase::End, std::move(p.second)});
+            return true;
+        });
         for (const Event& e : ends) deliver(e);
     }
 
@@ -910,15 +931,27 @@ struct PhysicsWorld::Impl {
             if (!receives(o)) return;
             if (e.st.trigger) {
                 switch (e.phase) {
-                    case Phase::Start: c.onTriggerEnter(other); break;
-                    case Phase::Lasting: c.onTriggerStay(other); break;
-                    case Phase::End: c.onTriggerLeave(other); break;
+                    case Phase::Start:
+                        c.onTriggerEnter(other);
+                        break;
+                    case Phase::Lasting:
+                        c.onTriggerStay(other);
+                        break;
+                    case Phase::End:
+                        c.onTriggerLeave(other);
+                        break;
                 }
             } else {
                 switch (e.phase) {
-                    case Phase::Start: c.onContactStart(col); break;
-                    case Phase::Lasting: c.onContactLasting(col); break;
-                    case Phase::End: c.onContactEnd(col); break;
+                    case Phase::Start:
+                        c.onContactStart(col);
+                        break;
+                    case Phase::Lasting:
+                        c.onContactLasting(col);
+                        break;
+                    case Phase::End:
+                        c.onContactEnd(col);
+                        break;
                 }
             }
         }
@@ -983,7 +1016,9 @@ PhysicsWorld& PhysicsWorld::install(Engine& engine) {
     return engine.emplaceExtension<PhysicsWorld>(engine);
 }
 
-Vec3 PhysicsWorld::gravity() const { return vec(impl_->world.getGravity()); }
+Vec3 PhysicsWorld::gravity() const {
+    return vec(impl_->world.getGravity());
+}
 
 void PhysicsWorld::setGravity(const Vec3& g) {
     if (!isFinite(g)) {
@@ -1032,7 +1067,8 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& centre, float rad
             if (cp.getDistance() > 0) return 0;
             const bool firstIsProbe = w0->getCollisionObject() == probe;
             const btCollisionObjectWrapper* other = firstIsProbe ? w1 : w0;
-            ColliderRec* rec = colliderOf(other->getCollisionObject(), firstIsProbe ? index1 : index0);
+            ColliderRec* rec =
+                colliderOf(other->getCollisionObject(), firstIsProbe ? index1 : index0);
             if (queryable(rec)) hits.push_back(rec);
             return 0;
         }
@@ -1072,7 +1108,8 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
             return queryAccepts(static_cast<btCollisionObject*>(proxy->m_clientObject), triggers);
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-            const int child = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
+            const int child =
+                r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
             ColliderRec* rec = colliderOf(r.m_collisionObject, child);
             if (!queryable(rec)) return m_closestHitFraction;
             if (r.m_hitFraction < m_closestHitFraction) {
@@ -1113,15 +1150,25 @@ int PhysicsWorld::bodyCount() const {
     return n;
 }
 
-int PhysicsWorld::touchingPairCount() const { return static_cast<int>(impl_->pairs.size()); }
+int PhysicsWorld::touchingPairCount() const {
+    return static_cast<int>(impl_->pairs.size());
+}
 
-void PhysicsWorld::attach(Collider& c) { impl_->attachCollider(c); }
-void PhysicsWorld::detach(Collider& c) { impl_->detachCollider(c); }
+void PhysicsWorld::attach(Collider& c) {
+    impl_->attachCollider(c);
+}
+void PhysicsWorld::detach(Collider& c) {
+    impl_->detachCollider(c);
+}
 void PhysicsWorld::destroyed(Collider& c) {
     if (c.physicsId() != 0 && c.gameObject().isBeingRemoved()) impl_->endPairsNow(c.physicsId());
 }
-void PhysicsWorld::attach(RigidBody& b) { impl_->attachBody(b); }
-void PhysicsWorld::detach(RigidBody& b) { impl_->detachBody(b); }
+void PhysicsWorld::attach(RigidBody& b) {
+    impl_->attachBody(b);
+}
+void PhysicsWorld::detach(RigidBody& b) {
+    impl_->detachBody(b);
+}
 
 void registerPhysicsComponents() {
     registerComponent<BoxCollider>();

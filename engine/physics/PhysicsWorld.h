@@ -18,11 +18,13 @@
 //
 // WHICH PAIRS REPORT. Every collider is on a dynamic body, on a kinematic body, or static (no
 // RigidBody on its object or any ancestor). A pair of colliders reports when at least one of
-// them belongs to a rigid body (dynamic or kinematic), or at least one of them is a trigger.
-// So dynamic, kinematic and transform-driven objects meet each other and static scenery, and
-// triggers see everything, but two static non-trigger colliders never report. Two colliders
-// of the same object or of the same body never pair. A pair with a trigger reports overlaps
-// (onTriggerEnter/Stay/Leave); any other pair reports contacts (onContactStart/Lasting/End).
+// them belongs to a rigid body (dynamic or kinematic). So dynamic and kinematic objects (the
+// creature, walkers, cars: moved by their transforms or by the simulation) meet each other,
+// static scenery and trigger zones; static colliders and static zones never report against each
+// other, even when a static one is moved by its transform (give a moving object a kinematic
+// body). Two colliders of the same object or of the same body never pair. A pair with a trigger
+// reports overlaps (onTriggerEnter/Stay/Leave); any other pair reports contacts
+// (onContactStart/Lasting/End).
 // Only pairs with a dynamic side and no trigger push each other apart. Events are per pair of
 // colliders: an object touching another with two colliders gets two Starts.
 //
@@ -31,13 +33,17 @@
 // body's object, that overrides the callback, is not being removed and whose object is active
 // in the hierarchy (the component's own enabled flag does not matter). `other` / the
 // Collision describe the other side: its collider's object, its collider and its body.
-// Callbacks may change anything, including physics; Bullet is only touched between steps.
+// Callbacks may change anything, including physics: events are gathered before any is
+// delivered, and changes reach Bullet at the next step or query, never while Bullet iterates.
 //
 // WHEN A COLLIDER STOPS TAKING PART (disabled, its object deactivated, the collider removed,
 // or its trigger flag, shape or body changed so that a pair no longer reports), its contacts
-// and overlaps end with End/Leave at the next physics step, delivered to both sides under the
-// rule above (so an inactive side hears nothing; a removed collider appears as a null
-// Collision::collider). Enabling it again starts them again with Start/Enter. When an OBJECT is
+// and overlaps end with End/Leave at the next physics step (a removal counts from the removal
+// flush at the end of the step it was asked in), delivered to both sides under the rule above
+// (so an inactive side hears nothing; a removed collider appears as a null
+// Collision::collider). Enabling it again starts them again with Start/Enter; disabling and
+// enabling it between two steps changes nothing. A pair that turns from contact to overlap (or
+// back) ends and starts again in the same step. When an OBJECT is
 // removed, its pairs end at once during the removal, while it is still readable: the other
 // side gets End/Leave naming it, the removed object's own behaviours get nothing. A scene load
 // removes objects the same way, so objects kept across loads hear the ends.

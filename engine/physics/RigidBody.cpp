@@ -10,7 +10,9 @@ namespace jb {
 
 namespace {
 
-PhysicsWorld* worldOf(Component& c) { return c.engine().extension<PhysicsWorld>(); }
+PhysicsWorld* worldOf(Component& c) {
+    return c.engine().extension<PhysicsWorld>();
+}
 
 bool refuseNonFinite(const Component& c, const Vec3& v, const char* what) {
     if (isFinite(v)) return false;
@@ -47,8 +49,12 @@ void RigidBody::addForce(const Vec3& force, ForceMode mode) {
     // An invalid mass is refused (and reset) by the world at its next step; until then use 1.
     const float m = std::isfinite(mass) && mass > 0 ? mass : 1.0f;
     switch (mode) {
-        case ForceMode::Force: pendingForce_ += force; break;
-        case ForceMode::Acceleration: pendingForce_ += force * m; break;
+        case ForceMode::Force:
+            pendingForce_ += force;
+            break;
+        case ForceMode::Acceleration:
+            pendingForce_ += force * m;
+            break;
         case ForceMode::Impulse:
             velocity_ += force / m;
             velocityDirty_ = true;

@@ -14,7 +14,7 @@
 // are refused with a logged error and the last valid value is put back.
 //
 // A disabled RigidBody counts as absent: its colliders act as static colliders (or belong to a
-// body further up).
+// body further up). One RigidBody per object: a second one is ignored with a logged warning.
 
 #include <cstdint>
 

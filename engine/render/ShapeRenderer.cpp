@@ -43,7 +43,9 @@ bool ShapeRenderer::drawable() const {
     return ok(size.x) && ok(size.z) && (flat || ok(size.y));
 }
 
-bool ShapeRenderer::isVisible() const { return isVisibleToAnyCamera(*this); }
+bool ShapeRenderer::isVisible() const {
+    return isVisibleToAnyCamera(*this);
+}
 
 void ShapeRenderer::describe(TypeBuilder<ShapeRenderer>& t) {
     t.name("ShapeRenderer")

@@ -109,6 +109,12 @@ void hashAppState(const AppState& s, std::uint64_t& h) {
     mix(h, s.gameData.GetGold());
     mix(h, s.gameData.GetCoins());
     mix(h, s.gameData.GetCurrentChaselevel());
+    mix(h, s.CrocoHealthValue);
+    // Whether the references are set, not their slot numbers: slots depend on what else the
+    // process allocated before, which two runs of one script need not share.
+    mix(h, !s.GameManager_Instance.isNull());
+    mix(h, !s.DinoSaurController_Instance.isNull());
+    mix(h, !s.CameraSmoothFollowWithRotation_Instance.isNull());
 }
 
 }  // namespace jb::game

@@ -9,12 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/Handle.h"
 #include "engine/scene/Engine.h"
 #include "engine/storage/PrefStore.h"
 #include "game/core/Vexa_GameData.h"
 #include "game/core/Vexa_GlobalConstant.h"
 
 namespace jb::game {
+
+class GameManager;
 
 struct AppState {
     /// Saved data goes through store, which must outlive this state.
@@ -24,6 +27,21 @@ struct AppState {
     Vexa_GlobalConstant globalConstant;
     /// Vexa_GameData.Instance: the stateless accessor over the preference store.
     Vexa_GameData gameData;
+
+    /// GameManager.Instance: the level controller of the current gameplay scene, set when it is
+    /// created. Reads null once that scene is unloaded.
+    Ref<GameManager> GameManager_Instance;
+    /// GameManager.CrocoHealthValue: the creature's health in the level run; 100 at set-up, no
+    /// upper or lower bound. Creatures add to it, soldiers (through DamageHealthOnShoot) and the
+    /// level controller's drain take from it.
+    float CrocoHealthValue = 100;
+    /// DinoSaurController.Instance: the most recently activated dinosaur controller, set by that
+    /// controller on its first activation. Held as a plain component reference because the core
+    /// does not link the creatures library: the level controller reaches it by operation name
+    /// ("CrocodileDied", "SpeedRunTrue") and by its field table ("isspeedrun").
+    Ref<Component> DinoSaurController_Instance;
+    /// CameraSmoothFollowWithRotation.Instance: the most recently created follow camera.
+    Ref<Component> CameraSmoothFollowWithRotation_Instance;
 };
 
 /// The app state of the run an engine belongs to. The app creates it before any scene loads.

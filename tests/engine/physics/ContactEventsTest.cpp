@@ -10,11 +10,16 @@ namespace {
 
 const char* kindName(Kind k) {
     switch (k) {
-        case Kind::Static: return "static";
-        case Kind::Dynamic: return "dynamic";
-        case Kind::Kinematic: return "kinematic";
-        case Kind::Trigger: return "trigger";
-        case Kind::KinematicTrigger: return "kinematic trigger";
+        case Kind::Static:
+            return "static";
+        case Kind::Dynamic:
+            return "dynamic";
+        case Kind::Kinematic:
+            return "kinematic";
+        case Kind::Trigger:
+            return "trigger";
+        case Kind::KinematicTrigger:
+            return "kinematic trigger";
     }
     return "?";
 }
@@ -39,11 +44,11 @@ TEST_F(PhysicsTest, EveryPairKindReportsItsSequence) {
         {Kind::Static, Kind::Kinematic, Contact},  // transform-driven walker vs creature
         {Kind::Dynamic, Kind::Trigger, Overlap},
         {Kind::Kinematic, Kind::Trigger, Overlap},
-        {Kind::Static, Kind::Trigger, Overlap},  // transform-driven collider in a static zone
+        {Kind::Static, Kind::Trigger, None},  // no body on either side: no report
         {Kind::Dynamic, Kind::Dynamic, Contact},
         {Kind::Kinematic, Kind::Kinematic, Contact},
         {Kind::KinematicTrigger, Kind::Static, Overlap},
-        {Kind::Trigger, Kind::Trigger, Overlap},
+        {Kind::Trigger, Kind::Trigger, None},
         {Kind::Static, Kind::Static, None},  // scenery never reports against scenery
     };
     const int n = static_cast<int>(std::size(cases));
@@ -141,8 +146,8 @@ TEST_F(PhysicsTest, TwoCollidersOnOneObjectGiveOneEventEach) {
     GameObject& car = spawn("Car", Kind::Kinematic, {0, 0, 0}, 0.5f);
     car.addComponent<SphereCollider>().center = {1, 0, 0};
     step();
-    EXPECT_EQ(j.take(), (Lines{"Zone:enter Car", "Car:enter Zone", "Zone:enter Car",
-                               "Car:enter Zone"}));
+    EXPECT_EQ(j.take(),
+              (Lines{"Zone:enter Car", "Car:enter Zone", "Zone:enter Car", "Car:enter Zone"}));
     (void)zone;
 }
 
@@ -196,6 +201,18 @@ TEST_F(Touching, RemovingTheOtherObjectEndsTheContactAtOnceForTheSurvivorOnly) {
     EXPECT_TRUE(j.take().empty());
     EXPECT_EQ(world.colliderCount(), 1);
     EXPECT_EQ(world.touchingPairCount(), 0);
+}
+
+TEST_F(Touching, AColliderDisabledAndThenRemovedWithItsObjectStillEndsForTheSurvivor) {
+    held();
+    j.take();
+    prop.getComponent<Collider>()->setEnabled(false);  // its end is due at the next step...
+    engine.remove(prop);                               // ...but the object goes first
+    engine.flushRemovals();
+    EXPECT_EQ(j.take(), (Lines{"Creature:end Prop"}));
+    creature.setPosition({0, 0, 0});
+    step(2);
+    EXPECT_TRUE(j.take().empty());
 }
 
 TEST_F(Touching, RemovingBodiesKeepsTheContactWhileTheRuleHoldsThenEndsIt) {

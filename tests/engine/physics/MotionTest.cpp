@@ -12,6 +12,12 @@ namespace {
 constexpr float kDt = 0.02f;
 constexpr float kG = 9.81f;
 
+std::vector<std::string> namesOf(const std::vector<Collider*>& cs) {
+    std::vector<std::string> out;
+    for (Collider* c : cs) out.push_back(c->gameObject().name());
+    return out;
+}
+
 TEST_F(PhysicsTest, EachPhysicsStepIsOneFixedStepOfTheSimulation) {
     GameObject& ball = spawn("Ball", Kind::Dynamic, {0, 100, 0}, 0.5f, true, true);
     auto& rb = *ball.getComponent<RigidBody>();
@@ -71,11 +77,13 @@ TEST_F(PhysicsTest, ExplosionFallsOffLinearlyAndLiftsFromBelowTheCentre) {
     const float power = 20, radius = 20;
     const Vec3 centre(0, 0, 0);
     const Case cases[] = {
-        {{1, 0, 0}, 1, ForceMode::Impulse, 10},   {{5, 0, 0}, 1, ForceMode::Impulse, 10},
-        {{10, 0, 0}, 1, ForceMode::Impulse, 10},  {{15, 0, 0}, 1, ForceMode::Impulse, 10},
+        {{1, 0, 0}, 1, ForceMode::Impulse, 10},
+        {{5, 0, 0}, 1, ForceMode::Impulse, 10},
+        {{10, 0, 0}, 1, ForceMode::Impulse, 10},
+        {{15, 0, 0}, 1, ForceMode::Impulse, 10},
         {{0, 0, -10}, 2, ForceMode::Impulse, 10},  // impulse: halved by mass 2
         {{0, 0, -10}, 2, ForceMode::VelocityChange, 10},
-        {{10, 0, 0}, 1, ForceMode::Impulse, 0},  // no lift: straight away from the centre
+        {{10, 0, 0}, 1, ForceMode::Impulse, 0},   // no lift: straight away from the centre
         {{20, 0, 0}, 1, ForceMode::Impulse, 10},  // at the radius: nothing
         {{30, 0, 0}, 1, ForceMode::Impulse, 10},  // beyond: nothing
     };
@@ -133,6 +141,7 @@ TEST_F(PhysicsTest, KinematicAndTransformDrivenObjectsPushDynamicBodies) {
     GameObject& crateT = spawn("CrateT", Kind::Dynamic, {1.5f, 0.5f, 10}, 1, false, true);
     GameObject& pusher = spawn("Pusher", Kind::Kinematic, {0, 0.5f, 0});
     GameObject& wall = spawn("Wall", Kind::Static, {0, 0.5f, 10});
+    step(150);  // the crates have rested long enough to fall asleep if bodies could sleep
     for (int i = 0; i < 50; ++i) {
         pusher.translate({0.05f, 0, 0});
         wall.translate({0.05f, 0, 0});
@@ -144,6 +153,22 @@ TEST_F(PhysicsTest, KinematicAndTransformDrivenObjectsPushDynamicBodies) {
     EXPECT_NEAR(pusher.position().x, 2.5f, 1e-4) << "kinematic bodies follow their transform";
     EXPECT_GT(pusher.getComponent<RigidBody>()->velocity().x, 2.4f)
         << "a kinematic body reports the velocity of its moves";
+}
+
+TEST_F(PhysicsTest, ReparentingAColliderUnderABodyMakesItPartOfTheBody) {
+    GameObject& body = spawn("Body", Kind::Dynamic, {0, 10, 0}, 0.5f, true, true);
+    GameObject& loose = spawn("Loose", Kind::Static, {5, 10, 0});
+    step(5);
+    EXPECT_EQ(loose.position().y, 10) << "a static collider stays put";
+    loose.setParent(&body);
+    step(5);
+    EXPECT_LT(loose.position().y, 9.9f) << "now it falls with the body";
+    EXPECT_NEAR(loose.position().x - body.position().x, 5, 1e-3);
+    EXPECT_EQ(namesOf(world.overlapSphere(loose.position(), 0.1f)), (Lines{"Loose"}));
+    loose.setParent(nullptr);
+    const float y = loose.position().y;
+    step(5);
+    EXPECT_EQ(loose.position().y, y) << "static again once detached";
 }
 
 TEST_F(PhysicsTest, FieldChangesTakeEffectAtTheNextStep) {
@@ -228,7 +253,7 @@ TEST_F(PhysicsTest, BadValuesAreRefusedAndLoseNothing) {
     rb.mass = -1;
     o.getComponent<SphereCollider>()->radius = -2;
     step();
-    EXPECT_TRUE(logs.contains(LogLevel::Error, "RigidBody on Body: invalid mass refused; kept 1.000000"));
+    EXPECT_TRUE(logs.contains(LogLevel::Error, "RigidBody on Body: invalid mass refused; kept 1"));
     EXPECT_TRUE(logs.contains(LogLevel::Error,
                               "SphereCollider on Body: invalid size, radius, height, direction or "
                               "centre refused; kept the last valid values"));

@@ -1,6 +1,8 @@
 // Sphere-overlap and ray queries: order, distance filter, triggers, what is left out, and that
 // they see transforms moved since the last step.
 
+#include <functional>
+
 #include "tests/engine/physics/PhysicsFixture.h"
 
 namespace jb::test {
@@ -38,8 +40,8 @@ TEST_F(PhysicsTest, OverlapSphereCountsOnlyTouchingOrPenetratingShapes) {
         float gap;
         bool found;
     };
-    const Case cases[] = {{0.5f, false}, {0.03f, false}, {0.005f, false}, {-0.005f, true},
-                          {-0.3f, true}};
+    const Case cases[] = {
+        {0.5f, false}, {0.03f, false}, {0.005f, false}, {-0.005f, true}, {-0.3f, true}};
     for (const Case& c : cases) {
         GameObject& box = spawn("Box", Kind::Static, {1 + c.gap + 0.5f, 0, 0});
         GameObject& ball = spawn("Ball", Kind::Static, {0, -(1 + c.gap + 0.5f), 0}, 0.5f, true);
@@ -82,6 +84,72 @@ TEST_F(PhysicsTest, QueriesSeeTransformsAndCollidersChangedSinceTheLastStep) {
     EXPECT_EQ(namesOf(world.overlapSphere({0, 0, 0}, 0.6f)), (Lines{"Mover", "Body", "Fresh"}));
     fresh.setLocalScale(Vec3(0.1f));  // the sphere shrinks to radius 0.05, out of reach
     EXPECT_EQ(namesOf(world.overlapSphere({0, 0, 0}, 0.6f)), (Lines{"Mover", "Body"}));
+}
+
+TEST_F(PhysicsTest, ShapesFollowTheirFieldsAndTheObjectScale) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject&)> make;
+        Vec3 inside, outside;  // probe points relative to the object
+    };
+    const Case cases[] = {
+        {"capsule along x",
+         [](GameObject& o) {
+             auto& c = o.addComponent<CapsuleCollider>();
+             c.height = 4;
+             c.direction = 0;
+         },
+         {1.9f, 0, 0},
+         {0, 1.9f, 0}},
+        {"capsule along y",
+         [](GameObject& o) { o.addComponent<CapsuleCollider>().height = 4; },
+         {0, 1.9f, 0},
+         {1.9f, 0, 0}},
+        {"short capsule is a sphere",
+         [](GameObject& o) { o.addComponent<CapsuleCollider>().height = 0.2f; },
+         {0, 0.45f, 0},
+         {0, 0.55f, 0}},
+        {"capsule radius scales with the wider side axis",
+         [](GameObject& o) {
+             o.setLocalScale({1, 1, 3});
+             o.addComponent<CapsuleCollider>();
+         },
+         {0, 0, 1.4f},
+         {1.6f, 0, 0}},
+        {"sphere radius scales with the largest axis",
+         [](GameObject& o) {
+             o.setLocalScale({2, 1, 1});
+             o.addComponent<SphereCollider>();
+         },
+         {0, 0.95f, 0},
+         {0, 1.05f, 0}},
+        {"box size and centre",
+         [](GameObject& o) {
+             auto& b = o.addComponent<BoxCollider>();
+             b.size = {1, 2, 3};
+             b.center = {0, 0, 1};
+         },
+         {0, 0, 2.45f},
+         {0, 0, -0.55f}},
+        {"box scaled and turned",
+         [](GameObject& o) {
+             o.setLocalScale({1, 1, 4});
+             o.setEulerAngles({0, 90, 0});  // local z now points along world x
+             o.addComponent<BoxCollider>();
+         },
+         {1.95f, 0, 0},
+         {0, 0, 1.95f}},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Vec3 base(0, 0, 30.0f * i++);
+        GameObject& o = engine.createObject(c.what);
+        o.setPosition(base);
+        c.make(o);
+        EXPECT_EQ(world.overlapSphere(base + c.inside, 0.01f).size(), 1u);
+        EXPECT_EQ(world.overlapSphere(base + c.outside, 0.01f).size(), 0u);
+    }
 }
 
 TEST_F(PhysicsTest, RaycastFindsTheClosestHit) {

@@ -46,9 +46,15 @@ RunResult runPile(std::uint32_t seed) {
             o.setPosition({spread(rng), 4.0f + i * 0.7f, spread(rng)});
             o.setEulerAngles({spread(rng) * 20, spread(rng) * 20, 0});
             switch (i % 3) {
-                case 0: o.addComponent<BoxCollider>().size = {0.8f, 0.5f, 0.6f}; break;
-                case 1: o.addComponent<SphereCollider>().radius = 0.4f; break;
-                default: o.addComponent<CapsuleCollider>().direction = i % 2 == 0 ? 0 : 2; break;
+                case 0:
+                    o.addComponent<BoxCollider>().size = {0.8f, 0.5f, 0.6f};
+                    break;
+                case 1:
+                    o.addComponent<SphereCollider>().radius = 0.4f;
+                    break;
+                default:
+                    o.addComponent<CapsuleCollider>().direction = i % 2 == 0 ? 0 : 2;
+                    break;
             }
             o.addComponent<RigidBody>().mass = 1.0f + static_cast<float>(i % 4);
             probe(o);
@@ -68,7 +74,8 @@ RunResult runPile(std::uint32_t seed) {
                 sweeper.translate({0.08f, 0, 0});
                 wall.translate({0, 0, 0.08f});
             }
-            if (s == 90) bodies[5]->getComponent<RigidBody>()->addExplosionForce(30, {0, 0, 0}, 10, 2);
+            if (s == 90)
+                bodies[5]->getComponent<RigidBody>()->addExplosionForce(30, {0, 0, 0}, 10, 2);
             if (s == 100) engine.remove(*bodies[7]);
             engine.tick(0.02f);
         }
@@ -91,13 +98,32 @@ TEST(PhysicsDeterminism, SameInputsGiveTheSameEventsAndState) {
     log::setStderrEnabled(true);
 }
 
+TEST(PhysicsLateInstall, AWorldMadeLaterAdoptsActiveCollidersAndBodies) {
+    Engine engine;
+    GameObject& ground = engine.createObject("Ground");
+    ground.addComponent<BoxCollider>().size = {10, 1, 10};
+    GameObject& ball = engine.createObject("Ball");
+    ball.setPosition({0, 5, 0});
+    ball.addComponent<SphereCollider>();
+    ball.addComponent<RigidBody>();
+    GameObject& off = engine.createObject("Off");
+    off.addComponent<SphereCollider>().setEnabled(false);
+    PhysicsWorld& world = PhysicsWorld::install(engine);
+    EXPECT_EQ(&world, &PhysicsWorld::install(engine)) << "one world per engine";
+    EXPECT_EQ(world.colliderCount(), 2);
+    EXPECT_EQ(world.bodyCount(), 1);
+    for (int i = 0; i < 100; ++i) engine.tick(0.02f);
+    EXPECT_NEAR(ball.position().y, 1.0f, 0.02f);
+}
+
 TEST_F(PhysicsTest, ComponentsAreRegisteredWithTheirSceneFields) {
     registerPhysicsComponents();
     const std::pair<const char*, Lines> expected[] = {
         {"BoxCollider", {"isTrigger", "center", "size"}},
         {"SphereCollider", {"isTrigger", "center", "radius"}},
         {"CapsuleCollider", {"isTrigger", "center", "radius", "height", "direction"}},
-        {"RigidBody", {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "freezeRotation"}},
+        {"RigidBody",
+         {"mass", "drag", "angularDrag", "useGravity", "isKinematic", "freezeRotation"}},
     };
     for (const auto& [name, fields] : expected) {
         const TypeInfo* t = findComponentType(name);

@@ -9,17 +9,18 @@
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/services/Device.h"
-#include "engine/ui/Localization.h"
-#include "engine/ui/UiSystem.h"
 #include "engine/storage/DataDir.h"
 #include "engine/storage/MemoryPrefStore.h"
 #include "engine/storage/SqlitePrefStore.h"
+#include "engine/ui/Localization.h"
+#include "engine/ui/UiSystem.h"
 #include "game/core/BuildList.h"
 
 namespace jb::game {
 
 std::string defaultContentDir() {
-    if (const char* env = std::getenv("JAWBREAK_CONTENT"); env != nullptr && *env != '\0') return env;
+    if (const char* env = std::getenv("JAWBREAK_CONTENT"); env != nullptr && *env != '\0')
+        return env;
     return std::string(JB_SOURCE_DIR) + "/content";
 }
 

@@ -4,9 +4,25 @@
 #include "engine/audio/AudioComponents.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/serial/SceneFile.h"
 #include "engine/ui/UiComponents.h"
+#include "game/app/ObjectActivator.h"
+#include "game/app/SimpleLevelMenu.h"
 #include "game/core/SceneSwitch_Jelk.h"
+
+#if JB_HAVE_GAME_CORE
+#include "game/core/Register.h"
+#endif
+#if JB_HAVE_GAME_CREATURES
+#include "game/creatures/Register.h"
+#endif
+#if JB_HAVE_GAME_WORLD
+#include "game/world/Register.h"
+#endif
+#if JB_HAVE_GAME_CAMERA
+#include "game/camera/Register.h"
+#endif
 
 namespace jb::game {
 
@@ -23,7 +39,22 @@ void registerGameComponents() {
     registerInputComponents();
     registerUiComponents();
     registerAudioComponents();
+    registerRenderComponents();
     registerComponent<SceneSwitch_Jelk>();
+    registerComponent<ObjectActivator>();
+    registerComponent<SimpleLevelMenu>();
+#if JB_HAVE_GAME_CORE
+    registerCoreGameComponents();
+#endif
+#if JB_HAVE_GAME_CREATURES
+    registerCreatureComponents();
+#endif
+#if JB_HAVE_GAME_WORLD
+    registerWorldComponents();
+#endif
+#if JB_HAVE_GAME_CAMERA
+    registerCameraComponents();
+#endif
 }
 
 }  // namespace jb::game

@@ -1,0 +1,355 @@
+#include "app/desktop/DesktopHost.h"
+
+#include <GL/glew.h>
+#include <SDL2/SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "app/desktop/Audio.h"
+#include "app/desktop/Fonts.h"
+#include "app/desktop/InputBackend.h"
+#include "app/desktop/Inspector.h"
+#include "app/desktop/PngIo.h"
+#include "app/desktop/SceneRenderer.h"
+#include "app/desktop/Textures.h"
+#include "app/desktop/UiPainter.h"
+#include "app/desktop/Window.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/base/Log.h"
+#include "engine/input/Input.h"
+#include "engine/render/RenderView.h"
+#include "engine/services/Device.h"
+#include "engine/services/Settings.h"
+#include "engine/ui/Localization.h"
+#include "engine/ui/UiSystem.h"
+
+namespace jb::desktop {
+
+std::uint32_t Picture::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    const std::uint8_t* p = &rgba[static_cast<std::size_t>((y * width + x) * 4)];
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           p[3];
+}
+
+struct DesktopHost::Impl {
+    Engine& engine;
+    std::string contentDir;
+    Window window;
+    TextureLibrary textures;
+    SceneRenderer renderer{textures};
+    Fonts fonts;
+    Inspector inspector;
+    std::unique_ptr<InputBackend> inputBackend;
+    Input* input = nullptr;
+    UiSystem* ui = nullptr;
+    AudioSystem* audio = nullptr;
+    Device* device = nullptr;
+    bool imgui = false;
+    bool sdlEvents = false;
+    FrameStats stats;
+    int width = 0, height = 0;
+    bool captureNext = false;
+    Picture captured;
+    std::string screenshotDir;
+    bool f12Pending = false;
+    // Focus-loss pause: what to put back when the window gets focus again.
+    bool focusPaused = false;
+    float savedTimeScale = 1;
+    bool audioWasPaused = false;
+
+    Impl(Engine& e, std::string dir)
+        : engine(e), contentDir(std::move(dir)), textures(contentDir) {}
+
+    void installServices() {
+        input = &installInput(engine);
+        // An app that set the audio up has loaded its clips; a bare engine gets the content's.
+        const bool hadAudio = engine.extension<AudioSystem>() != nullptr;
+        audio = &AudioSystem::install(engine);
+        if (!hadAudio) audio->clips().loadDirectory(contentDir + "/sounds");
+        device = engine.extension<Device>();
+        if (!device) device = &Device::install(engine, Settings{});
+        device->setHeadless(false);
+        if (!engine.extension<Localization>()) {
+            auto& loc = engine.emplaceExtension<Localization>();
+            loc.loadDirectory(contentDir + "/strings");
+        }
+        // The UI system goes last: its end-of-frame hook closes the frame's UI work.
+        ui = &UiSystem::install(engine);
+    }
+
+    void updateSizes() {
+        int w = 0, h = 0;
+        window.drawableSize(w, h);
+        if (w <= 0 || h <= 0 || (w == width && h == height)) return;
+        width = w;
+        height = h;
+        input->setScreenSize({static_cast<float>(w), static_cast<float>(h)});
+        ui->setScreenSize(w, h);
+        device->setScreenSize(std::min(w, Device::kMaxScreenSide),
+                              std::min(h, Device::kMaxScreenSide));
+        RenderContext& ctx = renderContext(engine);
+        ctx.width = w;
+        ctx.height = h;
+    }
+
+    void pauseForFocus(bool lost) {
+        Clock& clock = engine.clock();
+        if (lost && !focusPaused) {
+            focusPaused = true;
+            savedTimeScale = clock.timeScale();
+            clock.setTimeScale(0);
+            audioWasPaused = audio->paused();
+            audio->setPaused(true);
+            inputBackend->releaseAll();
+        } else if (!lost && focusPaused) {
+            focusPaused = false;
+            // Only undo our own pause: a pause the game made meanwhile stays.
+            if (clock.timeScale() == 0) clock.setTimeScale(savedTimeScale);
+            if (!audioWasPaused) audio->setPaused(false);
+        }
+    }
+
+    void takeF12Screenshot() {
+        if (screenshotDir.empty()) return;
+        ::mkdir(screenshotDir.c_str(), 0755);
+        const std::time_t now = std::time(nullptr);
+        char name[64];
+        std::strftime(name, sizeof name, "jawbreak-%Y%m%d-%H%M%S", std::localtime(&now));
+        std::string path = screenshotDir + "/" + name + ".png";
+        for (int i = 1; ::access(path.c_str(), F_OK) == 0 && i < 100; ++i)
+            path = screenshotDir + "/" + name + "-" + std::to_string(i) + ".png";
+        std::string error;
+        if (writePng(path, captured.width, captured.height, captured.rgba.data(), error))
+            log::info("Screenshot saved: " + path);
+        else
+            log::error("Screenshot failed: " + error);
+    }
+
+    void draw() {
+        renderer.render(engine, width, height, device->qualityLevel(), stats);
+        if (fonts.rebuildIfNeeded()) {
+            ImGui_ImplOpenGL3_DestroyFontsTexture();
+            ImGui_ImplOpenGL3_CreateFontsTexture();
+        }
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        PaintContext ctx{engine,
+                         *ui,
+                         fonts,
+                         textures,
+                         {1.0f / window.pixelScaleX(), 1.0f / window.pixelScaleY()},
+                         inputBackend ? inputBackend->focused() : nullptr};
+        paintUi(ctx);
+        ImGui::PushFont(fonts.tool());
+        inspector.draw(engine, stats);
+        ImGui::PopFont();
+        ImGui::Render();
+        glViewport(0, 0, width, height);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        if (captureNext) {
+            captureNext = false;
+            captured.width = width;
+            captured.height = height;
+            captured.rgba.assign(static_cast<std::size_t>(width) * height * 4, 0);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadBuffer(GL_BACK);
+            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, captured.rgba.data());
+            // OpenGL's rows start at the bottom.
+            const std::size_t row = static_cast<std::size_t>(width) * 4;
+            std::vector<std::uint8_t> tmp(row);
+            for (int y = 0; y < height / 2; ++y) {
+                std::uint8_t* a = captured.rgba.data() + static_cast<std::size_t>(y) * row;
+                std::uint8_t* b =
+                    captured.rgba.data() + static_cast<std::size_t>(height - 1 - y) * row;
+                std::memcpy(tmp.data(), a, row);
+                std::memcpy(a, b, row);
+                std::memcpy(b, tmp.data(), row);
+            }
+            for (std::size_t i = 3; i < captured.rgba.size(); i += 4) captured.rgba[i] = 255;
+            if (f12Pending) {
+                f12Pending = false;
+                takeF12Screenshot();
+            }
+        }
+        window.swap();
+    }
+
+    void shutdown() {
+        inputBackend.reset();
+        if (imgui) {
+            ImGui_ImplOpenGL3_Shutdown();
+            ImGui_ImplSDL2_Shutdown();
+            ImGui::DestroyContext();
+            imgui = false;
+        }
+        renderer.shutdown();
+        textures.clear();
+        window.close();
+        if (sdlEvents) SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+        sdlEvents = false;
+    }
+};
+
+DesktopHost::DesktopHost(Engine& engine, std::string contentDir)
+    : impl_(std::make_unique<Impl>(engine, std::move(contentDir))) {}
+
+DesktopHost::~DesktopHost() {
+    impl_->shutdown();
+}
+
+bool DesktopHost::open(const WindowDesc& desc, std::string& error) {
+    Impl& d = *impl_;
+    // Fingers arrive as touches; the mouse copies SDL makes of them are dropped by the input
+    // backend, and mouse clicks must not come back as fake touches.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot start SDL: ") + SDL_GetError();
+        return false;
+    }
+    d.sdlEvents = true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        log::warning(std::string("Controllers unavailable: ") + SDL_GetError());
+    if (!d.window.open(desc, error)) return false;
+    d.installServices();
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    ImGui::StyleColorsDark();
+    ImGui_ImplSDL2_InitForOpenGL(d.window.sdl(), d.window.context());
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    d.imgui = true;
+    d.fonts.init(d.contentDir);
+    log::info(
+        "Fonts: " + (d.fonts.latinPath().empty() ? std::string("built-in") : d.fonts.latinPath()) +
+        (d.fonts.cjkPath().empty() ? std::string() : " + " + d.fonts.cjkPath()));
+
+    if (!d.renderer.init(error)) return false;
+    d.inputBackend = std::make_unique<InputBackend>(*d.input, *d.ui);
+    d.inputBackend->start();
+    d.updateSizes();
+    return true;
+}
+
+void DesktopHost::openAudio() {
+    if (impl_->audio) openSdlAudio(*impl_->audio);
+}
+
+bool DesktopHost::isOpen() const {
+    return impl_->window.isOpen();
+}
+
+bool DesktopHost::pumpEvents() {
+    Impl& d = *impl_;
+    if (!d.window.isOpen()) return false;
+    bool keepGoing = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        ImGui_ImplSDL2_ProcessEvent(&e);
+        const ImGuiIO& io = ImGui::GetIO();
+        const bool toolsMouse = d.inspector.visible && io.WantCaptureMouse;
+        const bool toolsKeys = d.inspector.visible && io.WantCaptureKeyboard;
+        if (e.type == SDL_QUIT) keepGoing = false;
+        if (e.type == SDL_WINDOWEVENT) {
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) d.pauseForFocus(true);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) d.pauseForFocus(false);
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) keepGoing = false;
+            continue;
+        }
+        if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+            const SDL_Keycode k = e.key.keysym.sym;
+            if (k == SDLK_F1) {
+                d.inspector.visible = !d.inspector.visible;
+                continue;
+            }
+            if (k == SDLK_F11 || (k == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
+                d.window.toggleFullscreen();
+                continue;
+            }
+            if (k == SDLK_F12) {
+                d.captureNext = true;
+                d.f12Pending = true;
+                continue;
+            }
+        }
+        const Vec2 scale{d.window.pixelScaleX(), d.window.pixelScaleY()};
+        d.inputBackend->handle(e, scale,
+                               {static_cast<float>(d.width), static_cast<float>(d.height)},
+                               toolsMouse, toolsKeys);
+    }
+    if (d.device && d.device->quitRequested()) keepGoing = false;
+    const bool noSleep = d.device && d.device->sleepTimeout() == SleepTimeout::NeverSleep;
+    if (noSleep == static_cast<bool>(SDL_IsScreenSaverEnabled())) {
+        if (noSleep)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+    }
+    return keepGoing;
+}
+
+void DesktopHost::frame(float dt) {
+    Impl& d = *impl_;
+    if (!d.window.isOpen()) return;
+    if (!std::isfinite(dt) || dt < 0) dt = 0;
+    dt = std::min(dt, kMaxFrameSeconds);
+    d.updateSizes();
+    d.engine.tick(dt);
+    d.renderer.simulateParticles(d.engine, d.engine.clock().deltaTime(), d.device->qualityLevel());
+    const float ms = dt * 1000.0f;
+    d.stats.frameMs = d.stats.frameMs <= 0 ? ms : d.stats.frameMs + (ms - d.stats.frameMs) * 0.1f;
+    d.draw();
+}
+
+void DesktopHost::requestCapture() {
+    impl_->captureNext = true;
+}
+const Picture& DesktopHost::capture() const {
+    return impl_->captured;
+}
+
+bool DesktopHost::saveCapture(const std::string& path) const {
+    const Picture& p = impl_->captured;
+    std::string error;
+    if (p.width <= 0) {
+        log::error("Screenshot " + path + ": no frame was captured");
+        return false;
+    }
+    if (!writePng(path, p.width, p.height, p.rgba.data(), error)) {
+        log::error("Screenshot failed: " + error);
+        return false;
+    }
+    return true;
+}
+
+void DesktopHost::setScreenshotDir(std::string dir) {
+    impl_->screenshotDir = std::move(dir);
+}
+void DesktopHost::setInspectorVisible(bool visible) {
+    impl_->inspector.visible = visible;
+}
+int DesktopHost::width() const {
+    return impl_->width;
+}
+int DesktopHost::height() const {
+    return impl_->height;
+}
+const FrameStats& DesktopHost::stats() const {
+    return impl_->stats;
+}
+
+}  // namespace jb::desktop

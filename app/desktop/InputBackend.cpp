@@ -1,0 +1,335 @@
+#include "app/desktop/InputBackend.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/Log.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiSystem.h"
+
+namespace jb::desktop {
+
+std::vector<Key> keysForScancode(SDL_Scancode c) {
+    if (c >= SDL_SCANCODE_A && c <= SDL_SCANCODE_Z) {
+        const Key k = static_cast<Key>(static_cast<int>(Key::A) + (c - SDL_SCANCODE_A));
+        return {k};
+    }
+    if (c >= SDL_SCANCODE_1 && c <= SDL_SCANCODE_9)
+        return {static_cast<Key>(static_cast<int>(Key::Digit1) + (c - SDL_SCANCODE_1))};
+    switch (c) {
+        case SDL_SCANCODE_0:
+            return {Key::Digit0};
+        // Space fires like H (the fire-attack key the touch button emulates).
+        case SDL_SCANCODE_SPACE:
+            return {Key::Space, Key::H};
+        case SDL_SCANCODE_ESCAPE:
+            return {Key::Escape};
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            return {Key::Enter};
+        case SDL_SCANCODE_TAB:
+            return {Key::Tab};
+        case SDL_SCANCODE_BACKSPACE:
+            return {Key::Backspace};
+        case SDL_SCANCODE_LEFT:
+            return {Key::LeftArrow};
+        case SDL_SCANCODE_RIGHT:
+            return {Key::RightArrow};
+        case SDL_SCANCODE_UP:
+            return {Key::UpArrow};
+        case SDL_SCANCODE_DOWN:
+            return {Key::DownArrow};
+        case SDL_SCANCODE_LSHIFT:
+            return {Key::LeftShift};
+        case SDL_SCANCODE_RSHIFT:
+            return {Key::RightShift};
+        case SDL_SCANCODE_LCTRL:
+            return {Key::LeftCtrl};
+        case SDL_SCANCODE_RCTRL:
+            return {Key::RightCtrl};
+        case SDL_SCANCODE_LALT:
+            return {Key::LeftAlt};
+        case SDL_SCANCODE_RALT:
+            return {Key::RightAlt};
+        default:
+            return {};
+    }
+}
+
+std::vector<Key> keysForPadButton(SDL_GameControllerButton b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return {Key::H};
+        case SDL_CONTROLLER_BUTTON_X:
+            return {Key::C};
+        case SDL_CONTROLLER_BUTTON_B:
+            return {Key::B};
+        case SDL_CONTROLLER_BUTTON_Y:
+            return {Key::Space};
+        case SDL_CONTROLLER_BUTTON_START:
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return {Key::Escape};
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return {Key::UpArrow};
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return {Key::DownArrow};
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return {Key::LeftArrow};
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return {Key::RightArrow};
+        default:
+            return {};
+    }
+}
+
+InputBackend::~InputBackend() {
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+}
+
+void InputBackend::start() {
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_IsGameController(i))
+            if (SDL_GameController* pad = SDL_GameControllerOpen(i)) {
+                pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+                log::info(std::string("Controller connected: ") + SDL_GameControllerName(pad));
+            }
+}
+
+void InputBackend::press(Key k) {
+    auto& n = holds_[static_cast<std::size_t>(k)];
+    if (n++ == 0) input_.pressKey(k);
+}
+
+void InputBackend::release(Key k) {
+    auto& n = holds_[static_cast<std::size_t>(k)];
+    if (n == 0) return;
+    if (--n == 0) input_.releaseKey(k);
+}
+
+void InputBackend::pressAll(const std::vector<Key>& keys, bool down) {
+    for (Key k : keys) down ? press(k) : release(k);
+}
+
+int InputBackend::fingerId(SDL_FingerID f, bool create) {
+    auto it = fingers_.find(f);
+    if (it != fingers_.end()) return it->second;
+    if (!create) return -1;
+    // Ids are reused once free, so they stay small however many touches a session sees.
+    int id = kMouseTouchId + 1;
+    for (bool taken = true; taken; ++id) {
+        taken = false;
+        for (auto& [k, v] : fingers_) taken |= v == id;
+        if (!taken) break;
+    }
+    fingers_[f] = id;
+    return id;
+}
+
+void InputBackend::stick(float x, float y) {
+    stickX_ = x;
+    stickY_ = y;
+    const bool active = std::hypot(x, y) > kStickDeadZone;
+    if (active) {
+        input_.setAxis("Horizontal", x);
+        input_.setAxis("Vertical", y);
+        stickSet_ = true;
+    } else if (stickSet_) {
+        input_.clearAxis("Horizontal");
+        input_.clearAxis("Vertical");
+        stickSet_ = false;
+    }
+}
+
+void InputBackend::releaseAll() {
+    holds_.fill(0);
+    mouseDown_ = false;
+    fingers_.clear();
+    uiFingerActive_ = false;
+    if (stickSet_) stick(0, 0);
+    input_.releaseAll();
+}
+
+void InputBackend::moveFocus(int step) {
+    std::vector<std::pair<Rect, GameObject*>> items;
+    for (const VisibleWidget& w : ui_.visibleWidgets()) {
+        if (w.option >= 0) continue;
+        for (const auto& c : w.object->components())
+            if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->isInteractable()) {
+                items.emplace_back(w.rect, w.object);
+                break;
+            }
+    }
+    if (items.empty()) {
+        focus_ = {};
+        return;
+    }
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+        const float ay = std::round(a.first.center().y / 8),
+                    by = std::round(b.first.center().y / 8);
+        if (ay != by) return ay < by;
+        return a.first.center().x < b.first.center().x;
+    });
+    int at = -1;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].second == focus_.get()) at = static_cast<int>(i);
+    const int n = static_cast<int>(items.size());
+    const int next = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
+    focus_ = items[static_cast<std::size_t>(next)].second->ref();
+}
+
+bool InputBackend::clickFocused() {
+    GameObject* o = focus_.get();
+    if (!o || !o->activeInHierarchy()) {
+        focus_ = {};
+        return false;
+    }
+    const auto rect = ui_.screenRect(*o);
+    if (!rect) return false;
+    ui_.click(rect->center());
+    return true;
+}
+
+void InputBackend::handle(const SDL_Event& e, Vec2 scale, Vec2 drawable, bool wantMouse,
+                          bool wantKeyboard) {
+    auto bottomUp = [&](Vec2 topLeft) { return Vec2{topLeft.x, drawable.y - topLeft.y}; };
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const bool down = e.type == SDL_KEYDOWN;
+            if (down && (e.key.repeat || wantKeyboard)) return;
+            const SDL_Scancode sc = e.key.keysym.scancode;
+            if (down && sc == SDL_SCANCODE_TAB) {
+                moveFocus((e.key.keysym.mod & KMOD_SHIFT) ? -1 : 1);
+                return;
+            }
+            if (down && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
+                clickFocused())
+                return;
+            pressAll(keysForScancode(sc), down);
+            return;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION: {
+            // Touch screens also send mouse events for the first finger; fingers are handled
+            // as touches, so those copies are dropped.
+            const Uint32 which = e.type == SDL_MOUSEMOTION ? e.motion.which : e.button.which;
+            if (which == SDL_TOUCH_MOUSEID) return;
+            const float x = static_cast<float>(e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x);
+            const float y = static_cast<float>(e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y);
+            const Vec2 px{x * scale.x, y * scale.y};
+            if (e.type == SDL_MOUSEMOTION) {
+                if (mouseDown_) {
+                    input_.touchMove(kMouseTouchId, bottomUp(px));
+                    ui_.pointerMove(px);
+                } else if (!wantMouse) {
+                    input_.pointerMove(bottomUp(px));
+                }
+                return;
+            }
+            if (e.button.button != SDL_BUTTON_LEFT) return;
+            if (e.type == SDL_MOUSEBUTTONDOWN) {
+                if (wantMouse || mouseDown_) return;
+                mouseDown_ = true;
+                focus_ = {};
+                input_.touchBegin(kMouseTouchId, bottomUp(px));
+                ui_.pointerDown(px);
+            } else if (mouseDown_) {
+                mouseDown_ = false;
+                input_.touchEnd(kMouseTouchId, bottomUp(px));
+                ui_.pointerUp(px);
+            }
+            return;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const Vec2 px{e.tfinger.x * drawable.x, e.tfinger.y * drawable.y};
+            if (e.type == SDL_FINGERDOWN) {
+                if (wantMouse) return;
+                const int id = fingerId(e.tfinger.fingerId, true);
+                input_.touchBegin(id, bottomUp(px));
+                if (!uiFingerActive_) {
+                    uiFingerActive_ = true;
+                    uiFinger_ = e.tfinger.fingerId;
+                    ui_.pointerDown(px);
+                }
+                return;
+            }
+            const int id = fingerId(e.tfinger.fingerId, false);
+            if (id < 0) return;
+            const bool isUi = uiFingerActive_ && uiFinger_ == e.tfinger.fingerId;
+            if (e.type == SDL_FINGERMOTION) {
+                input_.touchMove(id, bottomUp(px));
+                if (isUi) ui_.pointerMove(px);
+            } else {
+                input_.touchEnd(id, bottomUp(px));
+                fingers_.erase(e.tfinger.fingerId);
+                if (isUi) {
+                    uiFingerActive_ = false;
+                    ui_.pointerUp(px);
+                }
+            }
+            return;
+        }
+        case SDL_CONTROLLERDEVICEADDED: {
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                const SDL_JoystickID id =
+                    SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                if (pads_.count(id)) {
+                    SDL_GameControllerClose(pad);
+                } else {
+                    pads_[id] = pad;
+                    log::info(std::string("Controller connected: ") + SDL_GameControllerName(pad));
+                }
+            }
+            return;
+        }
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            auto it = pads_.find(e.cdevice.which);
+            if (it == pads_.end()) return;
+            SDL_GameControllerClose(it->second);
+            pads_.erase(it);
+            log::info("Controller disconnected");
+            // Whatever the pad held is let go; keyboard holds stay.
+            for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+                for (Key k : keysForPadButton(static_cast<SDL_GameControllerButton>(b)))
+                    if (holds_[static_cast<std::size_t>(k)] > 0) release(k);
+            stick(0, 0);
+            return;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+            const auto b = static_cast<SDL_GameControllerButton>(e.cbutton.button);
+            if (down &&
+                (b == SDL_CONTROLLER_BUTTON_DPAD_DOWN || b == SDL_CONTROLLER_BUTTON_DPAD_UP) &&
+                ui_.visibleWidgets().size() > 0 && focus_) {
+                moveFocus(b == SDL_CONTROLLER_BUTTON_DPAD_DOWN ? 1 : -1);
+                return;
+            }
+            if (down && b == SDL_CONTROLLER_BUTTON_A && clickFocused()) return;
+            if (down && b == SDL_CONTROLLER_BUTTON_LEFTSHOULDER) {
+                moveFocus(-1);
+                return;
+            }
+            if (down && b == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) {
+                moveFocus(1);
+                return;
+            }
+            pressAll(keysForPadButton(b), down);
+            return;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            const float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stick(v, stickY_);
+            // SDL's y axis points down; the game's "Vertical" is up.
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) stick(stickX_, -v);
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+}  // namespace jb::desktop

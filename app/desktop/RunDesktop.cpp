@@ -1,0 +1,97 @@
+#include "app/desktop/RunDesktop.h"
+
+#include <SDL2/SDL.h>
+
+#include <iostream>
+
+#include "app/desktop/DesktopHost.h"
+#include "engine/base/Log.h"
+#include "engine/services/Device.h"
+#include "engine/storage/SqlitePrefStore.h"
+
+namespace jb::desktop {
+
+namespace {
+constexpr int kLevelCount = 21;
+constexpr float kFixedFrame = 1.0f / 60.0f;
+}  // namespace
+
+int runDesktop(const DesktopOptions& options) {
+    DesktopOptions o = options;
+    o.app.windowed = true;
+    game::GameApp app(o.app);
+    Engine& engine = app.engine();
+    const std::string shots =
+        app.dataDir().empty() ? std::string() : app.dataDir() + "/screenshots";
+    std::cerr << "Data directory: " << (app.dataDir().empty() ? "(memory only)" : app.dataDir())
+              << "\n"
+              << "Saved data: "
+              << (app.dataDir().empty() ? "(memory only)" : app.dataDir() + "/" + kPrefFileName)
+              << "\n"
+              << "Log: "
+              << (app.dataDir().empty() ? "(stderr only)" : app.dataDir() + "/jawbreak.log") << "\n"
+              << "Screenshots (F12): " << (shots.empty() ? "(off)" : shots) << "\n"
+              << "Content: " << app.contentDir() << "\n";
+
+    DesktopHost host(engine, app.contentDir());
+    WindowDesc wd;
+    wd.width = o.width;
+    wd.height = o.height;
+    wd.fullscreen = o.fullscreen;
+    wd.hidden = o.hidden;
+    wd.vsync = o.vsync && o.frames < 0 && !o.screenshot;
+    std::string error;
+    if (!host.open(wd, error)) {
+        std::cerr << "Cannot open a window: " << error
+                  << "\nRun with --headless to play without one.\n";
+        return 1;
+    }
+    if (!o.mute) host.openAudio();
+    host.setScreenshotDir(shots);
+    host.setInspectorVisible(o.inspector);
+    if (o.quality) {
+        if (Device* dev = engine.extension<Device>()) dev->setQualityLevel(*o.quality);
+    }
+
+    if (o.scene) {
+        if (!engine.loadScene(*o.scene)) {
+            std::cerr << "Unknown scene " << *o.scene << "\n";
+            return 2;
+        }
+    } else if (o.level) {
+        if (*o.level < 0 || *o.level >= kLevelCount) {
+            std::cerr << "--level takes 0 to " << kLevelCount - 1 << "\n";
+            return 2;
+        }
+        app.state().globalConstant.selectedlevel = *o.level;
+        engine.loadScene("Gameplay");
+    } else if (!app.start()) {
+        std::cerr << "The first scene cannot be loaded (see the log)\n";
+        return 1;
+    }
+
+    const bool fixed = o.frames >= 0 || o.screenshot.has_value();
+    const int frames = o.frames >= 0 ? o.frames : (o.screenshot ? 30 : -1);
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    for (int n = 0; frames < 0 || n < frames; ++n) {
+        if (!host.pumpEvents()) break;
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const float real = static_cast<float>(static_cast<double>(now - last) / freq);
+        last = now;
+        if (o.screenshot && n == frames - 1) host.requestCapture();
+        host.frame(fixed ? kFixedFrame : real);
+        if (!fixed && o.fpsCap > 0) {
+            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+            const double target = 1.0 / o.fpsCap;
+            if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+        }
+    }
+    if (o.screenshot) {
+        if (!host.saveCapture(*o.screenshot)) return 1;
+        std::cerr << "Screenshot written: " << *o.screenshot << "\n";
+    }
+    return 0;
+}
+
+}  // namespace jb::desktop

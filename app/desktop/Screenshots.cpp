@@ -1,0 +1,112 @@
+// jb_screenshots OUTDIR: makes the screenshots shown in the README (the menu, a level start, an
+// eating sequence and the completion panel of level 0 played by the level bot) in a hidden
+// 1280 x 720 window at the high quality level. Exits 1 when a moment never came.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/desktop/DesktopHost.h"
+#include "engine/anim/Animator.h"
+#include "engine/base/Log.h"
+#include "engine/scene/GameObject.h"
+#include "engine/services/Device.h"
+#include "game/bot/LevelBot.h"
+#include "game/core/AppState.h"
+#include "game/core/GameApp.h"
+#include "game/core/GameManager.h"
+
+using namespace jb;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 30.0f;
+
+bool shoot(desktop::DesktopHost& host, const std::string& path) {
+    host.requestCapture();
+    host.pumpEvents();
+    host.frame(kFrame);
+    if (!host.saveCapture(path)) return false;
+    std::printf("wrote %s\n", path.c_str());
+    return true;
+}
+
+void run(desktop::DesktopHost& host, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        host.pumpEvents();
+        host.frame(kFrame);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: jb_screenshots OUTDIR\n");
+        return 2;
+    }
+    const std::string out = argv[1];
+    game::AppOptions o;
+    o.memoryStore = true;
+    o.logToFile = false;
+    o.windowed = true;
+    game::GameApp app(o);
+    Engine& engine = app.engine();
+    desktop::DesktopHost host(engine, app.contentDir());
+    desktop::WindowDesc wd;
+    wd.hidden = true;
+    wd.vsync = false;
+    std::string error;
+    if (!host.open(wd, error)) {
+        std::fprintf(stderr, "jb_screenshots: %s\n", error.c_str());
+        return 1;
+    }
+    if (Device* d = engine.extension<Device>()) d->setQualityLevel(2);
+    int status = 0;
+
+    engine.loadScene("Menu");
+    run(host, 45);
+    if (!shoot(host, out + "/menu.png")) status = 1;
+
+    app.state().globalConstant.selectedlevel = 0;
+    engine.loadScene("Gameplay");
+    run(host, 60);
+    if (!shoot(host, out + "/level-start.png")) status = 1;
+
+    // Level 1: its bot run seizes a person with the jaws (level 0 ends with one fire attack).
+    app.state().globalConstant.selectedlevel = 1;
+    engine.loadScene("Gameplay");
+    game::bot::BotOptions bo;
+    bo.level = 1;
+    bo.frameLength = kFrame;
+    game::bot::LevelBot bot(engine, bo);
+    bool ate = false;
+    int eatingFrames = 0, completeFrames = 0;
+    for (int frame = 0; frame < 30 * 600; ++frame) {
+        bot.drive();
+        host.pumpEvents();
+        host.frame(kFrame);
+        GameObject* dino = engine.find("Dinosaur");
+        const Animator* anim = dino ? dino->getComponent<Animator>() : nullptr;
+        const bool eating = anim && (anim->isInState(0, "bite 0") || anim->isInState(0, "eat"));
+        if (!ate && eating && ++eatingFrames == 10) {
+            if (!shoot(host, out + "/eating.png")) status = 1;
+            ate = true;
+        }
+        const game::GameManager* gm = engine.findObjectOfType<game::GameManager>();
+        GameObject* panel = gm ? gm->levelcomplete_panel.get() : nullptr;
+        if (panel && panel->activeInHierarchy() && ++completeFrames == 30) {
+            if (!shoot(host, out + "/completion.png")) status = 1;
+            break;
+        }
+    }
+    if (!ate) {
+        std::fprintf(stderr, "jb_screenshots: the creature never ate\n");
+        status = 1;
+    }
+    if (completeFrames < 30) {
+        std::fprintf(stderr, "jb_screenshots: the level was not completed\n");
+        status = 1;
+    }
+    return status;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Draws the engine's widget model, the touch-control layer and the immediate-mode labels with
+// Dear ImGui draw lists. Hit-testing stays in the engine; this only reads. Internal to the
+// desktop app.
+
+#include "engine/base/Handle.h"
+#include "engine/base/Math.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Rect.h"
+#include "engine/ui/UiTypes.h"
+
+struct ImDrawList;
+struct ImFont;
+
+namespace jb {
+class UiSystem;
+}
+
+namespace jb::desktop {
+
+class Fonts;
+class TextureLibrary;
+
+struct PaintContext {
+    Engine& engine;
+    UiSystem& ui;
+    Fonts& fonts;
+    TextureLibrary& textures;
+    /// ImGui points per drawable pixel (1 / the HiDPI scale).
+    Vec2 pointsPerPixel{1, 1};
+    /// The widget that has keyboard or gamepad focus (outlined), or null.
+    GameObject* focused = nullptr;
+};
+
+/// Draws canvases, touch controls and labels into the background draw list of this ImGui frame.
+void paintUi(const PaintContext& ctx);
+
+/// Text laid out in a rectangle (pixels): wrapped at the rectangle's width when wrap is set,
+/// aligned by anchor. Exposed for tests of the layout.
+void drawText(ImDrawList* list, ImFont* font, float sizePx, const Rect& rectPx,
+              std::string_view text, const Color& color, TextAnchor anchor, bool wrap,
+              Vec2 pointsPerPixel);
+
+}  // namespace jb::desktop

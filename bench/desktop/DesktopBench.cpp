@@ -1,0 +1,125 @@
+// Frame time of the gameplay scene (level 0) at 1280 x 720 for each graphics quality level,
+// against an empty frame (one camera, nothing to draw) measured in the same run. A frame is the
+// whole desktop frame: engine tick, scene and UI drawing, presentation.
+//
+// Software rendering, as CI and the numbers in the notes use it:
+//     xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/desktop/jb_desktop_bench
+// Each ratio has a budget; the run exits 1 when a median ratio is over it.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/desktop/DesktopHost.h"
+#include "bench/common/RatioMain.h"
+#include "engine/render/Camera.h"
+#include "engine/services/Device.h"
+#include "game/core/AppState.h"
+#include "game/core/GameApp.h"
+
+namespace {
+
+using namespace jb;
+
+struct World {
+    std::unique_ptr<game::GameApp> app;
+    std::unique_ptr<desktop::DesktopHost> host;
+    std::string current;
+};
+
+World& world() {
+    static World w = [] {
+        World x;
+        game::AppOptions o;
+        o.memoryStore = true;
+        o.logToFile = false;
+        o.windowed = true;
+        x.app = std::make_unique<game::GameApp>(o);
+        Engine& e = x.app->engine();
+        e.addScene({"BenchEmpty", {}, [](Engine&, SceneContent& out, std::string&) {
+                        auto cam = Engine::makeDetached("Camera");
+                        cam->addComponent<Camera>();
+                        out.roots.push_back(std::move(cam));
+                        return true;
+                    }});
+        x.host = std::make_unique<desktop::DesktopHost>(e, x.app->contentDir());
+        desktop::WindowDesc wd;
+        wd.width = 1280;
+        wd.height = 720;
+        wd.hidden = true;
+        wd.vsync = false;
+        std::string error;
+        if (!x.host->open(wd, error)) {
+            std::fprintf(stderr,
+                         "jb_desktop_bench: cannot open a window (%s); run it under xvfb-run\n",
+                         error.c_str());
+            std::exit(2);
+        }
+        return x;
+    }();
+    return w;
+}
+
+void enter(const char* scene, int quality) {
+    World& w = world();
+    Engine& e = w.app->engine();
+    if (Device* d = e.extension<Device>()) d->setQualityLevel(quality);
+    if (w.current != scene) {
+        w.app->state().globalConstant.selectedlevel = 0;
+        e.loadScene(scene);
+        w.current = scene;
+        // Past the scene's start-up and the camera's settling.
+        for (int i = 0; i < 30; ++i) {
+            w.host->pumpEvents();
+            w.host->frame(1.0f / 60);
+        }
+    }
+}
+
+void runFrames(benchmark::State& state) {
+    World& w = world();
+    for (auto _ : state) {
+        w.host->pumpEvents();
+        w.host->frame(1.0f / 60);
+    }
+    const desktop::FrameStats& s = w.host->stats();
+    state.counters["drawn"] = s.drawnRenderers;
+    state.counters["calls"] = s.drawCalls;
+}
+
+void BM_EmptyFrame(benchmark::State& state) {
+    enter("BenchEmpty", 2);
+    runFrames(state);
+}
+
+// One function per level: the ratio report keys medians by function name.
+void BM_GameplayFrameLow(benchmark::State& state) {
+    enter("Gameplay", 0);
+    runFrames(state);
+}
+void BM_GameplayFrameMedium(benchmark::State& state) {
+    enter("Gameplay", 1);
+    runFrames(state);
+}
+void BM_GameplayFrameHigh(benchmark::State& state) {
+    enter("Gameplay", 2);
+    runFrames(state);
+}
+
+// Real time: the software rasteriser's threads make process CPU time meaningless here.
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GameplayFrameLow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GameplayFrameMedium)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GameplayFrameHigh)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return jb::bench::runRatioBenchmarks(argc, argv,
+                                         {{"BM_GameplayFrameLow", "BM_EmptyFrame", 40},
+                                          {"BM_GameplayFrameMedium", "BM_EmptyFrame", 60},
+                                          {"BM_GameplayFrameHigh", "BM_EmptyFrame", 80}});
+}

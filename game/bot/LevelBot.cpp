@@ -1,0 +1,319 @@
+#include "game/bot/LevelBot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/input/Input.h"
+#include "engine/input/TouchControls.h"
+#include "engine/physics/Collider.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiSystem.h"
+#include "game/core/AppState.h"
+#include "game/core/GameApp.h"
+#include "game/core/GameManager.h"
+
+namespace jb::game::bot {
+
+namespace {
+
+constexpr const char* kTargetTags[] = {"Human1", "ArmyMan", "Animal"};
+
+bool activeObject(const Ref<GameObject>& o) {
+    return o && o->activeInHierarchy();
+}
+
+std::string pathOf(const GameObject& obj) {
+    std::string path = obj.name();
+    for (const GameObject* p = obj.parent(); p != nullptr; p = p->parent())
+        path = p->name() + "/" + path;
+    return path;
+}
+
+bool isUnder(const GameObject& obj, const GameObject& ancestor) {
+    for (const GameObject* p = obj.parent(); p != nullptr; p = p->parent())
+        if (p == &ancestor) return true;
+    return false;
+}
+
+/// A target still on foot: it has a solid collider that is not going away (a seized or killed
+/// body loses its collider) and it is not carried by the creature.
+bool onFoot(const GameObject& t, const GameObject& creature) {
+    if (isUnder(t, creature)) return false;
+    for (Collider* c : t.getComponents<Collider>())
+        if (!c->isTrigger && c->enabled() && !c->isBeingRemoved()) return true;
+    return false;
+}
+
+/// Signed angle in degrees from the creature's forward to dir about world up; positive turns
+/// +z toward +x (the sense a positive "Horizontal" axis turns the creature).
+float headingError(const Vec3& forward, const Vec3& dir) {
+    const float a = std::atan2(forward.x, forward.z);
+    const float b = std::atan2(dir.x, dir.z);
+    float d = (b - a) * 180.0f / 3.14159265f;
+    while (d > 180) d -= 360;
+    while (d < -180) d += 360;
+    return d;
+}
+
+/// Distance on the ground plane from c to the segment a..b.
+float segmentDistance(const Vec3& a, const Vec3& b, const Vec3& c) {
+    const Vec2 A(a.x, a.z), B(b.x, b.z), C(c.x, c.z);
+    const Vec2 ab = B - A;
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 0 ? std::clamp(glm::dot(C - A, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    return glm::length(A + ab * t - C);
+}
+
+struct Zone {
+    const GameObject* soldier;
+    Vec3 center;
+    float radius;
+};
+
+}  // namespace
+
+const char* outcomeText(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Won:
+            return "Level complete";
+        case Outcome::Lost:
+            return "Level failed";
+        case Outcome::Unfinished:
+            return "Level not finished";
+        case Outcome::NotStarted:
+            break;
+    }
+    return "Level not started";
+}
+
+LevelBot::LevelBot(Engine& engine, const BotOptions& options)
+    : engine_(engine), options_(options) {}
+
+bool LevelBot::clickFirstButtonUnder(GameObject& root) {
+    UiSystem* ui = engine_.extension<UiSystem>();
+    if (ui == nullptr) return false;
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (o->activeInHierarchy() && o->getComponent<Button>() != nullptr)
+            return ui->clickObject(pathOf(*o));
+        for (std::size_t i = o->childCount(); i-- > 0;) stack.push_back(o->child(i));
+    }
+    return false;
+}
+
+void LevelBot::release() {
+    if (!axesHeld_) return;
+    if (Input* in = engine_.extension<Input>()) {
+        in->clearAxis("Horizontal");
+        in->clearAxis("Vertical");
+    }
+    axesHeld_ = false;
+}
+
+void LevelBot::drive() {
+    GameManager* gm = GameManager::instance(engine_);
+    if (gm == nullptr) return;
+    const float now = engine_.clock().time();
+    if (confirmedAt_ < 0) {
+        if (activeObject(gm->ObjectivePanel) && clickFirstButtonUnder(*gm->ObjectivePanel))
+            confirmedAt_ = now;
+        return;
+    }
+    if (options_.standStill || gm->isover) {
+        release();
+        return;
+    }
+    if (!sprintRequested_ && activeObject(gm->RunningBtn))
+        sprintRequested_ = clickFirstButtonUnder(*gm->RunningBtn);
+    if (!activeObject(gm->CFController)) {
+        release();
+        return;
+    }
+    if (!creature_ || !creature_->activeInHierarchy()) creature_ = engine_.findWithTag("Player");
+    GameObject* creature = creature_.get();
+    if (creature == nullptr) {
+        release();
+        return;
+    }
+    steer(*creature);
+}
+
+// Scanning the whole scene by tag every frame cost more than the rest of the game; the lists
+// are refreshed twice a second, and entries that were removed or deactivated meanwhile drop out
+// when they are read.
+void LevelBot::refreshCandidates(float now) {
+    if (now - lastScan_ < kScanInterval && lastScan_ >= 0) return;
+    lastScan_ = now;
+    for (std::size_t k = 0; k < std::size(kTargetTags); ++k) {
+        candidates_[k].clear();
+        for (GameObject* t : engine_.findAllWithTag(kTargetTags[k])) candidates_[k].push_back(t->ref());
+    }
+}
+
+std::vector<GameObject*> LevelBot::candidates(std::size_t tagIndex) const {
+    std::vector<GameObject*> out;
+    for (const Ref<GameObject>& r : candidates_[tagIndex])
+        if (GameObject* o = r.get(); o != nullptr && o->activeInHierarchy() && !o->isBeingRemoved())
+            out.push_back(o);
+    return out;
+}
+
+void LevelBot::steer(GameObject& creature) {
+    Input* in = engine_.extension<Input>();
+    if (in == nullptr) return;
+    const float now = engine_.clock().time();
+    const Vec3 me = creature.position();
+    const Vec3 fwd = creature.forward();
+
+    refreshCandidates(now);
+    std::vector<Zone> zones;
+    for (GameObject* s : candidates(1)) {
+        if (!onFoot(*s, creature)) continue;
+        for (Collider* c : s->getComponents<Collider>()) {
+            if (!c->isTrigger || !c->enabled()) continue;
+            if (auto* sphere = dynamic_cast<SphereCollider*>(c))
+                zones.push_back({s, s->position(), sphere->radius});
+            else if (auto* box = dynamic_cast<BoxCollider*>(c))
+                zones.push_back({s, s->position(), 0.5f * std::max(box->size.x, box->size.z)});
+        }
+    }
+
+    GameObject* best = nullptr;
+    float bestCost = 1e30f;
+    int crowd = 0;
+    const Vec3 firePoint = me + fwd * 8.0f;
+    for (std::size_t k = 0; k < std::size(kTargetTags); ++k) {
+        const char* tag = kTargetTags[k];
+        for (GameObject* t : candidates(k)) {
+            if (!onFoot(*t, creature)) continue;
+            const Vec3 p = t->position();
+            if (std::string_view(tag) == "Human1" && glm::length(p - firePoint) < kFireReach)
+                ++crowd;
+            auto it = givenUp_.find(t->name());
+            if (it != givenUp_.end() && it->second > now) continue;
+            float cost = glm::length(Vec3(p.x - me.x, 0, p.z - me.z));
+            for (const Zone& z : zones) {
+                if (z.soldier == t) continue;
+                if (segmentDistance(me, p, z.center) < z.radius + 2) cost += kZonePenalty;
+            }
+            // A soldier whose zone the creature stands in is eaten first: that ends its fire.
+            if (std::string_view(tag) == "ArmyMan")
+                for (const Zone& z : zones)
+                    if (z.soldier == t && glm::length(me - z.center) < z.radius + 1) cost -= 1000;
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = t;
+            }
+        }
+    }
+
+    // The fire attack hides the controls for 5 s: never stand still that long under fire.
+    bool exposed = false;
+    for (const Zone& z : zones)
+        if (glm::length(Vec3(me.x - z.center.x, 0, me.z - z.center.z)) < z.radius + 4)
+            exposed = true;
+    const bool fireShown = !touchControlState(engine_).bodyattackbtn;
+    if (crowd >= kFireCrowd && fireShown && !exposed && now - lastFire_ > 1.0f) {
+        in->tapKey(Key::H);
+        lastFire_ = now;
+        ++fireAttacks_;
+    }
+
+    if (best == nullptr) {
+        release();
+        return;
+    }
+    if (best->name() != chasing_) {
+        chasing_ = best->name();
+        chaseSince_ = now;
+    } else if (now - chaseSince_ > kChaseGiveUp) {
+        givenUp_[chasing_] = now + kGiveUpSeconds;
+        chasing_.clear();
+    }
+
+    const Vec3 p = best->position();
+    const Vec3 dir(p.x - me.x, 0, p.z - me.z);
+    const float dist = glm::length(dir);
+    const float err = headingError(fwd, dir);
+    const float h = std::clamp(err / 25.0f, -1.0f, 1.0f);
+    float v = 1.0f;
+    const float a = std::fabs(err);
+    if (a > 100) {
+        v = 0;  // behind: turn on the spot
+    } else if (a > 25) {
+        // In a tight turn slow down so the turning circle fits inside the distance left.
+        v = std::clamp(dist / 30.0f, 0.25f, 1.0f) * std::cos(a * 3.14159265f / 180.0f);
+        v = std::max(v, 0.2f);
+    }
+    in->setAxis("Horizontal", h);
+    in->setAxis("Vertical", v);
+    axesHeld_ = true;
+}
+
+BotResult playLevel(GameApp& app, const BotOptions& options) {
+    BotResult result;
+    Engine& engine = app.engine();
+    app.state().globalConstant.selectedlevel = options.level;
+    if (!engine.loadScene("GamePlay") ||
+        engine.sceneIndex("GamePlay") != engine.activeSceneIndex()) {
+        log::error("The bot could not load the gameplay scene");
+        return result;
+    }
+    LevelBot bot(engine, options);
+    float nextProgress = 0;
+    auto report = [&](bool force) {
+        if (options.progress == nullptr) return;
+        const float t = engine.clock().time();
+        if (!force && t < nextProgress) return;
+        nextProgress = t + options.progressInterval;
+        GameManager* gm = GameManager::instance(engine);
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "\rtime %7.1f s | targets left %3d | health %6.1f | gold %6d   ", t,
+                      gm != nullptr ? gm->ActualTarget : 0, GameManager::health(engine),
+                      app.state().gameData.GetGold());
+        *options.progress << line << std::flush;
+    };
+    result.outcome = Outcome::Unfinished;
+    while (true) {
+        GameManager* gm = GameManager::instance(engine);
+        if (gm == nullptr) {
+            log::error("The gameplay scene has no level controller");
+            result.outcome = Outcome::NotStarted;
+            break;
+        }
+        if (activeObject(gm->levelcomplete_panel)) {
+            result.outcome = Outcome::Won;
+            break;
+        }
+        if (activeObject(gm->levelfail_panel)) {
+            result.outcome = Outcome::Lost;
+            break;
+        }
+        if (engine.clock().time() > options.timeLimit) break;
+        bot.drive();
+        engine.tick(options.frameLength);
+        ++result.frames;
+        report(false);
+    }
+    report(true);
+    if (options.progress != nullptr) *options.progress << "\n";
+    GameManager* gm = GameManager::instance(engine);
+    result.gameTime = engine.clock().time();
+    if (result.outcome == Outcome::Won || result.outcome == Outcome::Lost)
+        result.panelAt = result.gameTime;
+    result.confirmedAt = bot.confirmedAt();
+    result.targetsLeft = gm != nullptr ? gm->ActualTarget : 0;
+    result.health = GameManager::health(engine);
+    result.gold = app.state().gameData.GetGold();
+    result.fireAttacks = bot.fireAttacks();
+    result.stateHash = engine.stateHash();
+    return result;
+}
+
+}  // namespace jb::game::bot

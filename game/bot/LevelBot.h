@@ -1,0 +1,119 @@
+#pragma once
+// The level bot: plays a level of the gameplay scene the way a player would, through the input
+// layer only. Each frame it reads the scene (the creature, the targets, the soldiers' zones, the
+// level controller's panels) and then sets the joystick axes "Horizontal" and "Vertical" and
+// taps the fire-attack key H; panels are confirmed by clicking their buttons through the UI
+// system, as a finger would.
+//
+// Steering: it heads for the cheapest target among the people ("Human1"), soldiers ("ArmyMan")
+// and animals ("Animal") still on foot: the distance, plus a penalty per soldier zone the way to
+// the target crosses (a soldier's own zone does not count for it); a soldier whose zone the
+// creature stands in comes first, since eating it ends its fire. It turns on the spot when the
+// target is behind, slows down in tight turns, sprints once the run button is shown, and gives up
+// on a target it could not reach for a while. It uses the fire attack when at least kFireCrowd
+// people stand in the attack's reach ahead of it and the fire button is shown. While the touch
+// controls are hidden (eating, the fire-attack cooldown, death) it lets the joystick go, because a
+// player's finger has nothing to push.
+
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "engine/base/Math.h"
+#include "engine/scene/Engine.h"
+
+namespace jb::game {
+
+class GameApp;
+
+namespace bot {
+
+struct BotOptions {
+    /// Zero-based level to play.
+    int level = 0;
+    /// Length of one frame, seconds of real time.
+    float frameLength = 1.0f / 30.0f;
+    /// Game seconds after which an undecided run stops (reported as unfinished).
+    float timeLimit = 1800;
+    /// Confirm the objective and then leave the creature standing (no joystick, no keys).
+    bool standStill = false;
+    /// Where the progress line goes (time, targets left, health, gold), or null.
+    std::ostream* progress = nullptr;
+    /// Game seconds between progress updates.
+    float progressInterval = 1.0f;
+};
+
+enum class Outcome { Won, Lost, Unfinished, NotStarted };
+
+struct BotResult {
+    Outcome outcome = Outcome::NotStarted;
+    /// Game time at the end of the run.
+    float gameTime = 0;
+    /// Game time when the objective panel was confirmed (-1: never).
+    float confirmedAt = -1;
+    /// Game time when the end panel came up (-1: never).
+    float panelAt = -1;
+    int targetsLeft = 0;
+    float health = 0;
+    int gold = 0;
+    long frames = 0;
+    /// Fire attacks used.
+    int fireAttacks = 0;
+    std::uint64_t stateHash = 0;
+};
+
+/// Text of an outcome: "Level complete", "Level failed", "Level not finished", "Level not started".
+const char* outcomeText(Outcome outcome);
+
+class LevelBot {
+public:
+    /// People in reach that make a fire attack worth its 5 s cooldown.
+    static constexpr int kFireCrowd = 2;
+    /// Reach of the fire attack counted from the creature (the attack object appears ahead of
+    /// it with a 30-unit radius; a margin keeps the count conservative).
+    static constexpr float kFireReach = 24;
+    /// Extra cost, in units of distance, per soldier zone around a target.
+    static constexpr float kZonePenalty = 40;
+    /// Seconds of chasing one target before it is given up for a while.
+    static constexpr float kChaseGiveUp = 25;
+    static constexpr float kGiveUpSeconds = 30;
+
+    LevelBot(Engine& engine, const BotOptions& options);
+
+    /// Reads the scene and queues this frame's input; call once before each Engine::tick.
+    void drive();
+
+    float confirmedAt() const { return confirmedAt_; }
+    int fireAttacks() const { return fireAttacks_; }
+
+private:
+    void steer(GameObject& creature);
+    void refreshCandidates(float now);
+    std::vector<GameObject*> candidates(std::size_t tagIndex) const;
+    void release();
+    bool clickFirstButtonUnder(GameObject& root);
+
+    Engine& engine_;
+    BotOptions options_;
+    float confirmedAt_ = -1;
+    bool sprintRequested_ = false;
+    bool axesHeld_ = false;
+    std::string chasing_;
+    float chaseSince_ = 0;
+    std::map<std::string, float> givenUp_;  // target path -> game time until which it is skipped
+    int fireAttacks_ = 0;
+    static constexpr float kScanInterval = 0.5f;
+    float lastScan_ = -1;
+    Ref<GameObject> creature_;
+    std::vector<Ref<GameObject>> candidates_[3];  // per target tag, in kTargetTags order
+    float lastFire_ = -100;
+};
+
+/// Plays options.level in app's engine from the gameplay scene: sets `selectedlevel`, loads
+/// "GamePlay" and steps frames of options.frameLength until an end panel is up (or the time
+/// limit). The app should be fresh (a new GameApp is a fresh saved state with a memory store).
+BotResult playLevel(GameApp& app, const BotOptions& options);
+
+}  // namespace bot
+}  // namespace jb::game

@@ -1,0 +1,193 @@
+#include "game/camera/CameraSmoothFollowWithRotation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Image.h"
+
+namespace jb::game {
+
+namespace {
+
+/// CameraSmoothFollowWithRotation.Instance of one app run.
+struct FollowCameraInstance {
+    Ref<CameraSmoothFollowWithRotation> Instance;
+};
+
+/// Interpolates between two angles in degrees the shorter way across the 0/360 seam; t is
+/// clamped to 0..1.
+float lerpAngle(float a, float b, float t) {
+    float delta = std::fmod(b - a, 360.0f);
+    if (delta < 0) delta += 360.0f;
+    if (delta > 180.0f) delta -= 360.0f;
+    return a + delta * std::clamp(t, 0.0f, 1.0f);
+}
+
+}  // namespace
+
+CameraSmoothFollowWithRotation* CameraSmoothFollowWithRotation::Instance(Engine& engine) {
+    auto* slot = engine.extension<FollowCameraInstance>();
+    return slot ? slot->Instance.get() : nullptr;
+}
+
+void CameraSmoothFollowWithRotation::onCreate() {
+    auto* slot = engine().extension<FollowCameraInstance>();
+    if (slot == nullptr) slot = &engine().emplaceExtension<FollowCameraInstance>();
+    slot->Instance = Ref<CameraSmoothFollowWithRotation>(this);
+}
+
+void CameraSmoothFollowWithRotation::onStart() {
+    std::vector<float> distances(Camera::kLayerCount, 0.0f);
+    for (int layer = kFirstCulledLayer; layer <= kLastCulledLayer; ++layer)
+        distances[layer] = kLayerCullDistance;
+    if (auto* cam = gameObject().getComponent<Camera>())
+        cam->setLayerCullDistances(distances);
+    else
+        log::warning("CameraSmoothFollowWithRotation on '" + gameObject().path() +
+                     "' has no Camera component; layer culling distances not set");
+
+    Vec2 screen = kReferenceResolution;
+    if (auto* input = engine().extension<Input>()) screen = input->screenSize();
+    const float w = screen.x, h = screen.y;
+    XTouchSwipeLowerLimit = w / 10;
+    XTouchSwipeHighrLimit = w - w / 9;
+    YTouchSwipeLowerLimit = h * 0.125f;
+    YTouchSwipeHigherLimit = h - h / 10;
+
+    invoke("makeCamMove", kMakeCamMoveDelay);
+    SetTargetForCameraToFollow();
+}
+
+void CameraSmoothFollowWithRotation::SetTargetForCameraToFollow() {
+    target = _tFreeHandView;
+    distance = 15;
+    height = 5.5f;
+    rotationOffSet = Vec3(0, 10, 0);
+    rotationDamping = 3;
+    heightDamping = 2;
+}
+
+void CameraSmoothFollowWithRotation::makeCamMove() {
+    startView = false;
+    invoke("shownful", kShownFullDelay);
+    log::info("can move now.....");
+}
+
+void CameraSmoothFollowWithRotation::shownful() {
+    ShownFull = true;
+    SetTargetForCameraToFollow();
+}
+
+void CameraSmoothFollowWithRotation::SpriteFade(float value) {
+    GameObject* ui = playui.get();
+    Image* image = ui ? ui->getComponent<Image>() : nullptr;
+    if (image == nullptr) {
+        // Driven every frame by a fade: one warning is enough.
+        if (!warnedNoImage_)
+            log::warning("CameraSmoothFollowWithRotation on '" + gameObject().path() +
+                         "': playui has no Image; SpriteFade does nothing");
+        warnedNoImage_ = true;
+        return;
+    }
+    if (!std::isfinite(value)) {
+        log::warning("CameraSmoothFollowWithRotation.SpriteFade: alpha is not finite; ignored");
+        return;
+    }
+    image->color.a = value;
+}
+
+void CameraSmoothFollowWithRotation::OnSpriteFadeComplete() {
+    SpriteFade(0);
+}
+
+bool CameraSmoothFollowWithRotation::inSwipeZone(Vec2 p) const {
+    return p.x > XTouchSwipeLowerLimit && p.x < XTouchSwipeHighrLimit &&
+           p.y > YTouchSwipeLowerLimit && p.y < YTouchSwipeHigherLimit;
+}
+
+void CameraSmoothFollowWithRotation::onPhysicsStep() {
+    if (startView || !target || !ShownFull) return;
+    ++orbitStepsThisFrame_;
+    readTouches();
+    applyMomentum();
+    followStep(clock().deltaTime());
+}
+
+// Input is sampled once per frame, and a frame may run no physics step at all (short frames,
+// or time stopped). A touch shows Began in one frame only, so a drag that began in such a frame
+// would be lost; the frame step starts it instead. Ends need no catching up: the next frame
+// sees no touch or a new one.
+void CameraSmoothFollowWithRotation::onFrame() {
+    const bool ranOrbit = orbitStepsThisFrame_ > 0;
+    orbitStepsThisFrame_ = 0;
+    if (ranOrbit || startView || !target || !ShownFull) return;
+    auto* input = engine().extension<Input>();
+    if (input == nullptr || input->touchCount() != 1) return;
+    const Touch& touch = input->touch(0);
+    if (touch.phase == TouchPhase::Began && inSwipeZone(input->pointerPosition())) {
+        mv_InitialPos = touch.position;
+        isSingleTouch = true;
+    }
+}
+
+void CameraSmoothFollowWithRotation::readTouches() {
+    auto* input = engine().extension<Input>();
+    if (input == nullptr) return;
+    if (input->touchCount() != 1) {
+        isSingleTouch = false;
+        return;
+    }
+    const Touch& touch = input->touch(0);
+    bool measure = false;
+    if (touch.phase == TouchPhase::Began && inSwipeZone(input->pointerPosition())) {
+        mv_InitialPos = touch.position;
+        isSingleTouch = true;
+        measure = true;
+    } else if (touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Cancelled) {
+        isSingleTouch = false;
+    } else if (isSingleTouch) {
+        measure = true;
+    }
+    if (!measure) return;
+    const Vec2 p = input->pointerPosition();
+    xDiff = p.x - mv_InitialPos.x;
+    yDiff = p.y - mv_InitialPos.y;
+    mv_InitialPos = p;
+    if (std::abs(xDiff) > 0.001f) xOffset = xDiff * mf_FreeHandResponse;
+    if (std::abs(yDiff) > 0.001f) yOffset = yDiff * mf_FreeHandResponse;
+}
+
+void CameraSmoothFollowWithRotation::applyMomentum() {
+    xOffset *= kMomentumDecay;
+    yOffset *= kMomentumDecay;
+    rotationOffSet.x = 0;
+    rotationOffSet.y -= xOffset;
+    height = std::clamp(height - yOffset, kMinHeight, kMaxHeight);
+}
+
+void CameraSmoothFollowWithRotation::followStep(float dt) {
+    GameObject& cam = gameObject();
+    const GameObject& t = *target;
+    const Vec3 targetPos = t.position();
+
+    const float wantedRotationAngle = t.eulerAngles().y - rotationOffSet.y;
+    const float wantedHeight = targetPos.y + height;
+    const float currentHeight = lerpClamped(cam.position().y, wantedHeight, heightDamping * dt);
+    const float currentRotationAngle =
+        lerpAngle(cam.eulerAngles().y, wantedRotationAngle, rotationDamping * dt);
+
+    const Quat currentRotation = eulerDegrees(Vec3(0, currentRotationAngle, 0));
+    Vec3 pos = targetPos + currentRotation * Vec3(0, 0, -distance);
+    const Vec3 above = targetPos + kUp * distance;
+    pos += (above - pos) * std::clamp(dt * 0.5f, 0.0f, 1.0f);
+    pos.y = currentHeight;
+    cam.setPosition(pos);
+    cam.lookAt(targetPos);
+}
+
+}  // namespace jb::game

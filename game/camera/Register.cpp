@@ -1,0 +1,12 @@
+#include "game/camera/Register.h"
+
+#include "engine/scene/TypeInfo.h"
+#include "game/camera/CameraSmoothFollowWithRotation.h"
+
+namespace jb::game {
+
+void registerCameraComponents() {
+    registerComponent<CameraSmoothFollowWithRotation>();
+}
+
+}  // namespace jb::game

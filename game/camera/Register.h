@@ -1,0 +1,10 @@
+#pragma once
+// The camera behaviours' component types. The scene contract of each is at the top of its
+// header.
+
+namespace jb::game {
+
+/// Makes CameraSmoothFollowWithRotation loadable from scene files (idempotent).
+void registerCameraComponents();
+
+}  // namespace jb::game

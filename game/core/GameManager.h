@@ -1,0 +1,272 @@
+#pragma once
+// GameManager: the level controller of the gameplay scene. It sets a level run up (creature,
+// spawn point, level group, target count, health drain), keeps the remaining-target count, the
+// health and the gold display, detects the two endings every frame and runs the ending flows,
+// the in-level button handler and the small presentation routines the scene starts.
+//
+// Process-wide parts live in AppState: GameManager.Instance is AppState::GameManager_Instance and
+// the static health GameManager.CrocoHealthValue is AppState::CrocoHealthValue. Use
+// GameManager::instance(engine) and GameManager::health(engine) to reach them.
+//
+// Clocks. Health drain, the ending waits (4 s to completion, 1 s to failure), the blood image,
+// the motion blur, the typewriter texts, the countdown and WaitLevelComEffect count game time
+// (stretched and stopped by the time scale). The two delayed calls that raise the end panels
+// (waitLevelComplete 1 s after LevelComplete, waitlevelfail 2 s after LevelFailed) count real
+// time, because the flow itself sets the time scale to 0 when the network is unreachable and
+// the panels must still appear. The white-screen fades ignore the time scale.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/render/Effects.h"
+#include "engine/scene/Engine.h"
+#include "engine/time/Routine.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+
+namespace jb::game {
+
+/// One row of the level table.
+struct LevelEntry {
+    /// Targets to kill (ActualTarget).
+    int targets;
+    /// Health drained per second of game time (HealthDecreValue).
+    float healthDrain;
+};
+
+class GameManager : public Behaviour {
+public:
+    /// Number of rows of the level table (levels 0 to 20).
+    static constexpr int kLevelCount = 21;
+    /// The level table, or nullopt for a level outside 0 to 20.
+    static std::optional<LevelEntry> levelEntry(int level);
+
+    // --- Scene fields ---------------------------------------------------------------------------
+
+    Ref<GameObject> levelfail_panel;
+    Ref<GameObject> levelcomplete_panel;
+    Ref<GameObject> pause_P;
+    /// Objective panel shown at set-up; its confirm button calls OkbtnClick.
+    Ref<GameObject> ObjectivePanel;
+    /// The playable creatures, indexed by the saved "currentGun".
+    std::vector<Ref<GameObject>> MainPlayers;
+    /// One start pose per level (the object's world position and rotation).
+    std::vector<Ref<GameObject>> SpawningPoints;
+    /// One object group per level.
+    std::vector<Ref<GameObject>> Levels;
+    /// Full-screen white image used for fades.
+    Ref<Image> whiteScreen;
+    /// Camera motion blur, switched on for 4 s by OnMotionBlur.
+    Ref<MotionBlur> mtnblur;
+    /// Health bar; shows CrocoHealthValue.
+    Ref<Slider> SliderValue;
+    /// Shows the remaining-target count.
+    Ref<Text> TargetLeftText;
+    /// In-level HUD, hidden at either ending.
+    Ref<GameObject> GamePlayPanel;
+    /// Root of the touch-control layer.
+    Ref<GameObject> CFController;
+    Ref<GameObject> RunningBtn;
+    Ref<GameObject> DinoRoarSound;
+    /// The four images of the start countdown.
+    std::vector<Ref<GameObject>> CountDown;
+    /// Full-screen blood image flashed when soldiers hit the creature.
+    Ref<GameObject> BloodEffect;
+    /// Objects carrying the Text the typewriter routines write into.
+    Ref<GameObject> LevelStartText;
+    Ref<GameObject> GameplayStartText;
+    /// Shows the saved "Gold".
+    Ref<Text> TotalGold;
+
+    // --- Run state (scene values are initial values) --------------------------------------------
+
+    /// Index into MainPlayers of this run's creature ("currentGun").
+    int selectedplayer = 0;
+    /// The level run has ended (won or lost); blocks the other ending.
+    bool isover = false;
+    /// Health drained per second of game time.
+    float HealthDecreValue = 0;
+    /// Health drains while set.
+    bool CanDecrementHealth = false;
+    /// Remaining targets; keeps the scene's value for a level without a table row.
+    int ActualTarget = 0;
+    /// The completion reward is still due in this run.
+    bool isRun = false;
+    /// Text built so far by a typewriter routine.
+    std::string str;
+
+    // --- Process-wide state ---------------------------------------------------------------------
+
+    /// GameManager.Instance of this app run (null outside a gameplay scene).
+    static GameManager* instance(Engine& engine);
+    /// GameManager.CrocoHealthValue of this app run.
+    static float& health(Engine& engine);
+
+    // --- Lifecycle -------------------------------------------------------------------------------
+
+    void onCreate() override;
+    void onStart() override;
+    void onFrame() override;
+
+    // --- Targets, health and gold ---------------------------------------------------------------
+
+    /// Writes ActualTarget into TargetLeftText.
+    void TargetAssigner();
+    /// A kill report: ActualTarget - 1, not below 0, then TargetAssigner().
+    void TargetMinus();
+    /// Adds coinadd to the saved "Gold" and shows the new balance.
+    void RefreshCoinBar(int coinadd);
+    /// Shows the saved "Gold".
+    void CheckCoinsStart();
+    /// A soldier's hit: 0.2 health, bar refresh, blood image 0.1 s later, hidden 0.4 s later.
+    void DamageHealthOnShoot();
+    /// Shows the blood image; cancels pending BloodeffectImg calls.
+    void BloodeffectImg();
+    /// Hides the blood image; cancels pending BloodeffectImg1 calls.
+    void BloodeffectImg1();
+    /// Toggles the dinosaur controller instance's sprint flag isspeedrun.
+    void CallingSpeedTrue();
+    /// The objective's confirm button: starts the drain and shows the controls.
+    void OkbtnClick();
+    /// The completion reward: 500 gold, once per level run.
+    void CoinsAdd();
+    /// Sets ActualTarget from the level table; a level without a row changes nothing.
+    void TargetForEachLevel(int currentlevelon);
+    /// Sets HealthDecreValue from the level table; a level without a row changes nothing.
+    void HealthValueForEachLevel(int currentlevelon);
+
+    // --- Endings --------------------------------------------------------------------------------
+
+    /// Starts the completion routine: 4 s of game time, then LevelComplete().
+    void CallWaitLevelComplete();
+    /// Starts the failure routine: 1 s of game time, then LevelFailed().
+    void CallWaitLevelFail();
+    /// The completion flow: HUD and controls off, reward, waitLevelComplete 1 s (real) later.
+    void LevelComplete();
+    /// Shows the completion panel and applies the unlock rule.
+    void waitLevelComplete();
+    /// The failure flow: waitlevelfail 2 s (real) later.
+    void LevelFailed();
+    /// Shows the failure panel, pauses audio, time scale 1.
+    void waitlevelfail();
+
+    // --- Buttons and presentation ----------------------------------------------------------------
+
+    /// The in-level button handler; names outside its table do nothing.
+    void gameplayBtnClick(std::string name);
+    /// Time scale 1, audio unpaused, loads "Gameplay".
+    void Restart();
+    /// Cross-fades whiteScreen towards 3.0 over 1 s, ignoring the time scale.
+    void FadeIn();
+    /// Cross-fades whiteScreen towards 0 over 1.5 s, ignoring the time scale.
+    void FadeOut();
+    /// Enables mtnblur and schedules OffMotionBlur 4 s later.
+    void OnMotionBlur();
+    void OffMotionBlur();
+    /// Deactivates this run's creature and level group.
+    void CurrentPlayersOff();
+    /// Logs the police car's hit; the damage is not used.
+    void DemageEscPlayerHealth(float demage);
+    /// Typewriter into LevelStartText / GameplayStartText, one character per 0.1 s.
+    void AnimateText(std::string strComplete);
+    void GameplayAnimateText(std::string strComplete);
+    /// The four-step start countdown over CountDown (4 s).
+    void GetReady();
+    /// Stops the drain, then starts CallWaitLevelComplete 6 s later.
+    void WaitLevelComEffect();
+
+    static void describe(TypeBuilder<GameManager>& t) {
+        t.name("GameManager")
+            .field("levelfail_panel", &GameManager::levelfail_panel)
+            .field("levelcomplete_panel", &GameManager::levelcomplete_panel)
+            .field("pause_P", &GameManager::pause_P)
+            .field("ObjectivePanel", &GameManager::ObjectivePanel)
+            .field("MainPlayers", &GameManager::MainPlayers)
+            .field("SpawningPoints", &GameManager::SpawningPoints)
+            .field("Levels", &GameManager::Levels)
+            .field("selectedplayer", &GameManager::selectedplayer)
+            .field("whiteScreen", &GameManager::whiteScreen)
+            .field("mtnblur", &GameManager::mtnblur)
+            .field("isover", &GameManager::isover)
+            .field("SliderValue", &GameManager::SliderValue)
+            .field("HealthDecreValue", &GameManager::HealthDecreValue)
+            .field("CanDecrementHealth", &GameManager::CanDecrementHealth)
+            .field("TargetLeftText", &GameManager::TargetLeftText)
+            .field("ActualTarget", &GameManager::ActualTarget)
+            .field("GamePlayPanel", &GameManager::GamePlayPanel)
+            .field("CFController", &GameManager::CFController)
+            .field("RunningBtn", &GameManager::RunningBtn)
+            .field("DinoRoarSound", &GameManager::DinoRoarSound)
+            .field("CountDown", &GameManager::CountDown)
+            .field("isRun", &GameManager::isRun)
+            .field("BloodEffect", &GameManager::BloodEffect)
+            .field("LevelStartText", &GameManager::LevelStartText)
+            .field("GameplayStartText", &GameManager::GameplayStartText)
+            .field("str", &GameManager::str)
+            .field("TotalGold", &GameManager::TotalGold)
+            .op("TargetAssigner", &GameManager::TargetAssigner)
+            .op("TargetMinus", &GameManager::TargetMinus)
+            .op("RefreshCoinBar", &GameManager::RefreshCoinBar)
+            .op("CheckCoinsStart", &GameManager::CheckCoinsStart)
+            .op("DamageHealthOnShoot", &GameManager::DamageHealthOnShoot)
+            .op("BloodeffectImg", &GameManager::BloodeffectImg)
+            .op("BloodeffectImg1", &GameManager::BloodeffectImg1)
+            .op("CallingSpeedTrue", &GameManager::CallingSpeedTrue)
+            .op("OkbtnClick", &GameManager::OkbtnClick)
+            .op("CoinsAdd", &GameManager::CoinsAdd)
+            .op("TargetForEachLevel", &GameManager::TargetForEachLevel)
+            .op("HealthValueForEachLevel", &GameManager::HealthValueForEachLevel)
+            .op("CallWaitLevelComplete", &GameManager::CallWaitLevelComplete)
+            .op("CallWaitLevelFail", &GameManager::CallWaitLevelFail)
+            .op("LevelComplete", &GameManager::LevelComplete)
+            .op("waitLevelComplete", &GameManager::waitLevelComplete)
+            .op("LevelFailed", &GameManager::LevelFailed)
+            .op("waitlevelfail", &GameManager::waitlevelfail)
+            .op("gameplayBtnClick", &GameManager::gameplayBtnClick)
+            .op("Restart", &GameManager::Restart)
+            .op("FadeIn", &GameManager::FadeIn)
+            .op("FadeOut", &GameManager::FadeOut)
+            .op("OnMotionBlur", &GameManager::OnMotionBlur)
+            .op("OffMotionBlur", &GameManager::OffMotionBlur)
+            .op("CurrentPlayersOff", &GameManager::CurrentPlayersOff)
+            .op("DemageEscPlayerHealth", &GameManager::DemageEscPlayerHealth)
+            .op("AnimateText", &GameManager::AnimateText)
+            .op("GameplayAnimateText", &GameManager::GameplayAnimateText)
+            .op("GetReady", &GameManager::GetReady)
+            .op("WaitLevelComEffect", &GameManager::WaitLevelComEffect);
+    }
+
+private:
+    // In-level button actions, reached through gameplayBtnClick's table.
+    void btnPause();
+    void btnResume();
+    void btnBackToMenu();
+    void btnRestart();
+    void btnNextLevel();
+    void btnWatchVideoToCountinue();
+    void btnGameOver();
+    void btnpick();
+
+    Routine callWaitLevelCompleteRoutine();
+    Routine callWaitLevelFailRoutine();
+    Routine typewriterRoutine(Ref<GameObject> target, std::string strComplete);
+    Routine getReadyRoutine();
+    Routine waitLevelComEffectRoutine();
+
+    bool networkReachable();
+    void setTimeScale(float scale);
+    void setAudioPaused(bool paused);
+    void setMasterVolume(float volume);
+    void refreshHealthBar();
+    /// The element at index of a scene list, or null (with a logged error naming the list).
+    GameObject* listEntry(const std::vector<Ref<GameObject>>& list, int index, const char* what);
+    /// The dinosaur controller of this scene: the recorded instance, else a running one; null
+    /// when none has started.
+    Component* dinosaurController();
+    /// Tells the dinosaur controller instance of this scene to die, when there is one.
+    void tellDinosaurToDie();
+};
+
+}  // namespace jb::game

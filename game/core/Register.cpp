@@ -1,0 +1,25 @@
+#include "game/core/Register.h"
+
+#include "game/core/FadeInFadeOut.h"
+#include "game/core/GameManager.h"
+#include "game/core/GamePlayTest_Jelk.h"
+#include "game/core/LoadingScreen.h"
+#include "game/core/SceneSwitch_Jelk.h"
+#include "game/core/loadMainMenu.h"
+#include "game/core/loadingMainmenu.h"
+#include "game/core/loadingbarfill.h"
+
+namespace jb::game {
+
+void registerCoreGameComponents() {
+    registerComponent<GameManager>();
+    registerComponent<SceneSwitch_Jelk>();
+    registerComponent<loadingbarfill>();
+    registerComponent<loadMainMenu>();
+    registerComponent<loadingMainmenu>();
+    registerComponent<FadeInFadeOut>();
+    registerComponent<GamePlayTest_Jelk>();
+    registerComponent<LoadingScreen>();
+}
+
+}  // namespace jb::game

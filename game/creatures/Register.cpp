@@ -1,0 +1,23 @@
+#include "game/creatures/Register.h"
+
+#include "engine/scene/TypeInfo.h"
+#include "game/creatures/ActiveRagdoll.h"
+#include "game/creatures/AnimalDeath.h"
+#include "game/creatures/DinoSaurController.h"
+#include "game/creatures/ExploreBody.h"
+#include "game/creatures/MMGorilaEffect.h"
+#include "game/creatures/OnAttactEffect.h"
+
+namespace jb::game {
+
+void registerCreatureComponents() {
+    registerComponent<DinoSaurController>();
+    registerComponent<OnAttactEffect>();
+    registerComponent<ExploreBody>();
+    registerComponent<ExploreBody2>();
+    registerComponent<ActiveRagdoll>();
+    registerComponent<AnimalDeath>();
+    registerComponent<MMGorilaEffect>();
+}
+
+}  // namespace jb::game

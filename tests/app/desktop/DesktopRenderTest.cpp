@@ -1,0 +1,381 @@
+// The desktop app drawing real frames in a hidden window (under a virtual X server in CI):
+// scene colours where objects are, the HUD and labels where the layout puts them, per-layer
+// culling, quality levels, input through SDL events, and the game's own scenes.
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "app/desktop/DesktopHost.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderView.h"
+#include "engine/render/ShapeRenderer.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/services/Device.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "game/core/AppState.h"
+#include "game/core/GameApp.h"
+
+namespace jb::desktop {
+namespace {
+
+constexpr int kW = 640, kH = 360;
+
+std::string contentDir() {
+    const char* src = std::getenv("JB_SOURCE_DIR");
+    return std::string(src ? src : JB_SOURCE_DIR) + "/content";
+}
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb rgb(const Picture& p, int x, int y) {
+    const std::uint32_t v = p.at(x, y);
+    return {static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 255),
+            static_cast<int>((v >> 8) & 255)};
+}
+
+/// Opens a host on an engine, or explains why it cannot.
+bool openHost(DesktopHost& host, std::string& why) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    WindowDesc wd;
+    wd.width = kW;
+    wd.height = kH;
+    wd.hidden = true;
+    wd.vsync = false;
+    return host.open(wd, why);
+}
+
+class LabelMaker : public Behaviour {
+public:
+    void onGui() override {
+        gui::label({0, 320, 640, 40}, "12.5 ms (80 fps)", {.fontSize = 36, .color = {1, 1, 0, 1}});
+    }
+};
+
+class DesktopRender : public ::testing::Test {
+protected:
+    Engine engine;
+    std::unique_ptr<DesktopHost> host;
+    GameObject* camObj = nullptr;
+    Camera* cam = nullptr;
+
+    void SetUp() override {
+        host = std::make_unique<DesktopHost>(engine, contentDir());
+        std::string why;
+        if (!openHost(*host, why)) GTEST_SKIP() << "no display or offscreen driver: " << why;
+        camObj = &engine.createObject("Camera");
+        camObj->setPosition({0, 3, -8});
+        camObj->lookAt({0, 0.5f, 0});
+        cam = &camObj->addComponent<Camera>();
+        cam->clearColor = {0.5f, 0.7f, 0.95f, 1};
+        place("Ground", PrimitiveShape::Plane, {0, 0, 0}, {60, 1, 60}, {0.2f, 0.6f, 0.2f, 1});
+    }
+
+    ShapeRenderer& place(const char* name, PrimitiveShape shape, Vec3 pos, Vec3 size, Color c,
+                         int layer = 0) {
+        GameObject& o = engine.createObject(name);
+        o.setPosition(pos);
+        o.setLayer(layer);
+        auto& r = o.addComponent<ShapeRenderer>();
+        r.shape = shape;
+        r.size = size;
+        r.color = c;
+        return r;
+    }
+
+    Picture frames(int n = 3) {
+        for (int i = 0; i < n; ++i) {
+            host->pumpEvents();
+            if (i == n - 1) host->requestCapture();
+            host->frame(1.0f / 60);
+        }
+        return host->capture();
+    }
+
+    /// The pixel where a world point shows through the camera.
+    Rgb seen(const Picture& p, Vec3 world) {
+        const CameraView v = makeCameraView(*cam, static_cast<float>(kW) / kH);
+        Vec2 s;
+        float depth;
+        EXPECT_TRUE(v.project(world, s, depth));
+        return rgb(p, static_cast<int>(s.x * kW), static_cast<int>((1 - s.y) * kH));
+    }
+};
+
+TEST_F(DesktopRender, SceneAndHudColoursWhereExpected) {
+    place("RedBox", PrimitiveShape::Box, {0, 0.75f, 0}, {1.5f, 1.5f, 1.5f}, {0.9f, 0.1f, 0.1f, 1});
+    place("BlueBall", PrimitiveShape::Sphere, {-3, 0.75f, 0}, {1.5f, 1.5f, 1.5f},
+          {0.1f, 0.2f, 0.9f, 1});
+    GameObject& canvas = engine.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    GameObject& panel = canvas.addChild("Panel");
+    auto& rt = panel.addComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
+    rt.sizeDelta = {400, 120};
+    panel.addComponent<Image>().color = {0.05f, 0.05f, 0.05f, 1};
+    GameObject& label = panel.addChild("Score");
+    auto& text = label.addComponent<Text>();
+    text.text = "HUD 42";
+    text.fontSize = 60;
+    text.color = {1, 1, 1, 1};
+    text.alignment = TextAnchor::MiddleCenter;
+    engine.createObject("Fps").addComponent<LabelMaker>();
+
+    const Picture p = frames();
+    if (const char* dir = std::getenv("JB_TEST_PICTURES"))
+        host->saveCapture(std::string(dir) + "/scene_and_hud.png");
+    ASSERT_EQ(p.width, kW);
+    ASSERT_EQ(p.height, kH);
+
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < kH; y += 4)
+        for (int x = 0; x < kW; x += 4) colours.insert(p.at(x, y) >> 8);
+    EXPECT_GT(colours.size(), 50u) << "not a blank picture";
+
+    const Rgb box = seen(p, {0, 0.75f, -0.75f});
+    EXPECT_GT(box.r, 2 * box.g) << "the red box is red";
+    EXPECT_GT(box.r, 2 * box.b);
+    const Rgb ball = seen(p, {-3, 0.75f, 0});
+    EXPECT_GT(ball.b, 2 * ball.r) << "the blue ball is blue";
+    const Rgb ground = seen(p, {2.5f, 0, -3});
+    EXPECT_GT(ground.g, ground.r) << "the ground is green";
+    EXPECT_GT(ground.g, ground.b);
+    const Rgb sky = rgb(p, 500, 60);
+    EXPECT_GT(sky.b, 180) << "sky in the clear colour";
+
+    // The panel covers 200 x 60 pixels at the top-left (a 1280 x 720 layout on a 640 x 360
+    // screen); its text is white on near black.
+    int white = 0, dark = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const Rgb c = rgb(p, x, y);
+            if (c.r > 200 && c.g > 200 && c.b > 200) ++white;
+            if (c.r < 30 && c.g < 30 && c.b < 30) ++dark;
+        }
+    EXPECT_GT(white, 30) << "HUD text drawn inside its panel";
+    EXPECT_GT(dark, 500) << "HUD panel drawn";
+    const Rgb outside = rgb(p, 400, 50);
+    EXPECT_FALSE(outside.r < 30 && outside.g < 30 && outside.b < 30)
+        << "panel stays in its rectangle";
+
+    // The immediate-mode label's yellow text is in its strip at the bottom.
+    int yellow = 0;
+    for (int y = 320; y < 360; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const Rgb c = rgb(p, x, y);
+            if (c.r > 200 && c.g > 200 && c.b < 80) ++yellow;
+        }
+    EXPECT_GT(yellow, 40) << "label drawn";
+}
+
+TEST_F(DesktopRender, PerLayerCullingDistanceHidesFarLayers) {
+    cam->farClip = 1000;
+    place("FarWall", PrimitiveShape::Box, {0, 20, 250}, {80, 40, 2}, {1, 0, 1, 1}, 8);
+    camObj->setPosition({0, 20, 0});
+    camObj->setRotation(Quat{1, 0, 0, 0});
+    Device* dev = engine.extension<Device>();
+    ASSERT_NE(dev, nullptr);
+    dev->setQualityLevel(2);
+
+    Picture p = frames();
+    Rgb c = seen(p, {0, 20, 249});
+    EXPECT_TRUE(c.r > 150 && c.b > 150 && c.g < 100) << "layer 8 drawn to the far plane by default";
+
+    std::vector<float> table(32, 0.0f);
+    table[8] = 200;
+    ASSERT_TRUE(cam->setLayerCullDistances(table));
+    p = frames();
+    c = seen(p, {0, 20, 249});
+    EXPECT_FALSE(c.r > 150 && c.b > 150 && c.g < 100) << "beyond its layer's 200 units";
+}
+
+TEST_F(DesktopRender, QualityLevelsDrawDifferently) {
+    place("Tower", PrimitiveShape::Box, {1, 2, 2}, {1.5f, 4, 1.5f}, {0.8f, 0.8f, 0.8f, 1});
+    Device* dev = engine.extension<Device>();
+    ASSERT_NE(dev, nullptr);
+    dev->setQualityLevel(0);
+    const Picture low = frames();
+    dev->setQualityLevel(2);
+    const Picture high = frames();
+    int darker = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const Rgb a = rgb(low, x, y), b = rgb(high, x, y);
+            if (b.g + 30 < a.g) ++darker;
+        }
+    EXPECT_GT(darker, 200) << "the high level casts shadows the low level does not";
+}
+
+TEST_F(DesktopRender, MouseAndKeysReachTheGameThroughSdl) {
+    GameObject& canvas = engine.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    GameObject& btn = canvas.addChild("Play");
+    auto& rt = btn.addComponent<RectTransform>();
+    rt.sizeDelta = {300, 120};  // centred
+    btn.addComponent<Image>().color = {0.2f, 0.7f, 0.3f, 1};
+    int clicks = 0;
+    btn.addComponent<Button>().clicked.add([&] { ++clicks; });
+    Input* input = engine.extension<Input>();
+    ASSERT_NE(input, nullptr);
+    frames(1);
+
+    auto push = [](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        }
+        SDL_PushEvent(&e);
+    };
+    push(SDL_MOUSEBUTTONDOWN, kW / 2, kH / 2);
+    frames(1);
+    ASSERT_EQ(input->touchCount(), 1) << "the mouse is one touch";
+    EXPECT_NEAR(input->touch(0).position.y, kH / 2.0f, 1) << "y counted from the bottom";
+    push(SDL_MOUSEBUTTONUP, kW / 2, kH / 2);
+    frames(1);
+    EXPECT_EQ(clicks, 1);
+
+    push(SDL_MOUSEBUTTONDOWN, 5, 5);  // off the button: no click
+    push(SDL_MOUSEBUTTONUP, 5, 5);
+    frames(2);
+    EXPECT_EQ(clicks, 1);
+
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_SPACE;
+    key.key.keysym.sym = SDLK_SPACE;
+    SDL_PushEvent(&key);
+    frames(1);
+    EXPECT_TRUE(input->key(Key::H)) << "Space fires like H";
+    key.type = SDL_KEYUP;
+    SDL_PushEvent(&key);
+    frames(1);
+    EXPECT_FALSE(input->key(Key::H));
+
+    // Tab moves the keyboard focus to the button, Enter clicks it.
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_TAB;
+    key.key.keysym.sym = SDLK_TAB;
+    SDL_PushEvent(&key);
+    key.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    key.key.keysym.sym = SDLK_RETURN;
+    SDL_PushEvent(&key);
+    frames(1);
+    EXPECT_EQ(clicks, 2);
+}
+
+/// The game's own content: the menu and a level's gameplay scene.
+class GameScenes : public ::testing::Test {
+protected:
+    std::unique_ptr<game::GameApp> app;
+    std::unique_ptr<DesktopHost> host;
+
+    void SetUp() override {
+        game::AppOptions o;
+        o.memoryStore = true;
+        o.logToFile = false;
+        o.windowed = true;
+        o.contentDir = contentDir();
+        app = std::make_unique<game::GameApp>(o);
+        host = std::make_unique<DesktopHost>(app->engine(), o.contentDir);
+        std::string why;
+        if (!openHost(*host, why)) GTEST_SKIP() << "no display or offscreen driver: " << why;
+    }
+
+    Picture run(int n) {
+        for (int i = 0; i < n; ++i) {
+            host->pumpEvents();
+            if (i == n - 1) host->requestCapture();
+            host->frame(1.0f / 60);
+        }
+        return host->capture();
+    }
+
+    static std::size_t distinctColours(const Picture& p) {
+        std::set<std::uint32_t> c;
+        for (int y = 0; y < p.height; y += 3)
+            for (int x = 0; x < p.width; x += 3) c.insert(p.at(x, y) >> 8);
+        return c.size();
+    }
+
+    /// Pixels inside each drawn text's rectangle that have the text's colour; the number of
+    /// texts checked goes to checked.
+    int textPixels(const Picture& p, int& checked) {
+        UiSystem* ui = app->engine().extension<UiSystem>();
+        int hits = 0;
+        checked = 0;
+        for (const VisibleWidget& w : ui->visibleWidgets()) {
+            const Text* t = w.object->getComponent<Text>();
+            if (!t || t->text.empty() || !t->isActiveAndEnabled() || t->color.a < 0.5f) continue;
+            ++checked;
+            const Rgb want{static_cast<int>(t->color.r * 255), static_cast<int>(t->color.g * 255),
+                           static_cast<int>(t->color.b * 255)};
+            for (int y = static_cast<int>(w.rect.y); y < static_cast<int>(w.rect.yMax()); ++y)
+                for (int x = static_cast<int>(w.rect.x); x < static_cast<int>(w.rect.xMax()); ++x) {
+                    const Rgb c = rgb(p, x, y);
+                    if (std::abs(c.r - want.r) < 40 && std::abs(c.g - want.g) < 40 &&
+                        std::abs(c.b - want.b) < 40)
+                        ++hits;
+                }
+        }
+        return hits;
+    }
+};
+
+TEST_F(GameScenes, MenuSceneDrawsItsTexts) {
+    Engine& e = app->engine();
+    ASSERT_TRUE(e.loadScene("Menu"));
+    const Picture p = run(30);
+    EXPECT_GT(distinctColours(p), 10u);
+    int checked = 0;
+    EXPECT_GT(textPixels(p, checked), 50);
+    EXPECT_GT(checked, 0) << "the menu shows texts";
+}
+
+TEST_F(GameScenes, LevelStartShowsHudAndCreature) {
+    Engine& e = app->engine();
+    app->state().globalConstant.selectedlevel = 0;
+    ASSERT_TRUE(e.loadScene("Gameplay"));
+    const Picture p = run(60);
+    EXPECT_GT(distinctColours(p), 60u) << "a world is drawn";
+    int checked = 0;
+    EXPECT_GT(textPixels(p, checked), 50) << "HUD texts drawn where the layout puts them";
+    EXPECT_GT(checked, 0);
+
+    // The creature: some of its parts are drawn by a running camera, and the pixel where its
+    // body shows is not the sky.
+    GameObject* dino = e.find("Dinosaur");
+    ASSERT_NE(dino, nullptr);
+    ASSERT_TRUE(dino->activeInHierarchy());
+    const std::vector<Camera*> cams = drawingCameras(e);
+    ASSERT_FALSE(cams.empty());
+    const CameraView view = makeCameraView(*cams.front(), static_cast<float>(p.width) / p.height);
+    int drawn = 0;
+    for (ShapeRenderer* r : dino->getComponentsInChildren<ShapeRenderer>())
+        if (cameraDraws(*cams.front(), view, *r)) ++drawn;
+    EXPECT_GT(drawn, 2) << "the creature is in view";
+}
+
+}  // namespace
+}  // namespace jb::desktop

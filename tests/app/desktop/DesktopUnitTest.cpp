@@ -1,0 +1,117 @@
+// Desktop parts that need no display: primitive meshes, quality levels, key bindings, UTF-8
+// decoding for the font atlas and texture names.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/desktop/Fonts.h"
+#include "app/desktop/InputBackend.h"
+#include "app/desktop/Meshes.h"
+#include "app/desktop/SceneRenderer.h"
+#include "app/desktop/Textures.h"
+
+namespace jb::desktop {
+namespace {
+
+TEST(Meshes, ExtentsWindingAndNormals) {
+    struct Case {
+        PrimitiveShape shape;
+        Vec3 lo, hi;
+    } cases[] = {
+        {PrimitiveShape::Box, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {PrimitiveShape::Sphere, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {PrimitiveShape::Cylinder, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {PrimitiveShape::Cone, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {PrimitiveShape::Capsule, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+        {PrimitiveShape::Plane, {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(primitiveShapeName(c.shape));
+        const MeshData m = makeMesh(c.shape, 16, 2);
+        ASSERT_FALSE(m.indices.empty());
+        ASSERT_EQ(m.indices.size() % 3, 0u);
+        Vec3 lo{1e9f}, hi{-1e9f};
+        for (const Vertex& v : m.vertices) {
+            lo = glm::min(lo, v.position);
+            hi = glm::max(hi, v.position);
+            EXPECT_NEAR(glm::length(v.normal), 1, 1e-4);
+        }
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(lo[i], c.lo[i], 1e-4) << "axis " << i;
+            EXPECT_NEAR(hi[i], c.hi[i], 1e-4) << "axis " << i;
+        }
+        // Every proper triangle is counter-clockwise seen from outside in the left-handed world:
+        // its right-handed cross product points against the outward normal.
+        int proper = 0;
+        for (std::size_t i = 0; i < m.indices.size(); i += 3) {
+            const Vertex& a = m.vertices[m.indices[i]];
+            const Vertex& b = m.vertices[m.indices[i + 1]];
+            const Vertex& d = m.vertices[m.indices[i + 2]];
+            const Vec3 face = glm::cross(b.position - a.position, d.position - a.position);
+            if (glm::length(face) < 1e-7f) continue;
+            ++proper;
+            EXPECT_LT(glm::dot(face, a.normal + b.normal + d.normal), 0) << "triangle " << i / 3;
+        }
+        EXPECT_GT(proper, 0);
+    }
+}
+
+TEST(Meshes, CapsuleRatiosAreShared) {
+    EXPECT_EQ(quantizeCapsuleRatio(0.3f), 1);
+    EXPECT_EQ(quantizeCapsuleRatio(2.1f), 2);
+    EXPECT_EQ(quantizeCapsuleRatio(2.2f), 2.25f);
+    EXPECT_EQ(quantizeCapsuleRatio(std::nanf("")), 1);
+    EXPECT_EQ(quantizeCapsuleRatio(1e9f), 20);
+}
+
+TEST(Quality, LevelsDrawVisiblyDifferentAmounts) {
+    const QualitySettings low = qualitySettings(0), mid = qualitySettings(1),
+                          high = qualitySettings(2);
+    EXPECT_LT(low.drawDistance, mid.drawDistance);
+    EXPECT_LT(mid.drawDistance, high.drawDistance);
+    EXPECT_EQ(low.shadowMapSize, 0) << "low draws no shadows";
+    EXPECT_GT(mid.shadowMapSize, 0);
+    EXPECT_GT(high.shadowMapSize, mid.shadowMapSize);
+    EXPECT_LT(low.particleScale, high.particleScale);
+    EXPECT_EQ(qualitySettings(-3).shadowMapSize, low.shadowMapSize);
+    EXPECT_EQ(qualitySettings(9).shadowMapSize, high.shadowMapSize);
+}
+
+TEST(KeyBindings, GameKeysFromKeyboardAndPad) {
+    using V = std::vector<Key>;
+    EXPECT_EQ(keysForScancode(SDL_SCANCODE_SPACE), (V{Key::Space, Key::H})) << "Space fires like H";
+    EXPECT_EQ(keysForScancode(SDL_SCANCODE_H), V{Key::H});
+    EXPECT_EQ(keysForScancode(SDL_SCANCODE_C), V{Key::C});
+    EXPECT_EQ(keysForScancode(SDL_SCANCODE_B), V{Key::B});
+    EXPECT_EQ(keysForScancode(SDL_SCANCODE_W), V{Key::W});
+    EXPECT_EQ(keysForScancode(SDL_SCANCODE_LEFT), V{Key::LeftArrow});
+    EXPECT_EQ(keysForScancode(SDL_SCANCODE_ESCAPE), V{Key::Escape});
+    EXPECT_EQ(keysForScancode(SDL_SCANCODE_0), V{Key::Digit0});
+    EXPECT_EQ(keysForScancode(SDL_SCANCODE_9), V{Key::Digit9});
+    EXPECT_TRUE(keysForScancode(SDL_SCANCODE_F5).empty());
+    EXPECT_EQ(keysForPadButton(SDL_CONTROLLER_BUTTON_A), V{Key::H});
+    EXPECT_EQ(keysForPadButton(SDL_CONTROLLER_BUTTON_X), V{Key::C});
+    EXPECT_EQ(keysForPadButton(SDL_CONTROLLER_BUTTON_START), V{Key::Escape});
+}
+
+TEST(Utf8, DecodesAndReplacesMalformedBytes) {
+    EXPECT_EQ(decodeUtf8("Aé中한"), (std::vector<unsigned>{'A', 0xE9, 0x4E2D, 0xD55C}));
+    EXPECT_EQ(decodeUtf8("\xff"), std::vector<unsigned>{0xFFFD});
+    EXPECT_EQ(decodeUtf8("\xe4\xb8"), (std::vector<unsigned>{0xFFFD, 0xFFFD})) << "truncated";
+    EXPECT_EQ(decodeUtf8("\xc3(").size(), 2u);
+}
+
+TEST(Textures, OnlyPlainNamesReachTheFileSystem) {
+    for (const char* ok : {"arrow", "map_level-3", "Icon.2"})
+        EXPECT_TRUE(isPlainTextureName(ok)) << ok;
+    for (const char* bad : {"", "../etc/passwd", ".hidden", "a/b", "a b", "x\\y"})
+        EXPECT_FALSE(isPlainTextureName(bad)) << bad;
+    RgbaImage img;
+    EXPECT_TRUE(makePattern("arrow", img));
+    EXPECT_EQ(img.width * img.height * 4, static_cast<int>(img.rgba.size()));
+    EXPECT_FALSE(makePattern("nonexistent", img));
+}
+
+}  // namespace
+}  // namespace jb::desktop

@@ -1,0 +1,254 @@
+// The follow camera: layer culling set-up, the start delays, the swipe zone, drag momentum and
+// its decay, the height range, touches ending the drag, a drag begun in a frame without a
+// physics step, and where the follow step puts the camera.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/Image.h"
+#include "game/camera/CameraSmoothFollowWithRotation.h"
+#include "game/core/GameApp.h"
+
+namespace jb::game::test {
+namespace {
+
+AppOptions testOptions() {
+    AppOptions o;
+    o.memoryStore = true;
+    o.logToFile = false;
+    return o;
+}
+
+class FollowCameraTest : public ::testing::Test {
+protected:
+    GameApp app{testOptions()};
+    Engine& e = app.engine();
+    Input& input = *e.extension<Input>();
+    GameObject& anchor = e.createObject("Anchor");
+    GameObject& camObj = e.createObject("MainCamera");
+    Camera& camera = camObj.addComponent<Camera>();
+    CameraSmoothFollowWithRotation& cam = camObj.addComponent<CameraSmoothFollowWithRotation>();
+
+    FollowCameraTest() {
+        input.setScreenSize({1000, 800});
+        cam._tFreeHandView = anchor.ref();
+        camObj.setPosition({0, 2, -30});
+    }
+    void frames(int n, float dt = 0.02f) {
+        for (int i = 0; i < n; ++i) e.tick(dt);
+    }
+    /// Runs the start-up until the camera follows (0.3 s and a frame of margin).
+    void startFollowing() {
+        frames(17);
+        ASSERT_TRUE(cam.ShownFull);
+    }
+};
+
+TEST_F(FollowCameraTest, StartSetsLayerCullingSwipeZoneAndOverwritesEditorValues) {
+    cam.distance = 3;
+    cam.height = 1;
+    cam.rotationDamping = 50;
+    frames(1);
+    for (int layer = 0; layer < Camera::kLayerCount; ++layer) {
+        SCOPED_TRACE(layer);
+        const bool limited = layer >= 8 && layer <= 11;
+        EXPECT_FLOAT_EQ(camera.cullDistance(layer), limited ? 200.0f : camera.effectiveFar());
+    }
+    EXPECT_FLOAT_EQ(cam.XTouchSwipeLowerLimit, 100);
+    EXPECT_FLOAT_EQ(cam.XTouchSwipeHighrLimit, 1000 - 1000.0f / 9);
+    EXPECT_FLOAT_EQ(cam.YTouchSwipeLowerLimit, 100);
+    EXPECT_FLOAT_EQ(cam.YTouchSwipeHigherLimit, 720);
+    EXPECT_EQ(cam.target.get(), &anchor);
+    EXPECT_FLOAT_EQ(cam.distance, 15);
+    EXPECT_FLOAT_EQ(cam.height, 5.5f);
+    EXPECT_EQ(cam.rotationOffSet, Vec3(0, 10, 0));
+    EXPECT_FLOAT_EQ(cam.rotationDamping, 3);
+    EXPECT_FLOAT_EQ(cam.heightDamping, 2);
+    EXPECT_EQ(CameraSmoothFollowWithRotation::Instance(e), &cam);
+}
+
+TEST_F(FollowCameraTest, HoldsStillAndIgnoresTouchesForTheFirstThreeTenths) {
+    LogCapture log;
+    const Vec3 start = camObj.position();
+    frames(1);
+    const double t0 = e.clock().time();
+    double releasedAt = -1, followingAt = -1;
+    input.touchBegin(1, {500, 400});
+    for (int i = 0; i < 20 && followingAt < 0; ++i) {
+        input.touchMove(1, {500.0f + 10 * i, 400});
+        frames(1);
+        if (releasedAt < 0 && !cam.startView) releasedAt = e.clock().time() - t0;
+        if (followingAt < 0 && cam.ShownFull) followingAt = e.clock().time() - t0;
+        if (!cam.ShownFull) {
+            EXPECT_EQ(camObj.position(), start);
+            EXPECT_FALSE(cam.isSingleTouch);
+            EXPECT_FLOAT_EQ(cam.xOffset, 0);
+        }
+    }
+    EXPECT_NEAR(releasedAt, 0.1, 0.021);
+    EXPECT_NEAR(followingAt, 0.3, 0.021);
+    EXPECT_TRUE(log.contains(LogLevel::Info, "can move now....."));
+    // The touch began while the camera held still; its drag never starts.
+    frames(5);
+    EXPECT_FALSE(cam.isSingleTouch);
+    EXPECT_NE(camObj.position(), start);  // following now
+}
+
+TEST_F(FollowCameraTest, OnlyATouchBegunStrictlyInsideTheSwipeZoneOrbits) {
+    // Zone on 1000 x 800: x in (100, 888.9), y in (100, 720).
+    struct Case {
+        const char* what;
+        Vec2 begin;
+        bool orbits;
+    };
+    const std::vector<Case> cases{
+        {"middle", {500, 400}, true},
+        {"left tenth", {99, 400}, false},
+        {"on the left limit", {100, 400}, false},
+        {"right ninth", {890, 400}, false},
+        {"bottom eighth", {500, 99}, false},
+        {"top tenth", {500, 721}, false},
+        {"just inside the corner", {101, 101}, true},
+    };
+    startFollowing();
+    int id = 1;
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        cam.xOffset = cam.yOffset = 0;
+        input.touchBegin(id, tc.begin);
+        frames(1);
+        input.touchMove(id, {520, 430});  // into the middle
+        frames(1);
+        EXPECT_EQ(cam.isSingleTouch, tc.orbits);
+        EXPECT_EQ(cam.xOffset != 0 || cam.yOffset != 0, tc.orbits);
+        input.touchEnd(id, {520, 430});
+        frames(1);
+        EXPECT_FALSE(cam.isSingleTouch);
+        ++id;
+    }
+}
+
+TEST_F(FollowCameraTest, SwipeMomentumDecaysByNineTenthsPerStepAfterTheFingerLifts) {
+    startFollowing();
+    input.touchBegin(1, {400, 400});
+    frames(1);
+    const float heading0 = cam.rotationOffSet.y;
+    input.touchMove(1, {500, 400});  // 100 px right: momentum 100 x 0.1 = 10
+    frames(1);
+    EXPECT_FLOAT_EQ(cam.xDiff, 100);
+    EXPECT_FLOAT_EQ(cam.xOffset, 9);  // decayed once in the same step
+    EXPECT_FLOAT_EQ(cam.rotationOffSet.y, heading0 - 9);
+    input.touchEnd(1, {500, 400});
+    frames(1);
+    EXPECT_FALSE(cam.isSingleTouch);
+
+    // From then on each step shrinks the heading change by 0.9.
+    float offset = cam.xOffset;
+    float heading = cam.rotationOffSet.y;
+    for (int step = 0; step < 10; ++step) {
+        frames(1);
+        EXPECT_NEAR(cam.xOffset, offset * 0.9f, 1e-5f);
+        EXPECT_NEAR(cam.rotationOffSet.y, heading - offset * 0.9f, 1e-4f);
+        offset = cam.xOffset;
+        heading = cam.rotationOffSet.y;
+    }
+    // A stationary finger (movement 0) keeps the momentum decaying rather than stopping it.
+    input.touchBegin(2, {500, 400});
+    frames(1);
+    EXPECT_NEAR(cam.xOffset, offset * 0.9f, 1e-5f);
+}
+
+TEST_F(FollowCameraTest, DraggingKeepsTheCameraHeightWithinTenAboveTheTarget) {
+    startFollowing();
+    input.touchBegin(1, {500, 300});
+    frames(1);
+    input.touchMove(1, {500, 700});  // up: lowers the camera
+    frames(1);
+    for (int i = 0; i < 20; ++i) frames(1);
+    EXPECT_FLOAT_EQ(cam.height, 0);
+    input.touchMove(1, {500, 150});  // down: raises it
+    frames(1);
+    for (int i = 0; i < 20; ++i) frames(1);
+    EXPECT_FLOAT_EQ(cam.height, 10);
+    for (int i = 0; i < 400; ++i) frames(1);
+    EXPECT_NEAR(camObj.position().y, anchor.position().y + 10, 1e-2f);
+}
+
+TEST_F(FollowCameraTest, ASecondFingerEndsTheDragAndLiftingItDoesNotResume) {
+    startFollowing();
+    input.touchBegin(1, {500, 400});
+    frames(1);
+    ASSERT_TRUE(cam.isSingleTouch);
+    input.touchBegin(2, {600, 400});
+    frames(1);
+    EXPECT_FALSE(cam.isSingleTouch);
+    input.touchEnd(2, {600, 400});
+    frames(2);
+    cam.xOffset = 0;
+    input.touchMove(1, {700, 400});
+    frames(1);
+    EXPECT_FALSE(cam.isSingleTouch);
+    EXPECT_FLOAT_EQ(cam.xOffset, 0);
+}
+
+TEST_F(FollowCameraTest, ADragBegunInAFrameWithoutAPhysicsStepStillStarts) {
+    startFollowing();
+    // Frames of 0.01 s: a physics step every other frame. Find a frame that runs none.
+    std::int64_t steps = e.clock().physicsStepCount();
+    frames(1, 0.01f);
+    if (e.clock().physicsStepCount() == steps) frames(1, 0.01f);  // that one ran a step
+    steps = e.clock().physicsStepCount();
+    input.touchBegin(1, {500, 400});
+    frames(1, 0.01f);
+    ASSERT_EQ(e.clock().physicsStepCount(), steps);  // the touch began in a frame without one
+    EXPECT_TRUE(cam.isSingleTouch);
+    input.touchMove(1, {550, 400});
+    frames(2, 0.01f);
+    EXPECT_GT(cam.xOffset, 0);
+}
+
+TEST_F(FollowCameraTest, FollowStepSettlesBehindAndAboveTheTargetLookingAtIt) {
+    anchor.setPosition({5, 1, 5});
+    anchor.setEulerAngles({0, 90, 0});  // target faces +x
+    startFollowing();
+    frames(600);
+    // Heading 90 - 10 = 80 degrees; 15 units back along it, pulled 1% toward the point above.
+    const float yaw = glm::radians(80.0f);
+    const Vec3 back = Vec3(-std::sin(yaw), 0, -std::cos(yaw)) * 15.0f * (1 - 0.01f);
+    const Vec3 want = anchor.position() + Vec3(back.x, 0, back.z);
+    EXPECT_NEAR(camObj.position().x, want.x, 1e-2f);
+    EXPECT_NEAR(camObj.position().z, want.z, 1e-2f);
+    EXPECT_NEAR(camObj.position().y, 1 + 5.5f, 1e-2f);
+    const Vec3 toTarget = glm::normalize(anchor.position() - camObj.position());
+    EXPECT_NEAR(glm::dot(camObj.forward(), toTarget), 1.0f, 1e-4f);
+    // The heading crosses the 0/360 seam the short way: turn the target to 5 degrees.
+    anchor.setEulerAngles({0, 5, 0});
+    frames(600);
+    EXPECT_NEAR(camObj.eulerAngles().y, 355, 0.5f);
+}
+
+TEST_F(FollowCameraTest, NoAnchorMeansNoMovementAndSpriteFadeSetsOnlyAlpha) {
+    cam._tFreeHandView = Ref<GameObject>();
+    GameObject& ui = e.createObject("PlayUi");
+    auto& img = ui.addComponent<Image>();
+    img.color = Color(0.2f, 0.4f, 0.6f, 1);
+    cam.playui = ui.ref();
+    const Vec3 start = camObj.position();
+    frames(40);
+    EXPECT_EQ(camObj.position(), start);
+    cam.SpriteFade(0.25f);
+    EXPECT_EQ(img.color, Color(0.2f, 0.4f, 0.6f, 0.25f));
+    cam.OnSpriteFadeComplete();
+    EXPECT_EQ(img.color, Color(0.2f, 0.4f, 0.6f, 0));
+}
+
+}  // namespace
+}  // namespace jb::game::test
