@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/base/Log.h"
+#include "engine/base/StateHash.h"
 #include "engine/scene/Binding.h"
 
 namespace jb {
@@ -684,20 +685,10 @@ void Engine::addStateHasher(std::function<void(std::uint64_t&)> hasher) {
 
 namespace {
 
-void mix(std::uint64_t& h, const void* data, std::size_t n) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < n; ++i) {
-        h ^= p[i];
-        h *= 1099511628211ull;
-    }
-}
+using hash::mixString;
 template <class T>
 void mixValue(std::uint64_t& h, const T& v) {
-    mix(h, &v, sizeof(T));
-}
-void mixString(std::uint64_t& h, const std::string& s) {
-    mixValue(h, s.size());
-    mix(h, s.data(), s.size());
+    hash::mix(h, v);
 }
 
 void mixField(std::uint64_t& h, const FieldInfo& f, void* addr) {
@@ -744,7 +735,7 @@ void mixField(std::uint64_t& h, const FieldInfo& f, void* addr) {
 }  // namespace
 
 std::uint64_t Engine::stateHash() const {
-    std::uint64_t h = 14695981039346656037ull;
+    std::uint64_t h = hash::kSeed;
     mixValue(h, clock_.time());
     mixValue(h, clock_.timeScale());
     mixValue(h, activeIndex_);

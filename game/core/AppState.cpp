@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/base/Log.h"
+#include "engine/base/StateHash.h"
 
 namespace jb::game {
 
@@ -86,16 +87,7 @@ bool setGlobalField(AppState& state, std::string_view name, std::string_view tex
     return true;
 }
 
-namespace {
-template <class T>
-void mix(std::uint64_t& h, const T& v) {
-    const auto* p = reinterpret_cast<const unsigned char*>(&v);
-    for (std::size_t i = 0; i < sizeof(T); ++i) {
-        h ^= p[i];
-        h *= 1099511628211ull;
-    }
-}
-}  // namespace
+using hash::mix;
 
 void hashAppState(const AppState& s, std::uint64_t& h) {
     const Vexa_GlobalConstant& g = s.globalConstant;

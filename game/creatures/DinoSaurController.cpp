@@ -225,8 +225,7 @@ Routine DinoSaurController::OffSplashScore() {
     setActive(SplashScore2, false);
 }
 
-Routine DinoSaurController::Delay(Ref<GameObject> obj) {
-    co_await wait(kEatSeconds);
+void DinoSaurController::finishMeal() {
     level::targetMinus(engine(), "DinoSaurController");
     setActive(BloodParticles, false);
     setActive(MainCamera, true);
@@ -234,11 +233,22 @@ Routine DinoSaurController::Delay(Ref<GameObject> obj) {
     setActive(CFController, true);
     setAnim("IsBitLoop", false);
     setAnim("isthrow", true);
-    co_await wait(kThrowSeconds);
+}
+
+GameObject* DinoSaurController::dropBody(const Ref<GameObject>& obj) {
     setAnim("isthrow", false);
     GameObject* o = obj.get();
-    if (!o || o->isBeingRemoved()) co_return;
+    if (!o || o->isBeingRemoved()) return nullptr;
     o->setParent(nullptr, /*keepWorldPose=*/true);
+    return o;
+}
+
+Routine DinoSaurController::Delay(Ref<GameObject> obj) {
+    co_await wait(kEatSeconds);
+    finishMeal();
+    co_await wait(kThrowSeconds);
+    GameObject* o = dropBody(obj);
+    if (o == nullptr) co_return;
     if (Animator* a = o->getComponent<Animator>()) engine().remove(*a);
     if (ActiveRagdoll* r = o->getComponent<ActiveRagdoll>())
         r->setEnabled(true);
@@ -248,18 +258,10 @@ Routine DinoSaurController::Delay(Ref<GameObject> obj) {
 
 Routine DinoSaurController::AnimalDelay(Ref<GameObject> obj) {
     co_await wait(kEatSeconds);
-    level::targetMinus(engine(), "DinoSaurController");
-    setActive(BloodParticles, false);
-    setActive(MainCamera, true);
-    setActive(RotatingCamera, false);
-    setActive(CFController, true);
-    setAnim("IsBitLoop", false);
-    setAnim("isthrow", true);
+    finishMeal();
     co_await wait(kThrowSeconds);
-    setAnim("isthrow", false);
-    GameObject* o = obj.get();
-    if (!o || o->isBeingRemoved()) co_return;
-    o->setParent(nullptr, /*keepWorldPose=*/true);
+    GameObject* o = dropBody(obj);
+    if (o == nullptr) co_return;
     if (AnimalDeath* d = o->getComponent<AnimalDeath>())
         d->setEnabled(true);
     else

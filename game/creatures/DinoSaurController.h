@@ -186,6 +186,11 @@ private:
     void smallReward();
     void bite();
     void setAnim(const char* param, bool value);
+    /// The common end of both eating sequences, after the 2.5 s in the jaws: the count falls,
+    /// the main camera and the controls come back and the throw starts.
+    void finishMeal();
+    /// Ends the throw and drops the body at its place; null when it is gone meanwhile.
+    GameObject* dropBody(const Ref<GameObject>& obj);
     bool nameTestPasses(const GameObject& target) const;
 
     void onHuman(GameObject& t);

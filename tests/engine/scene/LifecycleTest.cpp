@@ -7,17 +7,7 @@
 namespace jb::test {
 namespace {
 
-class Lifecycle : public ::testing::Test {
-protected:
-    /// An object that exists but is inactive, so recorders can be wired before anything runs.
-    GameObject& held(const std::string& name, GameObject* parent = nullptr) {
-        GameObject& o = engine.createObject(name, parent);
-        o.setActive(false);
-        return o;
-    }
-    Journal j;  // outlives the engine, whose teardown still writes to it
-    Engine engine;
-};
+using Lifecycle = WorldTest;
 
 TEST_F(Lifecycle, ActivationVisitsParentBeforeChildrenAndStartsBeforeTheFirstStep) {
     GameObject& parent = held("P");

@@ -2,6 +2,8 @@
 // A behaviour that writes every callback it receives into a shared journal, so tests can pin
 // the exact order of callbacks.
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,7 +46,9 @@ public:
     void Ping() { journal->add(label + ":Ping"); }
     void Count(int n) { journal->add(label + ":Count " + std::to_string(n)); }
     static void describe(TypeBuilder<Recorder>& t) {
-        t.name("TestRecorder").field("label", &Recorder::label).op("Ping", &Recorder::Ping)
+        t.name("TestRecorder")
+            .field("label", &Recorder::label)
+            .op("Ping", &Recorder::Ping)
             .op("Count", &Recorder::Count);
     }
 
@@ -66,5 +70,18 @@ inline Recorder& record(GameObject& obj, Journal& j, std::string label) {
 }
 
 using Lines = std::vector<std::string>;
+
+/// A world for lifecycle tests: held() makes objects that exist but are inactive, so recorders
+/// can be wired before any callback runs.
+class WorldTest : public ::testing::Test {
+protected:
+    GameObject& held(const std::string& name, GameObject* parent = nullptr) {
+        GameObject& o = engine.createObject(name, parent);
+        o.setActive(false);
+        return o;
+    }
+    Journal j;  // outlives the engine, whose teardown still writes to it
+    Engine engine;
+};
 
 }  // namespace jb::test

@@ -8,16 +8,7 @@
 namespace jb::test {
 namespace {
 
-class Removal : public ::testing::Test {
-protected:
-    GameObject& held(const std::string& name, GameObject* parent = nullptr) {
-        GameObject& o = engine.createObject(name, parent);
-        o.setActive(false);
-        return o;
-    }
-    Journal j;  // outlives the engine, whose teardown still writes to it
-    Engine engine;
-};
+using Removal = WorldTest;
 
 TEST_F(Removal, RemovedObjectIsReadableUntilTheFlushAndSkipsLaterCallbacks) {
     GameObject& a = held("A");
