@@ -382,11 +382,7 @@ void DinoSaurController::onEnvProp(GameObject& t) {
     t.setStatic(false);
     if (GameObject* spark = engine().instantiate(SparkParticle, t.position(), t.rotation()))
         engine().remove(*spark, kSparkSeconds);
-    RigidBody* body = addBodyOnce(t);
-    if (!body) return;
-    rgb = Ref<RigidBody>(body);
-    body->addForce(pushDirection() * kPropPush, ForceMode::VelocityChange);
-    smallReward();
+    pushAway(t, kPropPush);
 }
 
 void DinoSaurController::onTree(GameObject& t) {
@@ -397,10 +393,14 @@ void DinoSaurController::onTree(GameObject& t) {
         c->setActive(true);
     else
         log::error("DinoSaurController: tree " + t.path() + " has no child object");
+    pushAway(t, kTreePush);
+}
+
+void DinoSaurController::pushAway(GameObject& t, float strength) {
     RigidBody* body = addBodyOnce(t);
-    if (!body) return;
+    if (!body) return;  // it already had a body: no push and no reward
     rgb = Ref<RigidBody>(body);
-    body->addForce(pushDirection() * kTreePush, ForceMode::VelocityChange);
+    body->addForce(pushDirection() * strength, ForceMode::VelocityChange);
     smallReward();
 }
 

@@ -184,6 +184,8 @@ private:
     void eatingPose();
     void bigReward();
     void smallReward();
+    /// Gives t a body (once), pushes it along pushDirection() and pays the small reward.
+    void pushAway(GameObject& t, float strength);
     void bite();
     void setAnim(const char* param, bool value);
     /// The common end of both eating sequences, after the 2.5 s in the jaws: the count falls,
