@@ -255,22 +255,39 @@ ColliderRec* colliderOf(const btCollisionObject* o, int childIndex) {
     return nullptr;
 }
 
+/// Which object layers meet (both directions kept in step); all of them by default.
+struct LayerMatrix {
+    std::uint32_t rows[32];
+    LayerMatrix() {
+        for (auto& r : rows) r = 0xffffffffu;
+    }
+    bool collide(const Side& a, const Side& b) const {
+        if (a.obj == nullptr || b.obj == nullptr) return true;
+        const int la = a.obj->layer(), lb = b.obj->layer();
+        return (rows[la] >> lb) & 1u;
+    }
+};
+
 class Dispatcher : public btCollisionDispatcher {
 public:
     using btCollisionDispatcher::btCollisionDispatcher;
+    const LayerMatrix* layers = nullptr;
     // Replaces the default test, which skips pairs of two sleeping or two static/kinematic
     // objects: kinematic, static and trigger pairs must still be detected for reporting.
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-        return pairReports(sideOf(a), sideOf(b)) && a->checkCollideWith(b) &&
+        const Side sa = sideOf(a), sb = sideOf(b);
+        return pairReports(sa, sb) && layers->collide(sa, sb) && a->checkCollideWith(b) &&
                b->checkCollideWith(a);
     }
 };
 
 class PairFilter : public btOverlapFilterCallback {
 public:
+    const LayerMatrix* layers = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        return pairReports(sideOf(static_cast<btCollisionObject*>(p0->m_clientObject)),
-                           sideOf(static_cast<btCollisionObject*>(p1->m_clientObject)));
+        const Side a = sideOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+        const Side b = sideOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+        return pairReports(a, b) && layers->collide(a, b);
     }
 };
 
@@ -319,6 +336,8 @@ struct PhysicsWorld::Impl {
         world.setForceUpdateAllAabbs(false);
         world.getDispatchInfo().m_deterministicOverlappingPairs = true;
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        filter.layers = &layers;
+        dispatcher.layers = &layers;
     }
     ~Impl() {
         for (auto& c : colliders)
@@ -328,6 +347,7 @@ struct PhysicsWorld::Impl {
     }
 
     Engine& engine;
+    LayerMatrix layers;  // before the filter and dispatcher that point at it
     btDefaultCollisionConfiguration config;
     Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
@@ -1016,6 +1036,44 @@ PhysicsWorld& PhysicsWorld::install(Engine& engine) {
     return engine.emplaceExtension<PhysicsWorld>(engine);
 }
 
+void PhysicsWorld::setLayerCollision(int layerA, int layerB, bool collide) {
+    if (layerA < 0 || layerA > 31 || layerB < 0 || layerB > 31) {
+        log::error("PhysicsWorld: layer out of range 0..31 in setLayerCollision");
+        return;
+    }
+    LayerMatrix& m = impl_->layers;
+    const std::uint32_t before = m.rows[layerA];
+    if (collide) {
+        m.rows[layerA] |= 1u << layerB;
+        m.rows[layerB] |= 1u << layerA;
+    } else {
+        m.rows[layerA] &= ~(1u << layerB);
+        m.rows[layerB] &= ~(1u << layerA);
+    }
+    if (m.rows[layerA] == before) return;
+    // Pairs the broad phase already holds were admitted under the old matrix: take every
+    // object out and put it back so that pairs are formed again. Pairs that now stop end at the
+    // next step like any pair that stops touching.
+    btDiscreteDynamicsWorld& w = impl_->world;
+    for (auto& c : impl_->colliders) {
+        if (!c->inWorld || c->childIndex >= 0 || !c->object) continue;
+        w.removeCollisionObject(c->object.get());
+        w.addCollisionObject(c->object.get(), btBroadphaseProxy::AllFilter,
+                             btBroadphaseProxy::AllFilter);
+    }
+    for (auto& b : impl_->bodies) {
+        if (!b->inWorld || !b->rb) continue;
+        w.removeRigidBody(b->rb.get());
+        w.addRigidBody(b->rb.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+        b->rb->forceActivationState(DISABLE_DEACTIVATION);
+    }
+}
+
+bool PhysicsWorld::layersCollide(int layerA, int layerB) const {
+    if (layerA < 0 || layerA > 31 || layerB < 0 || layerB > 31) return false;
+    return (impl_->layers.rows[layerA] >> layerB) & 1u;
+}
+
 Vec3 PhysicsWorld::gravity() const {
     return vec(impl_->world.getGravity());
 }
@@ -1170,7 +1228,31 @@ void PhysicsWorld::detach(RigidBody& b) {
     impl_->detachBody(b);
 }
 
+void PhysicsLayers::onCreate() {
+    PhysicsWorld& world = PhysicsWorld::install(engine());
+    for (const Vec2& pair : ignoredPairs) {
+        const int a = static_cast<int>(pair.x), b = static_cast<int>(pair.y);
+        if (pair.x != static_cast<float>(a) || pair.y != static_cast<float>(b) || a < 0 || a > 31 ||
+            b < 0 || b > 31) {
+            log::error("PhysicsLayers on " + gameObject().path() +
+                       ": ignored pairs are two whole layer numbers 0..31");
+            continue;
+        }
+        world.setLayerCollision(a, b, false);
+    }
+}
+
+void PhysicsLayers::onDestroy() {
+    // The matrix belongs to the scene that set it up: the next scene starts from "all meet".
+    if (PhysicsWorld* world = engine().extension<PhysicsWorld>())
+        for (const Vec2& pair : ignoredPairs) {
+            const int a = static_cast<int>(pair.x), b = static_cast<int>(pair.y);
+            if (a >= 0 && a <= 31 && b >= 0 && b <= 31) world->setLayerCollision(a, b, true);
+        }
+}
+
 void registerPhysicsComponents() {
+    registerComponent<PhysicsLayers>();
     registerComponent<BoxCollider>();
     registerComponent<SphereCollider>();
     registerComponent<CapsuleCollider>();

@@ -80,6 +80,19 @@ struct RaycastHit {
     float distance = 0;
 };
 
+/// Scene data for the layer matrix: each entry of ignoredPairs (two layer numbers) stops those
+/// layers from meeting while this component exists (set when it is created, undone when it is
+/// removed). Place it early in the scene so that pairs are never formed in the first place.
+class PhysicsLayers : public Component {
+public:
+    std::vector<Vec2> ignoredPairs;
+    void onCreate() override;
+    void onDestroy() override;
+    static void describe(TypeBuilder<PhysicsLayers>& t) {
+        t.name("PhysicsLayers").field("ignoredPairs", &PhysicsLayers::ignoredPairs);
+    }
+};
+
 class PhysicsWorld : public System {
 public:
     /// Makes a world for this engine and adds it as a system. Colliders and bodies already
@@ -98,6 +111,13 @@ public:
     Vec3 gravity() const;
     /// Sets gravity; a non-finite vector is refused with a logged error.
     void setGravity(const Vec3& g);
+
+    /// Whether objects on two layers meet (both directions; all layers meet by default). A
+    /// collider counts with its object's layer; the solid colliders of a body count with the
+    /// body object's layer. A pair that stops meeting ends (End/Leave) at the next step.
+    /// Layers out of 0..31 are refused with a logged error. Queries ignore the matrix.
+    void setLayerCollision(int layerA, int layerB, bool collide);
+    bool layersCollide(int layerA, int layerB) const;
 
     // --- Queries (see the current transforms, also between steps) ---------------------------
 

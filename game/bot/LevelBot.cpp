@@ -151,7 +151,8 @@ void LevelBot::refreshCandidates(float now) {
     lastScan_ = now;
     for (std::size_t k = 0; k < std::size(kTargetTags); ++k) {
         candidates_[k].clear();
-        for (GameObject* t : engine_.findAllWithTag(kTargetTags[k])) candidates_[k].push_back(t->ref());
+        for (GameObject* t : engine_.findAllWithTag(kTargetTags[k]))
+            candidates_[k].push_back(t->ref());
     }
 }
 
@@ -174,7 +175,7 @@ void LevelBot::steer(GameObject& creature) {
     std::vector<Zone> zones;
     for (GameObject* s : candidates(1)) {
         if (!onFoot(*s, creature)) continue;
-        for (Collider* c : s->getComponents<Collider>()) {
+        for (Collider* c : s->getComponentsInChildren<Collider>()) {
             if (!c->isTrigger || !c->enabled()) continue;
             if (auto* sphere = dynamic_cast<SphereCollider*>(c))
                 zones.push_back({s, s->position(), sphere->radius});

@@ -100,6 +100,16 @@ RECIPES = [
 # Layers: buildings and ground marks 8, props and trees 9, people and animals 10, vehicles 11
 # (the follow camera draws these four layers up to 200 units), UI 5.
 L_BUILD, L_PROP, L_ACTOR, L_VEHICLE, L_UI = 8, 9, 10, 11, 5
+# Soldier zones sit on a layer of their own that the physics layer matrix keeps away from the
+# scenery, the actors and the vehicles: a zone only needs to see the creature (layer 0), and an
+# 18 m zone against every prop it covers was a third of a level's physics time.
+L_ZONE = 12
+# People, animals and vehicles only react to waypoints (layer 0) and to the creature; their
+# pairs with props, trees and each other would be narrow-phase work with no receiver. They
+# keep the ground (8), where ragdolls and wrecks come to rest.
+LAYER_IGNORES = [[L_ZONE, L_BUILD], [L_ZONE, L_PROP], [L_ZONE, L_ACTOR], [L_ZONE, L_VEHICLE],
+                 [L_ZONE, L_ZONE], [L_ACTOR, L_PROP], [L_ACTOR, L_ACTOR], [L_ACTOR, L_VEHICLE],
+                 [L_VEHICLE, L_PROP], [L_VEHICLE, L_VEHICLE]]
 
 SHIRTS = ["#e53935", "#1e88e5", "#fdd835", "#43a047", "#8e24aa", "#fb8c00", "#00acc1"]
 ANIMAL_COLORS = ["#8d5a2b", "#a0703c", "#f2efe6", "#6d4c33", "#c98e52"]
@@ -219,14 +229,15 @@ def animal(name, pos, yaw, first_point, color, root):
 def soldier(name, pos, yaw, root):
     return obj(name, pos=pos, rot=(0, yaw, 0), tag="ArmyMan", layer=L_ACTOR, comps=[
         comp("BoxCollider", size=vec(0.8, 1.8, 0.6), center=vec(0, LIFT + 0.9, 0)),
-        comp("BoxCollider", isTrigger=True, size=vec(2 * SOLDIER_ZONE, 4, 2 * SOLDIER_ZONE),
-             center=vec(0, LIFT + 2.05, 0)),
         comp("RigidBody", mass=80, isKinematic=True, useGravity=False),
         comp("Animator", controller="soldier"),
         comp("ArmyManScript", fireeffect=root + "/FireEffect", Gun=root + "/Gun"),
         comp("ActiveRagdoll", enabled=False, playerRoot=root + "/Model",
              DeathSound=root + "/DeathSound")],
         children=[
+            obj("ShootZone", layer=L_ZONE, comps=[
+                comp("BoxCollider", isTrigger=True, size=vec(2 * SOLDIER_ZONE, 4, 2 * SOLDIER_ZONE),
+                     center=vec(0, LIFT + 2.05, 0))]),
             obj("Model", layer=L_ACTOR, comps=[
                 comp("RigidBody", mass=80, isKinematic=True, useGravity=True),
                 comp("CapsuleCollider", enabled=False, radius=0.4, height=1.8,
@@ -1070,6 +1081,7 @@ def gameplay_scene(levels):
         "version": 1,
         "uses": ["../templates/gameplay.json"] + ["../levels/level_%02d.json" % lv.i for lv in levels],
         "objects": [
+            obj("PhysicsLayers", comps=[comp("PhysicsLayers", ignoredPairs=LAYER_IGNORES)]),
             obj("GameManager", tag="GameManager", comps=[gm]),
             obj("Sun", rot=(50, -30, 0), comps=[comp("Light", kind="Directional", color="#fff3e0",
                                                       intensity=1.0)]),

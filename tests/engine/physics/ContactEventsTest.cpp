@@ -319,3 +319,40 @@ TEST_F(Touching, ABodyAddedInsideAContactCallbackFliesOff) {
 
 }  // namespace
 }  // namespace jb::test
+
+namespace jb::test {
+namespace {
+
+TEST_F(PhysicsTest, LayerMatrixKeepsLayersApartAndEndsPairsWhenChanged) {
+    // A creature (kinematic) in a zone (kinematic trigger) and on a prop (static), all touching.
+    GameObject& creature = spawn("Creature", Kind::Kinematic, {0, 0, 0});
+    GameObject& zone = spawn("Zone", Kind::KinematicTrigger, {0.5f, 0, 0});
+    GameObject& prop = spawn("Prop", Kind::Static, {-0.5f, 0, 0});
+    creature.setLayer(3);
+    zone.setLayer(12);
+    prop.setLayer(9);
+    world.setLayerCollision(12, 9, false);  // zones do not see scenery
+    world.setLayerCollision(12, 9, false);  // a repeat changes nothing
+    EXPECT_FALSE(world.layersCollide(9, 12));
+    EXPECT_TRUE(world.layersCollide(3, 12));
+    zone.setPosition({-0.25f, 0, 0});  // now overlaps the prop as well
+    step();
+    Lines got = j.take();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (Lines{"Creature:enter Zone", "Creature:start Prop", "Prop:start Creature",
+                          "Zone:enter Creature"}));
+
+    world.setLayerCollision(3, 9, false);  // at run time: the creature's pair with the prop ends
+    step();
+    got = j.take();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (Lines{"Creature:end Prop", "Creature:stay Zone", "Prop:end Creature",
+                          "Zone:stay Creature"}));
+
+    LogCapture logs;
+    world.setLayerCollision(32, 0, false);
+    EXPECT_EQ(logs.lines().size(), 1u);
+}
+
+}  // namespace
+}  // namespace jb::test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/physics/PhysicsWorld.h"
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -164,6 +166,7 @@ TEST(Content, LevelGroupsKeepTheDesignRules) {
     GameManager* gm = engine.findObjectOfType<GameManager>(true);
     ASSERT_NE(gm, nullptr);
     ASSERT_EQ(gm->Levels.size(), 21u);
+    PhysicsWorld& physics = *engine.extension<PhysicsWorld>();
     for (int level = 0; level < 21; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         const int kills = GameManager::levelEntry(level)->targets;
@@ -181,7 +184,7 @@ TEST(Content, LevelGroupsKeepTheDesignRules) {
                 ++unclosed;
             if (tag == "ArmyMan") ++soldiers;
             if (tag == "ArmyMan")
-                for (BoxCollider* z : o.getComponents<BoxCollider>())
+                for (BoxCollider* z : o.getComponentsInChildren<BoxCollider>(true))
                     if (z->isTrigger) {
                         ++zones;
                         const Vec3 d = o.position() - spawn;
@@ -197,6 +200,7 @@ TEST(Content, LevelGroupsKeepTheDesignRules) {
         EXPECT_EQ(undrawn, 0);
         EXPECT_GE(nearestZone, 20.0f);
         EXPECT_EQ(zones, soldiers) << "every soldier carries one trigger zone";
+        EXPECT_FALSE(physics.layersCollide(12, 9)) << "zones are kept away from the scenery";
     }
 }
 
