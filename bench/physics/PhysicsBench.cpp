@@ -1,19 +1,92 @@
-// 2,000 bodies resting on a ground plane, stepped through the engine's physics world (sync,
-// simulate, write back, diff and dispatch the contacts to a behaviour on every body) against
-// the same scene stepped in bare Bullet. The ratio is the cost of the facade.
+// Physics facade against bare Bullet doing the same work, judged by ratios of medians measured
+// in the same run:
+//   - BM_EngineWorldStep / BM_BareBulletStep: 2,000 bodies settling on a ground plane (both
+//     sides let them fall asleep after the usual 2 s), contacts dispatched to a behaviour on
+//     every body;
+//   - BM_TowerEngine / BM_TowerBullet: a tower of 3,000 boxes on a static ground stepped
+//     through Engine::tick (one physics step per frame), events dispatched to no receivers;
+//   - BM_SceneEngine / BM_SceneBullet: a game-like scene (500 props resting and mostly asleep,
+//     20 kinematic movers driven by their transforms through the props' area, 20 static
+//     trigger zones on the movers' paths) with the event pass and a counting receiver;
+//   - BM_OverlapEngine / BM_OverlapBullet: sphere queries over that scene.
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/common/RatioMain.h"
+#include "engine/base/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Engine.h"
 
 namespace {
+
+constexpr float kDt = jb::Clock::kFixedDeltaTime;
+
+btVector3 bt(const jb::Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+
+/// Raw Bullet world with the facade's settings (the facade also keeps pair order
+/// deterministic and refreshes the bounds of moved static objects only).
+struct RawWorld {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+
+    RawWorld() {
+        world.setGravity({0, -9.81f, 0});
+        world.setForceUpdateAllAabbs(false);
+        world.getDispatchInfo().m_deterministicOverlappingPairs = true;
+    }
+    ~RawWorld() {
+        for (int i = world.getNumCollisionObjects() - 1; i >= 0; --i)
+            world.removeCollisionObject(world.getCollisionObjectArray()[i]);
+    }
+    btCollisionShape* box(const jb::Vec3& size) {
+        shapes.push_back(std::make_unique<btBoxShape>(bt(size * 0.5f)));
+        return shapes.back().get();
+    }
+    btRigidBody* body(btCollisionShape* shape, float mass, const jb::Vec3& pos) {
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+        info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), bt(pos));
+        info.m_angularDamping = 1 - std::exp(-0.05f);  // the facade's default angular drag
+        auto rb = std::make_unique<btRigidBody>(info);
+        btRigidBody* p = rb.get();
+        objects.push_back(std::move(rb));
+        world.addRigidBody(p);
+        return p;
+    }
+    /// A static object (ground, scenery, trigger zone) as the facade builds one.
+    btCollisionObject* fixed(btCollisionShape* shape, const jb::Vec3& pos, bool trigger) {
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(shape);
+        o->setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(pos)));
+        o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
+                             (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
+        o->forceActivationState(ISLAND_SLEEPING);
+        btCollisionObject* p = o.get();
+        objects.push_back(std::move(o));
+        world.addCollisionObject(p);
+        return p;
+    }
+};
+
+// --- 2,000 bodies on the ground
+// ----------------------------------------------------------------------
 
 constexpr int kBodies = 2000;
 constexpr int kSettleSteps = 60;
@@ -47,8 +120,8 @@ void BM_EngineWorldStep(benchmark::State& state) {
         o.addComponent<jb::RigidBody>();
         counters.push_back(&o.addComponent<Counter>());
     }
-    for (int i = 0; i < kSettleSteps; ++i) world.physicsStep(jb::Clock::kFixedDeltaTime);
-    for (auto _ : state) world.physicsStep(jb::Clock::kFixedDeltaTime);
+    for (int i = 0; i < kSettleSteps; ++i) world.physicsStep(kDt);
+    for (auto _ : state) world.physicsStep(kDt);
     long events = 0;
     for (Counter* c : counters) events += c->events;
     state.counters["bodies"] = kBodies;
@@ -59,42 +132,317 @@ void BM_EngineWorldStep(benchmark::State& state) {
 BENCHMARK(BM_EngineWorldStep)->Unit(benchmark::kMillisecond);
 
 void BM_BareBulletStep(benchmark::State& state) {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
-    world.setGravity({0, -9.81f, 0});
-    btBoxShape groundShape({50, 0.5f, 50});
-    btCollisionObject ground;
-    ground.setCollisionShape(&groundShape);
-    ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), {0, -0.5f, 0}));
-    world.addCollisionObject(&ground);
-    btBoxShape box({0.5f, 0.5f, 0.5f});
-    btSphereShape sphere(0.5f);
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-    for (int i = 0; i < kBodies; ++i) {
-        btCollisionShape* shape = i % 2 == 0 ? static_cast<btCollisionShape*>(&box) : &sphere;
-        btVector3 inertia;
-        shape->calculateLocalInertia(1, inertia);
-        btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, shape, inertia);
-        const jb::Vec3 p = slot(i);
-        info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), {p.x, p.y, p.z});
-        bodies.push_back(std::make_unique<btRigidBody>(info));
-        bodies.back()->forceActivationState(DISABLE_DEACTIVATION);
-        world.addRigidBody(bodies.back().get());
-    }
-    for (int i = 0; i < kSettleSteps; ++i) world.stepSimulation(jb::Clock::kFixedDeltaTime, 0);
-    for (auto _ : state) world.stepSimulation(jb::Clock::kFixedDeltaTime, 0);
+    RawWorld raw;
+    raw.fixed(raw.box({100, 1, 100}), {0, -0.5f, 0}, false);
+    btCollisionShape* box = raw.box({1, 1, 1});
+    raw.shapes.push_back(std::make_unique<btSphereShape>(0.5f));
+    btCollisionShape* sphere = raw.shapes.back().get();
+    for (int i = 0; i < kBodies; ++i) raw.body(i % 2 == 0 ? box : sphere, 1, slot(i));
+    for (int i = 0; i < kSettleSteps; ++i) raw.world.stepSimulation(kDt, 0);
+    for (auto _ : state) raw.world.stepSimulation(kDt, 0);
     state.counters["bodies"] = kBodies;
-    for (auto& b : bodies) world.removeRigidBody(b.get());
-    world.removeCollisionObject(&ground);
 }
 BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMillisecond);
+
+// --- A tower of 3,000 boxes -------------------------------------------------------------------
+
+constexpr int kTowerSide = 10;    // columns per side
+constexpr int kTowerLevels = 30;  // boxes per column
+constexpr int kTowerSettle = 20;
+
+jb::Vec3 towerSlot(int i) {
+    const int column = i % (kTowerSide * kTowerSide), level = i / (kTowerSide * kTowerSide);
+    return {(column % kTowerSide) * 1.25f - 6.0f, 0.5f + level,
+            (column / kTowerSide) * 1.25f - 6.0f};
+}
+
+void BM_TowerEngine(benchmark::State& state) {
+    jb::Engine engine;
+    jb::PhysicsWorld& world = jb::PhysicsWorld::install(engine);
+    jb::GameObject& ground = engine.createObject("Ground");
+    ground.setPosition({0, -0.5f, 0});
+    ground.addComponent<jb::BoxCollider>().size = {100, 1, 100};
+    for (int i = 0; i < kTowerSide * kTowerSide * kTowerLevels; ++i) {
+        jb::GameObject& o = engine.createObject("Box" + std::to_string(i));
+        o.setPosition(towerSlot(i));
+        o.addComponent<jb::BoxCollider>();
+        o.addComponent<jb::RigidBody>();
+    }
+    for (int i = 0; i < kTowerSettle; ++i) engine.tick(kDt);
+    for (auto _ : state) engine.tick(kDt);
+    state.counters["awake"] = world.bodyCount() - world.sleepingBodyCount();
+    state.counters["touching"] = world.touchingPairCount();
+}
+BENCHMARK(BM_TowerEngine)->Unit(benchmark::kMillisecond);
+
+void BM_TowerBullet(benchmark::State& state) {
+    RawWorld raw;
+    raw.fixed(raw.box({100, 1, 100}), {0, -0.5f, 0}, false);
+    btCollisionShape* box = raw.box({1, 1, 1});
+    std::vector<btRigidBody*> bodies;
+    for (int i = 0; i < kTowerSide * kTowerSide * kTowerLevels; ++i)
+        bodies.push_back(raw.body(box, 1, towerSlot(i)));
+    for (int i = 0; i < kTowerSettle; ++i) raw.world.stepSimulation(kDt, 0);
+    for (auto _ : state) raw.world.stepSimulation(kDt, 0);
+    int awake = 0;
+    for (btRigidBody* b : bodies) awake += b->isActive() ? 1 : 0;
+    state.counters["awake"] = awake;
+}
+BENCHMARK(BM_TowerBullet)->Unit(benchmark::kMillisecond);
+
+// --- A game-like scene --------------------------------------------------------------------------
+
+constexpr int kPropColumns = 25, kPropRows = 20;  // 500 props, 2 m apart
+constexpr int kMovers = 20, kTriggers = 20;
+constexpr int kSceneSettle = 150;  // 3 s: untouched props are asleep by then
+const jb::Vec3 kMoverSize{0.6f};
+const jb::Vec3 kTriggerSize{2, 2, 0.8f};
+
+jb::Vec3 propSlot(int i) {
+    return {(i % kPropColumns) * 2.0f - 24.0f, 0.5f, (i / kPropColumns) * 2.0f - 19.0f};
+}
+/// Movers run to and fro along the lanes between prop rows; every fifth one rides off the
+/// lane's centre and shoulders the props of the next row aside.
+jb::Vec3 moverAt(int m, int step) {
+    const float t = static_cast<float>(step) * kDt;
+    const float x = 26.0f * std::sin(t * 2 * 3.14159265f / 16 + static_cast<float>(m) * 0.7f);
+    const float z = -18.0f + 2.0f * m + (m % 5 == 0 ? 0.6f : 0.0f);
+    return {x, 0.5f, z};
+}
+jb::Vec3 triggerSlot(int k) {
+    return {-20.0f + 2.0f * k, 1, -18.0f + 2.0f * k};
+}
+
+/// Counts every contact and trigger event its object receives.
+class EventCounter : public jb::Behaviour {
+public:
+    long events = 0;
+    void onContactStart(const jb::Collision&) override { ++events; }
+    void onContactLasting(const jb::Collision&) override { ++events; }
+    void onContactEnd(const jb::Collision&) override { ++events; }
+    void onTriggerEnter(jb::GameObject&) override { ++events; }
+    void onTriggerStay(jb::GameObject&) override { ++events; }
+    void onTriggerLeave(jb::GameObject&) override { ++events; }
+};
+
+struct EngineScene {
+    jb::Engine engine;
+    jb::PhysicsWorld& world = jb::PhysicsWorld::install(engine);
+    std::vector<jb::GameObject*> movers;
+    std::vector<EventCounter*> counters;
+    int step = 0;
+
+    EngineScene() {
+        jb::GameObject& ground = engine.createObject("Ground");
+        ground.setPosition({0, -0.5f, 0});
+        ground.addComponent<jb::BoxCollider>().size = {120, 1, 120};
+        for (int i = 0; i < kPropColumns * kPropRows; ++i) {
+            jb::GameObject& o = engine.createObject("Prop" + std::to_string(i));
+            o.setPosition(propSlot(i));
+            o.addComponent<jb::BoxCollider>();
+            o.addComponent<jb::RigidBody>();
+        }
+        for (int k = 0; k < kTriggers; ++k) {
+            jb::GameObject& o = engine.createObject("Zone" + std::to_string(k));
+            o.setPosition(triggerSlot(k));
+            auto& c = o.addComponent<jb::BoxCollider>();
+            c.size = kTriggerSize;
+            c.isTrigger = true;
+        }
+        for (int m = 0; m < kMovers; ++m) {
+            jb::GameObject& o = engine.createObject("Mover" + std::to_string(m));
+            o.setPosition(moverAt(m, 0));
+            o.addComponent<jb::BoxCollider>().size = kMoverSize;
+            o.addComponent<jb::RigidBody>().isKinematic = true;
+            counters.push_back(&o.addComponent<EventCounter>());
+            movers.push_back(&o);
+        }
+        for (int i = 0; i < kSceneSettle; ++i) frame();
+    }
+    void frame() {
+        ++step;
+        for (int m = 0; m < kMovers; ++m) movers[m]->setPosition(moverAt(m, step));
+        engine.tick(kDt);
+    }
+    long events() const {
+        long n = 0;
+        for (const EventCounter* c : counters) n += c->events;
+        return n;
+    }
+};
+
+struct RawScene {
+    // User index of each object: what it is; user index 2: its number among the objects.
+    enum Role { Scenery = 0, Mover = 1, Trigger = 2 };
+    RawWorld raw;
+    std::vector<btRigidBody*> movers;
+    std::vector<btRigidBody*> props;
+    std::vector<std::pair<int, int>> now, before;  // touching pairs with a mover, sorted
+    long events = 0;
+    int step = 0;
+
+    RawScene() {
+        int next = 0;
+        auto tag = [&](btCollisionObject* o, Role r) {
+            o->setUserIndex(r);
+            o->setUserIndex2(next++);
+        };
+        tag(raw.fixed(raw.box({120, 1, 120}), {0, -0.5f, 0}, false), Scenery);
+        btCollisionShape* prop = raw.box({1, 1, 1});
+        for (int i = 0; i < kPropColumns * kPropRows; ++i) {
+            props.push_back(raw.body(prop, 1, propSlot(i)));
+            tag(props.back(), Scenery);
+        }
+        btCollisionShape* zone = raw.box(kTriggerSize);
+        for (int k = 0; k < kTriggers; ++k) tag(raw.fixed(zone, triggerSlot(k), true), Trigger);
+        btCollisionShape* mover = raw.box(kMoverSize);
+        for (int m = 0; m < kMovers; ++m) {
+            btRigidBody* b = raw.body(mover, 0, moverAt(m, 0));
+            b->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+            b->forceActivationState(DISABLE_DEACTIVATION);
+            tag(b, Mover);
+            movers.push_back(b);
+        }
+        for (int i = 0; i < kSceneSettle; ++i) frame();
+    }
+    void frame() {
+        ++step;
+        for (int m = 0; m < kMovers; ++m)
+            movers[m]->setWorldTransform(
+                btTransform(btQuaternion::getIdentity(), bt(moverAt(m, step))));
+        raw.world.stepSimulation(kDt, 0);
+        countEvents();
+    }
+    /// Enter/stay/leave and start/lasting/end for each mover side of a touching pair, found by
+    /// walking the manifolds and diffing against the previous step.
+    void countEvents() {
+        std::swap(now, before);
+        now.clear();
+        btCollisionDispatcher& d = raw.dispatcher;
+        for (int i = 0; i < d.getNumManifolds(); ++i) {
+            const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+            const btCollisionObject* a = m->getBody0();
+            const btCollisionObject* b = m->getBody1();
+            if (a->getUserIndex() != Mover && b->getUserIndex() != Mover) continue;
+            bool touching = false;
+            for (int j = 0; j < m->getNumContacts() && !touching; ++j)
+                touching = m->getContactPoint(j).getDistance() <= 0.01f;
+            if (!touching) continue;
+            const int ia = a->getUserIndex2(), ib = b->getUserIndex2();
+            now.emplace_back(std::min(ia, ib), std::max(ia, ib));
+        }
+        std::sort(now.begin(), now.end());
+        now.erase(std::unique(now.begin(), now.end()), now.end());
+        auto movesOf = [&](const std::pair<int, int>& p) {
+            const btCollisionObjectArray& objs = raw.world.getCollisionObjectArray();
+            return (objs[p.first]->getUserIndex() == Mover ? 1 : 0) +
+                   (objs[p.second]->getUserIndex() == Mover ? 1 : 0);
+        };
+        // Every pair now is a start or a lasting one; every pair gone is an end.
+        for (const auto& p : now) events += movesOf(p);
+        std::size_t i = 0;
+        for (const auto& p : before) {
+            while (i < now.size() && now[i] < p) ++i;
+            if (i == now.size() || now[i] != p) events += movesOf(p);
+        }
+    }
+    int awake() const {
+        int n = 0;
+        for (const btRigidBody* b : props) n += b->isActive() ? 1 : 0;
+        return n;
+    }
+};
+
+void BM_SceneEngine(benchmark::State& state) {
+    EngineScene s;
+    const long before = s.events();
+    for (auto _ : state) s.frame();
+    state.counters["events/step"] =
+        static_cast<double>(s.events() - before) / static_cast<double>(state.iterations());
+    state.counters["awake"] = s.world.bodyCount() - s.world.sleepingBodyCount() - kMovers;
+}
+BENCHMARK(BM_SceneEngine)->Unit(benchmark::kMicrosecond);
+
+void BM_SceneBullet(benchmark::State& state) {
+    RawScene s;
+    const long before = s.events;
+    for (auto _ : state) s.frame();
+    state.counters["events/step"] =
+        static_cast<double>(s.events - before) / static_cast<double>(state.iterations());
+    state.counters["awake"] = s.awake();
+}
+BENCHMARK(BM_SceneBullet)->Unit(benchmark::kMicrosecond);
+
+// --- Sphere queries over the scene ----------------------------------------------------------
+
+constexpr int kQueries = 64;
+constexpr float kQueryRadius = 2.5f;
+
+std::vector<jb::Vec3> queryPoints() {
+    jb::Random rng(7);
+    std::vector<jb::Vec3> out;
+    for (int i = 0; i < kQueries; ++i)
+        out.push_back({rng.range(-26.0f, 26.0f), rng.range(0.0f, 2.0f), rng.range(-20.0f, 20.0f)});
+    return out;
+}
+
+void BM_OverlapEngine(benchmark::State& state) {
+    EngineScene s;
+    const std::vector<jb::Vec3> points = queryPoints();
+    long hits = 0;
+    for (auto _ : state)
+        for (const jb::Vec3& p : points) {
+            std::vector<jb::Collider*> found = s.world.overlapSphere(p, kQueryRadius);
+            hits += static_cast<long>(found.size());
+            benchmark::DoNotOptimize(found.data());
+        }
+    state.counters["hits/query"] =
+        static_cast<double>(hits) / static_cast<double>(state.iterations() * kQueries);
+}
+BENCHMARK(BM_OverlapEngine)->Unit(benchmark::kMicrosecond);
+
+void BM_OverlapBullet(benchmark::State& state) {
+    RawScene s;
+    const std::vector<jb::Vec3> points = queryPoints();
+    btSphereShape sphere(kQueryRadius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    struct Callback : btCollisionWorld::ContactResultCallback {
+        std::vector<const btCollisionObject*> hits;
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                                 const btCollisionObjectWrapper* w1, int, int) override {
+            if (cp.getDistance() > 0) return 0;
+            const btCollisionObject* o = w0->getCollisionObject();
+            hits.push_back(o->getCollisionShape() == probe->getCollisionShape()
+                               ? w1->getCollisionObject()
+                               : o);
+            return 0;
+        }
+        const btCollisionObject* probe = nullptr;
+    };
+    long hits = 0;
+    for (auto _ : state)
+        for (const jb::Vec3& p : points) {
+            Callback cb;
+            cb.probe = &probe;
+            probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(p)));
+            s.raw.world.contactTest(&probe, cb);
+            std::sort(cb.hits.begin(), cb.hits.end());
+            cb.hits.erase(std::unique(cb.hits.begin(), cb.hits.end()), cb.hits.end());
+            hits += static_cast<long>(cb.hits.size());
+            benchmark::DoNotOptimize(cb.hits.data());
+        }
+    state.counters["hits/query"] =
+        static_cast<double>(hits) / static_cast<double>(state.iterations() * kQueries);
+}
+BENCHMARK(BM_OverlapBullet)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     return jb::bench::runRatioBenchmarks(argc, argv,
-                                         {{"BM_EngineWorldStep", "BM_BareBulletStep", 2.0}});
+                                         {{"BM_EngineWorldStep", "BM_BareBulletStep", 2.0},
+                                          {"BM_TowerEngine", "BM_TowerBullet", 1.05},
+                                          {"BM_SceneEngine", "BM_SceneBullet", 1.25},
+                                          {"BM_OverlapEngine", "BM_OverlapBullet", 1.2}});
 }

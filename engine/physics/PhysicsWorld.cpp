@@ -66,6 +66,9 @@ struct ColliderRec : Owner {
 
     std::uint64_t poseVersion = ~0ull;
     const GameObject* parent = nullptr;
+    /// The own object is marked active until the end of the next step (it was added or moved),
+    /// so that its pairs with sleeping bodies are evaluated again.
+    bool stirred = false;
 };
 
 struct BodyRec : Owner {
@@ -80,6 +83,11 @@ struct BodyRec : Owner {
     btVector3 com{0, 0, 0};              // centre of mass in the object's frame (world units)
     bool inWorld = false;
     bool dirty = true;
+    /// The body uses its only collider's shape directly instead of the compound (the child
+    /// sits at the centre of mass, unturned): one less level of dispatch per pair.
+    bool direct = false;
+    /// The body was awake after the last step (its pose and velocity were written back).
+    bool awake = true;
 
     // Parameters as built (validated).
     float mass = 1, drag = 0, angularDrag = 0.05f;
@@ -272,9 +280,11 @@ class Dispatcher : public btCollisionDispatcher {
 public:
     using btCollisionDispatcher::btCollisionDispatcher;
     const LayerMatrix* layers = nullptr;
-    // Replaces the default test, which skips pairs of two sleeping or two static/kinematic
-    // objects: kinematic, static and trigger pairs must still be detected for reporting.
+    // Applies the pair rule and the layer matrix. Like the default test, a pair of which
+    // neither side is active (sleeping bodies, static objects that did not move) is not
+    // evaluated again: its manifold keeps the last contact points, so it goes on reporting.
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        if (!a->isActive() && !b->isActive()) return false;
         const Side sa = sideOf(a), sb = sideOf(b);
         return pairReports(sa, sb) && layers->collide(sa, sb) && a->checkCollideWith(b) &&
                b->checkCollideWith(a);
@@ -290,6 +300,23 @@ public:
         return pairReports(a, b) && layers->collide(a, b);
     }
 };
+
+/// Wakes every sleeping dynamic body whose bounds overlap a box.
+struct WakeCallback : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!o->isStaticOrKinematicObject() && o->getActivationState() != ACTIVE_TAG &&
+            o->getActivationState() != DISABLE_DEACTIVATION)
+            o->activate(true);
+        return true;
+    }
+};
+
+/// Grows a box to include another.
+void unite(btVector3& min, btVector3& max, const btVector3& omin, const btVector3& omax) {
+    min.setMin(omin);
+    max.setMax(omax);
+}
 
 bool queryAccepts(const btCollisionObject* o, QueryTriggers triggers) {
     Side s = sideOf(o);
@@ -361,11 +388,61 @@ struct PhysicsWorld::Impl {
     std::uint64_t nextColliderId = 1;
     std::uint64_t nextBodyId = 1;
     bool bodiesChanged = false;
+    bool departed = false;  // a collider or body left since the last sync
     bool aabbsStale = false;
     bool syncing = false;
     std::vector<std::pair<PairKey, PairState>> pairs;  // sorted by key
     // Shapes replaced during a sync stay alive until it ends: compounds may still point at them.
     std::vector<std::unique_ptr<btCollisionShape>> retired;
+    // Static objects marked active until the end of the next step.
+    std::vector<ColliderRec*> stirred;
+    // Buffers reused from step to step.
+    std::vector<BodyRec*> written;
+
+    // --- Sleep ----------------------------------------------------------------------------------
+
+    /// Wakes the sleeping bodies whose bounds overlap the box (grown a little, so that a body
+    /// resting against it counts).
+    void wakeIn(const btVector3& min, const btVector3& max) {
+        const btVector3 pad(0.01f, 0.01f, 0.01f);
+        WakeCallback cb;
+        broadphase.aabbTest(min - pad, max + pad, cb);
+    }
+
+    /// Wakes what an object in the world may be touching or supporting.
+    void wakeAround(const btCollisionObject& o) {
+        if (const btBroadphaseProxy* p = o.getBroadphaseHandle())
+            wakeIn(p->m_aabbMin, p->m_aabbMax);
+    }
+
+    /// Moves an object in the world and wakes the sleeping bodies in the box it swept.
+    void moveAndWake(btCollisionObject& o, bool solid) {
+        const btBroadphaseProxy* p = o.getBroadphaseHandle();
+        if (p == nullptr) return;
+        btVector3 min = p->m_aabbMin, max = p->m_aabbMax;
+        world.updateSingleAabb(&o);
+        if (!solid) return;
+        unite(min, max, p->m_aabbMin, p->m_aabbMax);
+        wakeIn(min, max);
+    }
+
+    /// A static object that was added or moved is active until the end of the next step, so
+    /// that its pairs with sleeping bodies are evaluated again (finding new overlaps and ends).
+    void stir(ColliderRec& c) {
+        if (!c.object) return;
+        c.object->setActivationState(ACTIVE_TAG);
+        if (c.stirred) return;
+        c.stirred = true;
+        stirred.push_back(&c);
+    }
+
+    void settleStirred() {
+        for (ColliderRec* c : stirred) {
+            c->stirred = false;
+            if (c->object) c->object->forceActivationState(ISLAND_SLEEPING);
+        }
+        stirred.clear();
+    }
 
     // --- Registration (called from component callbacks, possibly inside event dispatch) -----
 
@@ -400,6 +477,7 @@ struct PhysicsWorld::Impl {
         if (rec == nullptr) return;
         rec->comp = nullptr;
         Access::rec(c) = nullptr;
+        departed = true;
         if (c.gameObject().isBeingRemoved()) endPairsNow(rec->id);
     }
 
@@ -424,6 +502,7 @@ struct PhysicsWorld::Impl {
         BodyRec* rec = Access::rec(b);
         if (rec == nullptr) return;
         rec->comp = nullptr;
+        departed = true;
         bodyByObject.erase(rec->obj);
         Access::rec(b) = nullptr;
         bodiesChanged = true;
@@ -431,32 +510,44 @@ struct PhysicsWorld::Impl {
 
     // --- Sync: the only place (besides the step itself) that changes Bullet's state ----------
 
-    void sync() {
+    /// Brings Bullet up to date. A query needs the colliders and poses only: body parameters
+    /// and motion set by game code wait for the step.
+    void sync(bool forQuery = false) {
         if (syncing) return;
         syncing = true;
-        purgeDeparted();
-        for (auto& b : bodies) checkBody(*b);
+        if (departed) purgeDeparted();
+        departed = false;
+        if (!forQuery)
+            for (auto& b : bodies) checkBody(*b);
         const bool ownersMayChange = bodiesChanged;
         bodiesChanged = false;
         for (auto& c : colliders) checkCollider(*c, ownersMayChange);
         rebuildDirtyBodies();
         pushBodyPoses();
-        applyMotion();
+        if (!forQuery) applyMotion();
         retired.clear();
         syncing = false;
     }
 
+    // What an object supported or held in place may have fallen asleep against it: wake it.
     void removeOwnObject(ColliderRec& c) {
-        if (c.inWorld) world.removeCollisionObject(c.object.get());
+        if (c.inWorld) {
+            if (!c.builtTrigger) wakeAround(*c.object);
+            world.removeCollisionObject(c.object.get());
+        }
         c.inWorld = false;
     }
 
     void removeBodyFromWorld(BodyRec& b) {
-        if (b.inWorld) world.removeRigidBody(b.rb.get());
+        if (b.inWorld) {
+            wakeAround(*b.rb);
+            world.removeRigidBody(b.rb.get());
+        }
         b.inWorld = false;
     }
 
     void purgeDeparted() {
+        std::erase_if(stirred, [](const ColliderRec* c) { return c->comp == nullptr; });
         for (auto& c : colliders) {
             if (c->comp != nullptr) continue;
             removeOwnObject(*c);
@@ -512,6 +603,9 @@ struct PhysicsWorld::Impl {
             b.dirty = true;
             return;
         }
+        if (c.drag != b.drag || c.angularDrag != b.angularDrag || c.useGravity != b.gravity ||
+            c.freezeRotation != b.freeze)
+            b.rb->activate(true);
         if (c.drag != b.drag || c.angularDrag != b.angularDrag) {
             b.drag = c.drag;
             b.angularDrag = c.angularDrag;
@@ -559,7 +653,7 @@ struct PhysicsWorld::Impl {
         GameObject& o = *c.obj;
 
         ColliderShape s = comp.shape();
-        if (!validShape(s)) {
+        if (!(c.hasValid && sameShape(s, c.valid)) && !validShape(s)) {
             if (c.hasValid) {
                 log::error(comp.type().name + " on " + o.path() +
                            ": invalid size, radius, height, direction or centre refused; kept "
@@ -619,14 +713,22 @@ struct PhysicsWorld::Impl {
             if (nearlyEqual(rel, c.rel)) return;
             c.rel = rel;
             BodyRec& b = *c.owner;
-            if (!b.dirty && b.compound && c.childIndex >= 0) {
+            if (b.direct) {
+                b.dirty = true;  // no longer at the centre of mass: rebuilt as a compound
+            } else if (!b.dirty && b.compound && c.childIndex >= 0) {
                 b.compound->updateChildTransform(c.childIndex, childTransform(b, c));
-                if (b.inWorld) world.updateSingleAabb(b.rb.get());
+                if (b.inWorld) {
+                    b.rb->activate(true);
+                    moveAndWake(*b.rb, true);
+                }
             }
         } else {
             c.object->setWorldTransform(colliderFrame(o, c.built));
             c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
-            if (c.inWorld) world.updateSingleAabb(c.object.get());
+            if (c.inWorld) {
+                moveAndWake(*c.object, !c.builtTrigger);
+                stir(c);
+            }
         }
     }
 
@@ -649,6 +751,8 @@ struct PhysicsWorld::Impl {
         world.addCollisionObject(&obj, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
         c.inWorld = true;
         c.childIndex = -1;
+        if (!c.builtTrigger) wakeAround(obj);
+        stir(c);
     }
 
     void rebuildDirtyBodies() {
@@ -693,15 +797,19 @@ struct PhysicsWorld::Impl {
             b.compound->addChildShape(childTransform(b, c), c.shape.get());
         }
 
+        b.direct = b.children.size() == 1 &&
+                   nearlyEqual(childTransform(b, *b.children[0]), btTransform::getIdentity());
+        btCollisionShape* shape = b.direct ? b.children[0]->shape.get() : b.compound.get();
+
         btVector3 inertia(0, 0, 0);
         const float mass = b.kinematic ? 0.0f : b.mass;
-        if (mass > 0 && !b.children.empty()) b.compound->calculateLocalInertia(mass, inertia);
+        if (mass > 0 && !b.children.empty()) shape->calculateLocalInertia(mass, inertia);
         if (!b.rb) {
-            btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, b.compound.get(), inertia);
+            btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
             b.rb = std::make_unique<btRigidBody>(info);
             b.rb->setUserPointer(static_cast<Owner*>(&b));
         } else {
-            b.rb->setCollisionShape(b.compound.get());
+            b.rb->setCollisionShape(shape);
             b.rb->setMassProps(mass, inertia);
         }
         btRigidBody& rb = *b.rb;
@@ -730,7 +838,14 @@ struct PhysicsWorld::Impl {
         rb.setInterpolationAngularVelocity(rb.getAngularVelocity());
         world.addRigidBody(&rb, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
         applyGravityFlag(b);
-        rb.forceActivationState(DISABLE_DEACTIVATION);
+        // Kinematic bodies follow their transforms and never sleep; a dynamic body starts awake.
+        if (b.kinematic) {
+            rb.forceActivationState(DISABLE_DEACTIVATION);
+        } else {
+            rb.forceActivationState(ACTIVE_TAG);
+            rb.setDeactivationTime(0);
+        }
+        b.awake = true;
         b.inWorld = true;
         b.dirty = false;
         b.poseVersion = b.obj->poseVersion();
@@ -756,7 +871,9 @@ struct PhysicsWorld::Impl {
                 rb.setInterpolationWorldTransform(pose);
                 rb.activate(true);
             }
-            world.updateSingleAabb(&rb);
+            // Whatever it left or swept through wakes: what rested on it falls, what it
+            // passes through is pushed.
+            moveAndWake(rb, true);
         }
     }
 
@@ -772,6 +889,8 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             btRigidBody& rb = *b.rb;
+            if (Access::velocityDirty(c) || Access::angularDirty(c) || force != Vec3{0})
+                rb.activate(true);
             if (Access::velocityDirty(c)) rb.setLinearVelocity(bt(Access::velocity(c)));
             if (Access::angularDirty(c))
                 rb.setAngularVelocity(b.freeze ? btVector3(0, 0, 0)
@@ -786,23 +905,42 @@ struct PhysicsWorld::Impl {
     // --- After the simulation -----------------------------------------------------------------
 
     void writeBack() {
-        std::vector<BodyRec*> dynamic;
+        // Bodies asleep since before this step did not move: their objects are left alone. A
+        // body that fell asleep in this step is written once more, at rest.
+        written.clear();
+        bool nested = false;
         for (auto& b : bodies) {
-            if (b->kinematic) continue;
+            if (b->kinematic) {
+                Access::velocity(*b->comp) = vec(b->rb->getLinearVelocity());
+                Access::angularVelocity(*b->comp) = vec(b->rb->getAngularVelocity());
+                continue;
+            }
+            const bool active = b->rb->isActive();
+            if (!active && !b->awake) continue;
+            b->awake = active;
             b->depth = depthOf(*b->obj);
-            dynamic.push_back(b.get());
+            nested = nested || b->depth > 0;
+            written.push_back(b.get());
         }
-        std::sort(dynamic.begin(), dynamic.end(), [](const BodyRec* x, const BodyRec* y) {
-            return x->depth != y->depth ? x->depth < y->depth : x->id < y->id;
-        });
-        for (BodyRec* b : dynamic) {
+        // Parents before children; bodies are kept in id order already.
+        if (nested)
+            std::stable_sort(
+                written.begin(), written.end(),
+                [](const BodyRec* x, const BodyRec* y) { return x->depth < y->depth; });
+        for (BodyRec* b : written) {
             const btTransform& t = b->rb->getWorldTransform();
             const btVector3 origin = t.getOrigin() - t.getBasis() * b->com;
             b->obj->setPositionAndRotation(vec(origin), quat(t.getRotation()));
         }
-        for (auto& b : bodies) {
-            Access::velocity(*b->comp) = vec(b->rb->getLinearVelocity());
-            Access::angularVelocity(*b->comp) = vec(b->rb->getAngularVelocity());
+        for (BodyRec* b : written) {
+            RigidBody& comp = *b->comp;
+            if (b->awake) {
+                Access::velocity(comp) = vec(b->rb->getLinearVelocity());
+                Access::angularVelocity(comp) = vec(b->rb->getAngularVelocity());
+            } else {
+                Access::velocity(comp) = Vec3{0};
+                Access::angularVelocity(comp) = Vec3{0};
+            }
             b->poseVersion = b->obj->poseVersion();
             b->parent = b->obj->parent();
         }
@@ -815,6 +953,7 @@ struct PhysicsWorld::Impl {
             if (c->inWorld) {
                 c->object->setWorldTransform(colliderFrame(*c->obj, c->built));
                 world.updateSingleAabb(c->object.get());
+                stir(*c);
             }
         }
         aabbsStale = true;
@@ -832,19 +971,48 @@ struct PhysicsWorld::Impl {
     };
 
     /// The touching pairs of this step, sorted by key, one (the deepest point) per pair.
-    std::vector<Touch> gatherTouches() {
-        std::vector<Touch> now;
+    std::vector<Touch> touchBuf;
+    std::vector<std::pair<PairKey, PairState>> nextPairs;
+    std::vector<Event> endBuf, otherBuf;
+
+    /// True when some component on the collider's object, or on its body's object, overrides
+    /// a contact or trigger callback. A pair neither side can hear of is not tracked: a
+    /// receiver added during a contact hears it start at the next step.
+    static bool heard(const ColliderRec& c) {
+        if (c.obj->hasPhysicsReceivers()) return true;
+        return c.owner != nullptr && c.owner->obj != c.obj && c.owner->obj->hasPhysicsReceivers();
+    }
+
+    /// Whether any collider behind a Bullet object can hear of its pairs (checked once per
+    /// manifold, before its points are looked at).
+    static bool heardAny(const btCollisionObject* o) {
+        auto* owner = static_cast<const Owner*>(o->getUserPointer());
+        if (owner == nullptr) return false;
+        if (owner->kind == Owner::Kind::Collider)
+            return heard(*static_cast<const ColliderRec*>(owner));
+        auto* b = static_cast<const BodyRec*>(owner);
+        if (b->obj != nullptr && b->obj->hasPhysicsReceivers()) return true;
+        for (const ColliderRec* c : b->children)
+            if (c != nullptr && c->obj->hasPhysicsReceivers()) return true;
+        return false;
+    }
+
+    std::vector<Touch>& gatherTouches() {
+        std::vector<Touch>& now = touchBuf;
+        now.clear();
         const int n = dispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
             const btCollisionObject* o0 = m->getBody0();
             const btCollisionObject* o1 = m->getBody1();
+            if (m->getNumContacts() == 0 || (!heardAny(o0) && !heardAny(o1))) continue;
             for (int j = 0; j < m->getNumContacts(); ++j) {
                 const btManifoldPoint& pt = m->getContactPoint(j);
                 if (pt.getDistance() > kTouchDistance) continue;
                 ColliderRec* c0 = colliderOf(o0, pt.m_index0);
                 ColliderRec* c1 = colliderOf(o1, pt.m_index1);
                 if (c0 == nullptr || c1 == nullptr || c0 == c1) continue;
+                if (!heard(*c0) && !heard(*c1)) continue;
                 if (!pairReports(sideOf(*c0), sideOf(*c1))) continue;
                 btVector3 normal = pt.m_normalWorldOnB;  // points from o1 towards o0
                 if (c0->id > c1->id) {
@@ -894,10 +1062,15 @@ struct PhysicsWorld::Impl {
     /// Diffs this step's touches against the remembered pairs (both sorted by key) and
     /// delivers the events: every end first, then starts and lastings, in key order.
     void reportContacts() {
-        const std::vector<Touch> now = gatherTouches();
-        std::vector<std::pair<PairKey, PairState>> next;
+        const std::vector<Touch>& now = gatherTouches();
+        std::vector<std::pair<PairKey, PairState>>& next = nextPairs;
+        next.clear();
         next.reserve(now.size());
-        std::vector<Event> ends, others;
+        // Callbacks may end pairs at once (removing objects) but never step: the buffers are
+        // taken while delivering so a nested use starts from empty ones.
+        std::vector<Event> ends = std::move(endBuf), others = std::move(otherBuf);
+        ends.clear();
+        others.clear();
         others.reserve(now.size());
         std::size_t i = 0, k = 0;
         while (i < pairs.size() || k < now.size()) {
@@ -919,9 +1092,11 @@ struct PhysicsWorld::Impl {
             others.push_back({phase, std::move(st)});
             ++k;
         }
-        pairs = std::move(next);
+        pairs.swap(next);
         for (const Event& e : ends) deliver(e);
         for (const Event& e : others) deliver(e);
+        endBuf = std::move(ends);
+        otherBuf = std::move(others);
     }
 
     /// Ends every pair of a collider at once (its object is being removed).
@@ -977,10 +1152,21 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    /// Whether any component of the object would hear the event (the common case in a big
+    /// scene is no: nothing is built for such a side).
+    static bool hasReceiver(const GameObject* o, std::uint32_t bit) {
+        if (o == nullptr) return false;
+        for (const auto& c : o->components())
+            if ((c->type().callbacks & bit) != 0) return true;
+        return false;
+    }
+
     static void deliverSide(const Event& e, bool sideA) {
         const PairState& st = e.st;
         GameObject* self = (sideA ? st.objA : st.objB).get();
         GameObject* selfBody = (sideA ? st.bodyObjA : st.bodyObjB).get();
+        const std::uint32_t bit = st.trigger ? kCbTrigger : kCbContact;
+        if (!hasReceiver(self, bit) && (selfBody == self || !hasReceiver(selfBody, bit))) return;
         GameObject* other = (sideA ? st.objB : st.objA).get();
         if (other == nullptr) return;
         Collision col;
@@ -1001,8 +1187,19 @@ struct PhysicsWorld::Impl {
 
     // --- Queries ------------------------------------------------------------------------
 
+    // A query brings the world up to date only when something could have changed since the
+    // last one: an object moved (the scene's pose stamp moved on), a collider or body joined or
+    // left, or a step ran. Edits of shape fields alone are picked up by the next step.
+    std::uint64_t queryPoseStamp = 0;
+    bool queryDirty = true;
+
     void prepareQuery() {
-        sync();
+        const std::uint64_t stamp = GameObject::latestPoseStamp();
+        if (queryDirty || stamp != queryPoseStamp) {
+            sync(true);
+            queryPoseStamp = GameObject::latestPoseStamp();
+            queryDirty = false;
+        }
         if (aabbsStale) {
             world.updateAabbs();
             aabbsStale = false;
@@ -1060,12 +1257,16 @@ void PhysicsWorld::setLayerCollision(int layerA, int layerB, bool collide) {
         w.removeCollisionObject(c->object.get());
         w.addCollisionObject(c->object.get(), btBroadphaseProxy::AllFilter,
                              btBroadphaseProxy::AllFilter);
+        impl_->stir(*c);
     }
     for (auto& b : impl_->bodies) {
         if (!b->inWorld || !b->rb) continue;
         w.removeRigidBody(b->rb.get());
         w.addRigidBody(b->rb.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
-        b->rb->forceActivationState(DISABLE_DEACTIVATION);
+        if (b->kinematic)
+            b->rb->forceActivationState(DISABLE_DEACTIVATION);
+        else
+            b->rb->activate(true);
     }
 }
 
@@ -1085,14 +1286,19 @@ void PhysicsWorld::setGravity(const Vec3& g) {
     }
     impl_->world.setGravity(bt(g));
     for (auto& b : impl_->bodies)
-        if (b->rb && b->gravity) b->rb->setGravity(bt(g));
+        if (b->rb && b->gravity) {
+            b->rb->setGravity(bt(g));
+            if (!b->kinematic) b->rb->activate(true);
+        }
 }
 
 void PhysicsWorld::physicsStep(float dt) {
     Impl& m = *impl_;
+    m.queryDirty = true;
     m.sync();
     // maxSubSteps 0: exactly one step of dt (the default would run fixed 1/60 s sub-steps).
     m.world.stepSimulation(dt, 0);
+    m.settleStirred();
     m.writeBack();
     m.reportContacts();
 }
@@ -1208,23 +1414,40 @@ int PhysicsWorld::bodyCount() const {
     return n;
 }
 
+int PhysicsWorld::sleepingBodyCount() const {
+    int n = 0;
+    for (auto& b : impl_->bodies)
+        if (b->comp != nullptr && b->rb && b->inWorld && !b->rb->isActive()) ++n;
+    return n;
+}
+
+bool PhysicsWorld::isSleeping(const RigidBody& body) const {
+    const BodyRec* b = Access::rec(const_cast<RigidBody&>(body));
+    return b != nullptr && b->rb && b->inWorld && !b->rb->isActive();
+}
+
 int PhysicsWorld::touchingPairCount() const {
     return static_cast<int>(impl_->pairs.size());
 }
 
 void PhysicsWorld::attach(Collider& c) {
+    impl_->queryDirty = true;
     impl_->attachCollider(c);
 }
 void PhysicsWorld::detach(Collider& c) {
+    impl_->queryDirty = true;
     impl_->detachCollider(c);
 }
 void PhysicsWorld::destroyed(Collider& c) {
+    impl_->queryDirty = true;
     if (c.physicsId() != 0 && c.gameObject().isBeingRemoved()) impl_->endPairsNow(c.physicsId());
 }
 void PhysicsWorld::attach(RigidBody& b) {
+    impl_->queryDirty = true;
     impl_->attachBody(b);
 }
 void PhysicsWorld::detach(RigidBody& b) {
+    impl_->queryDirty = true;
     impl_->detachBody(b);
 }
 

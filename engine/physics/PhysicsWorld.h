@@ -33,6 +33,8 @@
 // body's object, that overrides the callback, is not being removed and whose object is active
 // in the hierarchy (the component's own enabled flag does not matter). `other` / the
 // Collision describe the other side: its collider's object, its collider and its body.
+// Pairs are tracked only while a side has such a component (on the collider's object or its
+// body's object); a receiver added during a contact hears it start at the next step.
 // Callbacks may change anything, including physics: events are gathered before any is
 // delivered, and changes reach Bullet at the next step or query, never while Bullet iterates.
 //
@@ -48,7 +50,23 @@
 // side gets End/Leave naming it, the removed object's own behaviours get nothing. A scene load
 // removes objects the same way, so objects kept across loads hear the ends.
 //
-// Bodies never sleep: every reporting pair is evaluated every step.
+// SLEEP. A dynamic body that has moved slower than 0.8 m/s and turned slower than 1 rad/s for
+// 2 s falls asleep together with the bodies it touches: it is not simulated, its object is not
+// written and its velocity reads 0, until it is woken. Its contacts and overlaps keep going as
+// they were (Lasting/Stay every step, no End) while nothing near it moves. A sleeping body
+// wakes, at the next physics step or query, when:
+//   - game code sets its velocity or angular velocity, adds a force or an explosion force,
+//     changes its drag, gravity flag or frozen rotation, or the world's gravity changes;
+//   - its object is moved by game code (a teleport), or the body is rebuilt (mass, kinematic
+//     flag, colliders changed);
+//   - an awake body touches it (Bullet's islands), or a kinematic body has a contact with it;
+//   - a kinematic body or a static collider moved by its transform sweeps (old and new bounds
+//     together) over its bounds, so a transform-driven wall pushes a resting crate;
+//   - a collider or body whose bounds overlap it leaves the world (removed, disabled, reshaped,
+//     turned into a trigger or onto another body), so a crate whose support went away falls.
+// Kinematic bodies never sleep. A static collider (or a body's trigger collider) that was
+// added or moved has its pairs evaluated again in the next step, so zones moved over sleeping
+// bodies still report Enter and Leave.
 
 #include <cstdint>
 #include <limits>
@@ -120,6 +138,9 @@ public:
     bool layersCollide(int layerA, int layerB) const;
 
     // --- Queries (see the current transforms, also between steps) ---------------------------
+    // Queries see every pose change and every collider or body that joined or left since the
+    // last step. Edits of collider shape fields (size, radius, centre, trigger flag) are seen
+    // from the next physics step on.
 
     /// Every enabled collider that overlaps (touches or penetrates) the sphere, ordered by
     /// physicsId (creation order); colliders marked for removal (or on objects marked for
@@ -138,8 +159,12 @@ public:
     /// Colliders and bodies taking part now.
     int colliderCount() const;
     int bodyCount() const;
-    /// Pairs that were touching at the end of the last step.
+    /// Pairs that were touching at the end of the last step, counting only pairs in which a
+    /// side has a component with a contact or trigger callback (others are not tracked).
     int touchingPairCount() const;
+    /// Dynamic bodies asleep after the last step, and whether a given one is (see SLEEP above).
+    int sleepingBodyCount() const;
+    bool isSleeping(const RigidBody& body) const;
 
     // --- System hooks ---------------------------------------------------------------------------
 

@@ -292,6 +292,7 @@ std::unique_ptr<GameObject> Engine::cloneTree(const GameObject& source) {
             copy->owner_ = dst.get();
             comps[c.get()] = copy.get();
             copies.push_back(copy.get());
+            if (copy->callbacks_ & (kCbContact | kCbTrigger)) ++dst->physicsReceivers_;
             dst->components_.push_back(std::move(copy));
         }
         GameObject* placed = dst.get();
@@ -432,7 +433,10 @@ void Engine::flushRemovals() {
             teardownComponent(*c);
             auto& list = c->owner_->components_;
             auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
-            if (it != list.end()) list.erase(it);
+            if (it != list.end()) {
+                if (c->callbacks_ & (kCbContact | kCbTrigger)) --c->owner_->physicsReceivers_;
+                list.erase(it);
+            }
         }
         std::vector<Ref<GameObject>> objs;
         objs.swap(pendingObjects_);

@@ -155,7 +155,13 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPose) {
 // across reparenting, which stamps the moved object).
 static std::uint64_t gPoseStamp = 0;
 
-void GameObject::markPoseDirty() { poseVersion_ = ++gPoseStamp; }
+void GameObject::markPoseDirty() {
+    poseVersion_ = ++gPoseStamp;
+}
+
+std::uint64_t GameObject::latestPoseStamp() {
+    return gPoseStamp;
+}
 
 std::uint64_t GameObject::poseVersion() const {
     std::uint64_t v = 0;
@@ -254,6 +260,7 @@ void GameObject::rotateAround(const Vec3& point, const Vec3& axis, float angleDe
 Component& GameObject::attachComponent(std::unique_ptr<Component> c) {
     Component& ref = *c;
     c->owner_ = this;
+    if (c->callbacks_ & (kCbContact | kCbTrigger)) ++physicsReceivers_;
     components_.push_back(std::move(c));
     if (activeInHierarchy_) engine_->activateComponent(ref);
     return ref;

@@ -60,7 +60,9 @@ public:
     GameObject* parent() const { return parent_; }
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
     std::size_t childCount() const { return children_.size(); }
-    GameObject* child(std::size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
+    GameObject* child(std::size_t i) const {
+        return i < children_.size() ? children_[i].get() : nullptr;
+    }
     /// Direct child with this name, or null.
     GameObject* findChild(std::string_view name) const;
     /// Descendant by a '/'-separated path of names relative to this object ("Panel/Button").
@@ -117,6 +119,8 @@ public:
     /// Counter bumped by every pose change of this object or an ancestor; physics uses it to
     /// notice transform-driven moves.
     std::uint64_t poseVersion() const;
+    /// The newest pose stamp of any object: unchanged means no object has moved since.
+    static std::uint64_t latestPoseStamp();
 
     // --- Components -----------------------------------------------------------------------------
 
@@ -178,6 +182,10 @@ public:
     /// First component whose type has this registered name, or null.
     Component* getComponentByTypeName(std::string_view typeName) const;
 
+    /// True while some component of this object (marked for removal or not) overrides a contact
+    /// or trigger callback. Physics tracks only pairs in which a side can hear of them.
+    bool hasPhysicsReceivers() const { return physicsReceivers_ > 0; }
+
     /// Calls the bindable operation `op` on every component of this object that has one;
     /// returns how many were called (0 logs nothing: the caller decides).
     int sendMessage(std::string_view op, const OpArg& arg = {});
@@ -220,6 +228,7 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
     std::uint64_t poseVersion_ = 0;
+    int physicsReceivers_ = 0;
 };
 
 }  // namespace jb
