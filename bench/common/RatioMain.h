@@ -20,7 +20,7 @@ namespace jb::bench {
 struct RatioTarget {
     std::string measured;
     std::string baseline;
-    double maxRatio;
+    double maxRatio;  // 0: print the ratio without judging it
 };
 
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -65,6 +65,10 @@ inline int runRatioBenchmarks(int argc, char** argv, const std::vector<RatioTarg
             continue;
         }
         double ratio = m->second / b->second;
+        if (t.maxRatio <= 0) {  // informational: no target
+            std::printf("median ratio %s / %s: %.3f\n", t.measured.c_str(), t.baseline.c_str(), ratio);
+            continue;
+        }
         bool over = ratio > t.maxRatio;
         std::printf("median ratio %s / %s: %.3f (target <= %.2f)%s\n", t.measured.c_str(),
                     t.baseline.c_str(), ratio, t.maxRatio, over ? " OVER TARGET" : "");

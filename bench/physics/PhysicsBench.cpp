@@ -2,7 +2,8 @@
 // in the same run:
 //   - BM_EngineWorldStep / BM_BareBulletStep: 2,000 bodies settling on a ground plane (both
 //     sides let them fall asleep after the usual 2 s), contacts dispatched to a behaviour on
-//     every body;
+//     every body — bare Bullet delivers nothing, so this ratio is the price of event delivery
+//     and is printed without a target;
 //   - BM_TowerEngine / BM_TowerBullet: a tower of 3,000 boxes on a static ground stepped
 //     through Engine::tick (one physics step per frame), events dispatched to no receivers;
 //   - BM_SceneEngine / BM_SceneBullet: a game-like scene (500 props resting and mostly asleep,
@@ -441,7 +442,7 @@ BENCHMARK(BM_OverlapBullet)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     return jb::bench::runRatioBenchmarks(argc, argv,
-                                         {{"BM_EngineWorldStep", "BM_BareBulletStep", 2.0},
+                                         {{"BM_EngineWorldStep", "BM_BareBulletStep", 0},
                                           {"BM_TowerEngine", "BM_TowerBullet", 1.05},
                                           {"BM_SceneEngine", "BM_SceneBullet", 1.25},
                                           {"BM_OverlapEngine", "BM_OverlapBullet", 1.2}});

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -54,7 +57,7 @@ struct ColliderRec : Owner {
     bool hasValid = false;
     bool forceRebuild = false;
     float volume = 0;
-    std::unique_ptr<btCollisionShape> shape;
+    std::shared_ptr<btCollisionShape> shape;  // shared by colliders of the same built shape
 
     /// Static and trigger colliders are objects of their own; a solid collider of a body is a
     /// child (childIndex) of the body's compound, at `rel` from the body's object.
@@ -393,7 +396,62 @@ struct PhysicsWorld::Impl {
     bool syncing = false;
     std::vector<std::pair<PairKey, PairState>> pairs;  // sorted by key
     // Shapes replaced during a sync stay alive until it ends: compounds may still point at them.
-    std::vector<std::unique_ptr<btCollisionShape>> retired;
+    std::vector<std::shared_ptr<btCollisionShape>> retired;
+
+    // Colliders with the same built shape (kind, dimensions, scale) share one Bullet shape, as
+    // hand-written Bullet code does: thousands of identical crates then touch one shape's
+    // memory instead of thousands.
+    struct ShapeKey {
+        int kind;
+        std::uint32_t dims[4];
+        auto operator<=>(const ShapeKey&) const = default;
+    };
+    std::map<ShapeKey, std::weak_ptr<btCollisionShape>> shapeCache;
+    std::map<ShapeKey, float> shapeVolumes;
+
+    std::shared_ptr<btCollisionShape> sharedShape(const ColliderShape& s, const Vec3& scale,
+                                                  float& volume) {
+        auto bits = [](float f) {
+            std::uint32_t u;
+            std::memcpy(&u, &f, sizeof u);
+            return u;
+        };
+        const Vec3 sc = glm::abs(scale);
+        ShapeKey key{static_cast<int>(s.kind), {0, 0, 0, 0}};
+        // The key is made of the dimensions makeShape builds, so equal keys mean equal shapes.
+        switch (s.kind) {
+            case ColliderShape::Kind::Box: {
+                const Vec3 half = glm::max(glm::abs(s.size) * sc * 0.5f, Vec3(kMinExtent));
+                key.dims[0] = bits(half.x);
+                key.dims[1] = bits(half.y);
+                key.dims[2] = bits(half.z);
+                break;
+            }
+            case ColliderShape::Kind::Sphere:
+                key.dims[0] = bits(std::max(s.radius * std::max({sc.x, sc.y, sc.z}), kMinExtent));
+                break;
+            case ColliderShape::Kind::Capsule: {
+                const int a = std::clamp(s.direction, 0, 2);
+                const float sideScale = std::max(sc[(a + 1) % 3], sc[(a + 2) % 3]);
+                const float r = std::max(s.radius * sideScale, kMinExtent);
+                key.dims[0] = bits(r);
+                key.dims[1] = bits(std::max(0.0f, s.height * sc[a] - 2 * r));
+                key.dims[2] = static_cast<std::uint32_t>(a);
+                break;
+            }
+        }
+        auto it = shapeCache.find(key);
+        if (it != shapeCache.end()) {
+            if (auto shape = it->second.lock()) {
+                volume = shapeVolumes[key];
+                return shape;
+            }
+        }
+        std::shared_ptr<btCollisionShape> shape = makeShape(s, scale, volume);
+        shapeCache[key] = shape;
+        shapeVolumes[key] = volume;
+        return shape;
+    }
     // Static objects marked active until the end of the next step.
     std::vector<ColliderRec*> stirred;
     // Buffers reused from step to step.
@@ -694,7 +752,7 @@ struct PhysicsWorld::Impl {
             c.forceRebuild = false;
             if (reshape || !c.shape) {
                 if (c.shape) retired.push_back(std::move(c.shape));
-                c.shape = makeShape(s, scale, c.volume);
+                c.shape = sharedShape(s, scale, c.volume);
                 c.builtScale = scale;
                 c.hasShape = true;
             }
