@@ -306,8 +306,10 @@ void ScriptRunner::addBuiltins() {
                         2, 3, true, [objectAt, this](CommandContext& ctx) {
                             GameObject* o = objectAt(ctx, ctx.args[0]);
                             if (o == nullptr) return;
-                            std::string type, op = ctx.args[1];
-                            splitMember(ctx.args[1], type, op) || (op = ctx.args[1], true);
+                            // "Type.Op" names one component type; a bare "Op" goes to every
+                            // component of the object that has it.
+                            std::string type, op;
+                            if (!splitMember(ctx.args[1], type, op)) op = ctx.args[1];
                             OpArg arg;
                             if (ctx.args.size() == 3) {
                                 const std::string& a = ctx.args[2];

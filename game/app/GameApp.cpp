@@ -54,9 +54,7 @@ void GameApp::installServices(const AppOptions& options) {
     PhysicsWorld::install(e);
     installAnimation(e);
     animControllerLibrary(e).setContentRoot(contentDir_);
-    AudioSystem::install(e);
-    AudioSystem* audio = e.extension<AudioSystem>();
-    audio->clips().loadDirectory(contentDir_ + "/sounds");
+    AudioSystem::install(e).clips().loadDirectory(contentDir_ + "/sounds");
     auto& loc = e.emplaceExtension<Localization>();
     loc.loadDirectory(contentDir_ + "/strings");
     UiSystem::install(e);

@@ -310,6 +310,10 @@ void DinoSaurController::onHuman(GameObject& t) {
     setActive(BloodParticles, true);
     removeBody(engine(), t);
     bite();
+    carryPersonAway(t);
+}
+
+void DinoSaurController::carryPersonAway(GameObject& t) {
     seizeCamera();
     carryTo(t, MouthObj);
     biteSound();
@@ -333,12 +337,7 @@ void DinoSaurController::onArmyMan(GameObject& t) {
     removeCollider(engine(), t);
     setActive(BloodParticles, true);
     removeBody(engine(), t);
-    seizeCamera();
-    carryTo(t, MouthObj);
-    biteSound();
-    eatingPose();
-    bigReward();
-    startRoutine(Delay(t.ref()));
+    carryPersonAway(t);
 }
 
 void DinoSaurController::onLastAnimal(GameObject& t) {

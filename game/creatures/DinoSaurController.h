@@ -183,6 +183,9 @@ private:
     void carryTo(GameObject& target, const Ref<GameObject>& anchor);
     void eatingPose();
     void bigReward();
+    /// The common end of seizing a person or a soldier: eating camera, carried in MouthObj,
+    /// bite sound, eating pose, 50 gold, then the eating sequence (Delay).
+    void carryPersonAway(GameObject& t);
     void smallReward();
     /// Gives t a body (once), pushes it along pushDirection() and pays the small reward.
     void pushAway(GameObject& t, float strength);
