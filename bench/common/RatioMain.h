@@ -2,9 +2,12 @@
 // A main() for benchmarks judged by a ratio of medians measured in the same run: each pair
 // names a benchmark and its baseline, with the largest ratio allowed. Runs with 15 interleaved
 // repetitions unless --benchmark_repetitions is given, prints the usual table and then one line
-// per pair; exits 1 when a ratio is over its target.
+// per pair; exits 1 when a ratio is over its target. The process keeps to the CPU it started
+// on: a move to another core costs the side with more data more, which is noise, not a
+// difference between the two.
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,17 +32,30 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
     std::map<std::string, double> medians;
 };
 
+/// Keeps this process on the CPU it runs on now (best effort: nothing happens where it fails).
+inline void stayOnThisCpu() {
+    const int cpu = sched_getcpu();
+    if (cpu < 0) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    if (sched_setaffinity(0, sizeof set, &set) == 0) std::printf("running on CPU %d\n", cpu);
+}
+
 inline int runRatioBenchmarks(int argc, char** argv, const std::vector<RatioTarget>& targets) {
     log::setStderrEnabled(false);
+    stayOnThisCpu();
     std::vector<char*> args(argv, argv + argc);
     bool repetitionsGiven = false;
     for (int i = 1; i < argc; ++i)
-        repetitionsGiven = repetitionsGiven || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+        repetitionsGiven =
+            repetitionsGiven || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
     // Medians need repetitions; interleaving spreads machine noise over both sides alike.
     std::string reps = "--benchmark_repetitions=15";
     std::string interleave = "--benchmark_enable_random_interleaving=true";
@@ -66,7 +82,8 @@ inline int runRatioBenchmarks(int argc, char** argv, const std::vector<RatioTarg
         }
         double ratio = m->second / b->second;
         if (t.maxRatio <= 0) {  // informational: no target
-            std::printf("median ratio %s / %s: %.3f\n", t.measured.c_str(), t.baseline.c_str(), ratio);
+            std::printf("median ratio %s / %s: %.3f\n", t.measured.c_str(), t.baseline.c_str(),
+                        ratio);
             continue;
         }
         bool over = ratio > t.maxRatio;

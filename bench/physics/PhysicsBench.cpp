@@ -5,7 +5,8 @@
 //     every body — bare Bullet delivers nothing, so this ratio is the price of event delivery
 //     and is printed without a target;
 //   - BM_TowerEngine / BM_TowerBullet: a tower of 3,000 boxes on a static ground stepped
-//     through Engine::tick (one physics step per frame), events dispatched to no receivers;
+//     through Engine::tick (one physics step per frame), events dispatched to no receivers,
+//     the same 50 steps on both sides;
 //   - BM_SceneEngine / BM_SceneBullet: a game-like scene (500 props resting and mostly asleep,
 //     20 kinematic movers driven by their transforms through the props' area, 20 static
 //     trigger zones on the movers' paths) with the event pass and a counting receiver;
@@ -150,6 +151,9 @@ BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMillisecond);
 constexpr int kTowerSide = 10;    // columns per side
 constexpr int kTowerLevels = 30;  // boxes per column
 constexpr int kTowerSettle = 20;
+// Both sides step the same window of the tower's life (it starts to topple after ~60 steps, and
+// a step then costs more), so each repetition times the same 50 steps from a fresh tower.
+constexpr int kTowerSteps = 50;
 
 jb::Vec3 towerSlot(int i) {
     const int column = i % (kTowerSide * kTowerSide), level = i / (kTowerSide * kTowerSide);
@@ -174,7 +178,7 @@ void BM_TowerEngine(benchmark::State& state) {
     state.counters["awake"] = world.bodyCount() - world.sleepingBodyCount();
     state.counters["touching"] = world.touchingPairCount();
 }
-BENCHMARK(BM_TowerEngine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TowerEngine)->Unit(benchmark::kMillisecond)->Iterations(kTowerSteps);
 
 void BM_TowerBullet(benchmark::State& state) {
     RawWorld raw;
@@ -189,7 +193,7 @@ void BM_TowerBullet(benchmark::State& state) {
     for (btRigidBody* b : bodies) awake += b->isActive() ? 1 : 0;
     state.counters["awake"] = awake;
 }
-BENCHMARK(BM_TowerBullet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TowerBullet)->Unit(benchmark::kMillisecond)->Iterations(kTowerSteps);
 
 // --- A game-like scene --------------------------------------------------------------------------
 

@@ -8,6 +8,8 @@
 #ifndef GLM_FORCE_XYZW_ONLY
 #define GLM_FORCE_XYZW_ONLY
 #endif
+#include <cmath>
+
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -44,7 +46,11 @@ Vec3 moveTowards(const Vec3& current, const Vec3& target, float maxDelta);
 /// Linear interpolation with t clamped to 0..1.
 float lerpClamped(float a, float b, float t);
 /// True when every component is finite.
-bool isFinite(const Vec3& v);
-bool isFinite(const Quat& q);
+inline bool isFinite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+inline bool isFinite(const Quat& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 
 }  // namespace jb

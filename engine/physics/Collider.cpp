@@ -31,59 +31,16 @@ void Collider::onDestroy() {
     if (PhysicsWorld* w = worldOf(*this)) w->destroyed(*this);
 }
 
-ColliderShape BoxCollider::shape() const {
-    ColliderShape s;
-    s.kind = ColliderShape::Kind::Box;
-    s.center = center;
-    s.size = size;
-    return s;
-}
-
-void BoxCollider::restoreShape(const ColliderShape& valid) {
-    center = valid.center;
-    size = valid.size;
-}
-
 void BoxCollider::describe(TypeBuilder<BoxCollider>& t) {
     t.name("BoxCollider");
     describeCommon(t);
     t.field("size", &BoxCollider::size);
 }
 
-ColliderShape SphereCollider::shape() const {
-    ColliderShape s;
-    s.kind = ColliderShape::Kind::Sphere;
-    s.center = center;
-    s.radius = radius;
-    return s;
-}
-
-void SphereCollider::restoreShape(const ColliderShape& valid) {
-    center = valid.center;
-    radius = valid.radius;
-}
-
 void SphereCollider::describe(TypeBuilder<SphereCollider>& t) {
     t.name("SphereCollider");
     describeCommon(t);
     t.field("radius", &SphereCollider::radius);
-}
-
-ColliderShape CapsuleCollider::shape() const {
-    ColliderShape s;
-    s.kind = ColliderShape::Kind::Capsule;
-    s.center = center;
-    s.radius = radius;
-    s.height = height;
-    s.direction = direction;
-    return s;
-}
-
-void CapsuleCollider::restoreShape(const ColliderShape& valid) {
-    center = valid.center;
-    radius = valid.radius;
-    height = valid.height;
-    direction = valid.direction;
 }
 
 void CapsuleCollider::describe(TypeBuilder<CapsuleCollider>& t) {

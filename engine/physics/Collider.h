@@ -42,22 +42,27 @@ struct ColliderShape {
 
 /// Base of every collider. Not added on its own: use BoxCollider, SphereCollider or
 /// CapsuleCollider. `getComponent<Collider>()` finds any of them.
-class Collider : public Component {
+///
+/// Colliders are cache-line aligned, and the shape is read without a virtual call: the physics
+/// world looks at every collider's fields at every step.
+class alignas(64) Collider : public Component {
 public:
     /// A trigger reports overlaps (onTriggerEnter/Stay/Leave) and never pushes anything.
     bool isTrigger = false;
     /// Centre of the shape in the object's local space.
     Vec3 center{0};
 
-    Collider() = default;
     /// A copy (template instantiation) keeps the fields and starts outside any world.
     Collider(const Collider& other)
-        : Component(other), isTrigger(other.isTrigger), center(other.center) {}
+        : Component(other), isTrigger(other.isTrigger), center(other.center), kind_(other.kind_) {}
 
+    ColliderShape::Kind kind() const { return kind_; }
     /// The shape as currently set.
-    virtual ColliderShape shape() const = 0;
+    inline ColliderShape shape() const;
+    /// Whether the fields equal a shape of this collider's kind.
+    inline bool matches(const ColliderShape& s) const;
     /// Puts back the last valid shape values after the world refused the current ones.
-    virtual void restoreShape(const ColliderShape& valid) = 0;
+    inline void restoreShape(const ColliderShape& valid);
 
     /// Creation order of this collider within its world (0 until it first took part). Queries
     /// and event dispatch order by it.
@@ -67,10 +72,14 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
+protected:
+    explicit Collider(ColliderShape::Kind kind) : kind_(kind) {}
+
 private:
     friend struct physics_detail::Access;
-    std::uint64_t physicsId_ = 0;
+    ColliderShape::Kind kind_;
     physics_detail::ColliderRec* rec_ = nullptr;
+    std::uint64_t physicsId_ = 0;
 };
 
 /// An oriented box.
@@ -79,8 +88,7 @@ public:
     /// Full edge lengths in local units.
     Vec3 size{1};
 
-    ColliderShape shape() const override;
-    void restoreShape(const ColliderShape& valid) override;
+    BoxCollider() : Collider(ColliderShape::Kind::Box) {}
     static void describe(TypeBuilder<BoxCollider>& t);
 };
 
@@ -89,8 +97,7 @@ class SphereCollider : public Collider {
 public:
     float radius = 0.5f;
 
-    ColliderShape shape() const override;
-    void restoreShape(const ColliderShape& valid) override;
+    SphereCollider() : Collider(ColliderShape::Kind::Sphere) {}
     static void describe(TypeBuilder<SphereCollider>& t);
 };
 
@@ -103,9 +110,64 @@ public:
     /// 0 along x, 1 along y, 2 along z.
     int direction = 1;
 
-    ColliderShape shape() const override;
-    void restoreShape(const ColliderShape& valid) override;
+    CapsuleCollider() : Collider(ColliderShape::Kind::Capsule) {}
     static void describe(TypeBuilder<CapsuleCollider>& t);
 };
+
+ColliderShape Collider::shape() const {
+    ColliderShape s;
+    s.kind = kind_;
+    s.center = center;
+    switch (kind_) {
+        case ColliderShape::Kind::Box:
+            s.size = static_cast<const BoxCollider*>(this)->size;
+            break;
+        case ColliderShape::Kind::Sphere:
+            s.radius = static_cast<const SphereCollider*>(this)->radius;
+            break;
+        case ColliderShape::Kind::Capsule: {
+            const auto* c = static_cast<const CapsuleCollider*>(this);
+            s.radius = c->radius;
+            s.height = c->height;
+            s.direction = c->direction;
+            break;
+        }
+    }
+    return s;
+}
+
+bool Collider::matches(const ColliderShape& s) const {
+    if (s.kind != kind_ || s.center != center) return false;
+    switch (kind_) {
+        case ColliderShape::Kind::Box:
+            return static_cast<const BoxCollider*>(this)->size == s.size;
+        case ColliderShape::Kind::Sphere:
+            return static_cast<const SphereCollider*>(this)->radius == s.radius;
+        case ColliderShape::Kind::Capsule: {
+            const auto* c = static_cast<const CapsuleCollider*>(this);
+            return c->radius == s.radius && c->height == s.height && c->direction == s.direction;
+        }
+    }
+    return false;
+}
+
+void Collider::restoreShape(const ColliderShape& valid) {
+    center = valid.center;
+    switch (kind_) {
+        case ColliderShape::Kind::Box:
+            static_cast<BoxCollider*>(this)->size = valid.size;
+            break;
+        case ColliderShape::Kind::Sphere:
+            static_cast<SphereCollider*>(this)->radius = valid.radius;
+            break;
+        case ColliderShape::Kind::Capsule: {
+            auto* c = static_cast<CapsuleCollider*>(this);
+            c->radius = valid.radius;
+            c->height = valid.height;
+            c->direction = valid.direction;
+            break;
+        }
+    }
+}
 
 }  // namespace jb

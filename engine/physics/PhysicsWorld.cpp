@@ -9,6 +9,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -40,50 +42,105 @@ struct Owner {
     Kind kind;
 };
 
+// The records are cache-line aligned, with what every sync reads in the first line (the
+// collider's shape in the second), and come from pools of contiguous blocks: with thousands of
+// bodies the per-step passes are bound by memory traffic, not by arithmetic, and records made
+// one after another then lie one after another.
+
+/// Fixed-size blocks for one record type, carved from 256-record chunks; freed blocks are
+/// reused first. Used through the records' own operator new and delete.
+template <std::size_t Size, std::size_t Align>
+class RecordPool {
+public:
+    static void* allocate() {
+        RecordPool& p = instance();
+        std::lock_guard<std::mutex> lock(p.mutex_);
+        if (p.free_ != nullptr) {
+            Free* f = p.free_;
+            p.free_ = f->next;
+            return f;
+        }
+        if (p.used_ == kChunk) {
+            p.chunks_.emplace_back(new (std::align_val_t{Align}) Block[kChunk]);
+            p.used_ = 0;
+        }
+        return &p.chunks_.back()[p.used_++];
+    }
+    static void release(void* block) {
+        RecordPool& p = instance();
+        std::lock_guard<std::mutex> lock(p.mutex_);
+        auto* f = static_cast<Free*>(block);
+        f->next = p.free_;
+        p.free_ = f;
+    }
+
+private:
+    static constexpr std::size_t kChunk = 256;
+    struct alignas(Align) Block {
+        unsigned char bytes[Size];
+    };
+    struct Free {
+        Free* next;
+    };
+    struct ChunkDelete {
+        void operator()(Block* b) const { ::operator delete[](b, std::align_val_t{Align}); }
+    };
+    // Never destroyed: records may be freed by worlds that outlive static destruction.
+    static RecordPool& instance() {
+        static RecordPool* pool = new RecordPool;
+        return *pool;
+    }
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Block[], ChunkDelete>> chunks_;
+    std::size_t used_ = kChunk;
+    Free* free_ = nullptr;
+};
+
+/// Gives a record type pooled storage.
+template <class T>
+struct Pooled {
+    static void* operator new(std::size_t size) {
+        static_assert(sizeof(T) % alignof(T) == 0);
+        (void)size;
+        return RecordPool<sizeof(T), alignof(T)>::allocate();
+    }
+    static void operator delete(void* p) { RecordPool<sizeof(T), alignof(T)>::release(p); }
+};
+
 /// A collider taking part in the world (or just left it: comp is null until the next sync).
-struct ColliderRec : Owner {
+struct alignas(64) ColliderRec : Owner, Pooled<ColliderRec> {
     ColliderRec() : Owner(Kind::Collider) {}
-    std::uint64_t id = 0;
-    Collider* comp = nullptr;
-    GameObject* obj = nullptr;
-    Ref<GameObject> objRef;
-
-    // The shape as built, and the last valid values (put back when a field goes bad).
-    ColliderShape built;
-    bool builtTrigger = false;
-    Vec3 builtScale{1};
     bool hasShape = false;
-    ColliderShape valid;
-    bool hasValid = false;
     bool forceRebuild = false;
-    float volume = 0;
-    std::shared_ptr<btCollisionShape> shape;  // shared by colliders of the same built shape
-
-    /// Static and trigger colliders are objects of their own; a solid collider of a body is a
-    /// child (childIndex) of the body's compound, at `rel` from the body's object.
-    BodyRec* owner = nullptr;
-    std::unique_ptr<btCollisionObject> object;
+    bool builtTrigger = false;
+    /// The own object is in the world (static and trigger colliders).
     bool inWorld = false;
-    int childIndex = -1;
-    btTransform rel = btTransform::getIdentity();
-
-    std::uint64_t poseVersion = ~0ull;
-    const GameObject* parent = nullptr;
     /// The own object is marked active until the end of the next step (it was added or moved),
     /// so that its pairs with sleeping bodies are evaluated again.
     bool stirred = false;
+    int word = -1;  // the own object's filter word
+    Collider* comp = nullptr;
+    GameObject* obj = nullptr;
+    BodyRec* owner = nullptr;
+    const GameObject* parent = nullptr;
+    std::uint64_t poseVersion = ~0ull;
+    std::uint64_t id = 0;
+    /// The shape as built; also the last valid values, put back when a field goes bad.
+    ColliderShape built;
+
+    Vec3 builtScale{1};
+    float volume = 0;
+    Ref<GameObject> objRef;
+    std::shared_ptr<btCollisionShape> shape;  // shared by colliders of the same built shape
+    /// Static and trigger colliders are objects of their own; a solid collider of a body is a
+    /// child (childIndex) of the body's compound, at `rel` from the body's object.
+    std::unique_ptr<btCollisionObject> object;
+    int childIndex = -1;
+    btTransform rel = btTransform::getIdentity();
 };
 
-struct BodyRec : Owner {
+struct alignas(64) BodyRec : Owner, Pooled<BodyRec> {
     BodyRec() : Owner(Kind::Body) {}
-    std::uint64_t id = 0;
-    RigidBody* comp = nullptr;
-    GameObject* obj = nullptr;
-
-    std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btRigidBody> rb;
-    std::vector<ColliderRec*> children;  // in compound order
-    btVector3 com{0, 0, 0};              // centre of mass in the object's frame (world units)
     bool inWorld = false;
     bool dirty = true;
     /// The body uses its only collider's shape directly instead of the compound (the child
@@ -91,15 +148,46 @@ struct BodyRec : Owner {
     bool direct = false;
     /// The body was awake after the last step (its pose and velocity were written back).
     bool awake = true;
-
     // Parameters as built (validated).
-    float mass = 1, drag = 0, angularDrag = 0.05f;
     bool kinematic = false, gravity = true, freeze = false;
-
-    std::uint64_t poseVersion = ~0ull;
+    /// The centre of mass is the object's origin.
+    bool centred = true;
+    int word = -1;  // the body's filter word
+    RigidBody* comp = nullptr;
+    GameObject* obj = nullptr;
+    std::unique_ptr<btRigidBody> rb;
     const GameObject* parent = nullptr;
+    /// The object's pose version as the body last saw it, and as the write-back left it.
+    std::uint64_t poseVersion = ~0ull;
+    std::uint64_t writtenVersion = ~0ull;
+
+    float mass = 1, drag = 0, angularDrag = 0.05f;
+    std::uint32_t syncPass = 0;  // the last sync that looked at the body
     int depth = 0;
+    btVector3 com{0, 0, 0};  // centre of mass in the object's frame (world units)
+    std::uint64_t id = 0;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderRec*> children;  // in compound order
 };
+
+// A body's velocities are read from Bullet: the step does not copy them to the component.
+// A sleeping body reads 0.
+Vec3 simulatedVelocity(const BodyRec& b, const Vec3& fallback) {
+    if (!b.rb) return fallback;
+    if (!b.rb->isActive()) return Vec3{0};
+    const btVector3& v = b.rb->getLinearVelocity();
+    return {v.x(), v.y(), v.z()};
+}
+
+Vec3 simulatedAngularVelocity(const BodyRec& b, const Vec3& fallback) {
+    if (!b.rb) return fallback;
+    if (!b.rb->isActive()) return Vec3{0};
+    const btVector3& v = b.rb->getAngularVelocity();
+    return {v.x(), v.y(), v.z()};
+}
+
+/// Keeps a body's current velocities in its component when it leaves the world.
+void keepVelocities(RigidBody& b);
 
 /// Private access to the components' physics state.
 struct Access {
@@ -112,6 +200,11 @@ struct Access {
     static bool& velocityDirty(RigidBody& b) { return b.velocityDirty_; }
     static bool& angularDirty(RigidBody& b) { return b.angularDirty_; }
 };
+
+void keepVelocities(RigidBody& b) {
+    Access::velocity(b) = b.velocity();
+    Access::angularVelocity(b) = b.angularVelocity();
+}
 
 namespace {
 
@@ -266,41 +359,49 @@ ColliderRec* colliderOf(const btCollisionObject* o, int childIndex) {
     return nullptr;
 }
 
+// The filter word kept in every Bullet object's user index, so that the broad phase and the
+// dispatcher apply the pair rule and the layer matrix without following pointers: the layer
+// the side counts with, whether it has a body, and whether it is a body's own-object collider
+// (a trigger), which may belong to the same body as the other side. Words are set when an
+// object enters the world and refreshed at every sync; colliders and bodies that stop taking
+// part leave the world at the sync, before any step.
+constexpr int kLayerBits = 31;
+constexpr int kHasBody = 1 << 5;
+constexpr int kBodyObject = 1 << 6;
+
+int filterWord(int layer, bool hasBody, bool bodyObject) {
+    return (layer & kLayerBits) | (hasBody ? kHasBody : 0) | (bodyObject ? kBodyObject : 0);
+}
+
 /// Which object layers meet (both directions kept in step); all of them by default.
 struct LayerMatrix {
     std::uint32_t rows[32];
     LayerMatrix() {
         for (auto& r : rows) r = 0xffffffffu;
     }
-    bool collide(const Side& a, const Side& b) const {
-        if (a.obj == nullptr || b.obj == nullptr) return true;
-        const int la = a.obj->layer(), lb = b.obj->layer();
-        return (rows[la] >> lb) & 1u;
+    /// The pair rule and the matrix for two objects in the world.
+    bool meet(const btCollisionObject* a, const btCollisionObject* b) const {
+        const int wa = a->getUserIndex(), wb = b->getUserIndex();
+        if (((wa | wb) & kHasBody) == 0) return false;
+        if (((rows[wa & kLayerBits] >> (wb & kLayerBits)) & 1u) == 0) return false;
+        // Two sides with bodies, one of them a body's own object: maybe the same body.
+        if ((wa & wb & kHasBody) != 0 && ((wa | wb) & kBodyObject) != 0)
+            return pairReports(sideOf(a), sideOf(b));
+        return true;
     }
 };
 
-class Dispatcher : public btCollisionDispatcher {
-public:
-    using btCollisionDispatcher::btCollisionDispatcher;
-    const LayerMatrix* layers = nullptr;
-    // Applies the pair rule and the layer matrix. Like the default test, a pair of which
-    // neither side is active (sleeping bodies, static objects that did not move) is not
-    // evaluated again: its manifold keeps the last contact points, so it goes on reporting.
-    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-        if (!a->isActive() && !b->isActive()) return false;
-        const Side sa = sideOf(a), sb = sideOf(b);
-        return pairReports(sa, sb) && layers->collide(sa, sb) && a->checkCollideWith(b) &&
-               b->checkCollideWith(a);
-    }
-};
-
+// The pair rule and the layer matrix are applied once, when the broad phase forms a pair; an
+// object whose filter word changes (a layer change, the matrix changed) rejoins the broad phase
+// so that its pairs are formed again. The dispatcher is Bullet's own: a pair of which neither
+// side is active (sleeping bodies, static objects that did not move) is not evaluated again,
+// so its manifold keeps the last contact points and it goes on reporting.
 class PairFilter : public btOverlapFilterCallback {
 public:
     const LayerMatrix* layers = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        const Side a = sideOf(static_cast<btCollisionObject*>(p0->m_clientObject));
-        const Side b = sideOf(static_cast<btCollisionObject*>(p1->m_clientObject));
-        return pairReports(a, b) && layers->collide(a, b);
+        return layers->meet(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                            static_cast<const btCollisionObject*>(p1->m_clientObject));
     }
 };
 
@@ -367,7 +468,6 @@ struct PhysicsWorld::Impl {
         world.getDispatchInfo().m_deterministicOverlappingPairs = true;
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         filter.layers = &layers;
-        dispatcher.layers = &layers;
     }
     ~Impl() {
         for (auto& c : colliders)
@@ -379,7 +479,7 @@ struct PhysicsWorld::Impl {
     Engine& engine;
     LayerMatrix layers;  // before the filter and dispatcher that point at it
     btDefaultCollisionConfiguration config;
-    Dispatcher dispatcher{&config};
+    btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     PairFilter filter;
@@ -391,9 +491,14 @@ struct PhysicsWorld::Impl {
     std::uint64_t nextColliderId = 1;
     std::uint64_t nextBodyId = 1;
     bool bodiesChanged = false;
+    bool bodiesDirty = false;  // some body is to be rebuilt at the end of the sync
+    std::uint32_t syncPass = 0;
     bool departed = false;  // a collider or body left since the last sync
     bool aabbsStale = false;
     bool syncing = false;
+    /// Some collider's object or body's object had a contact or trigger receiver at the last
+    /// sync (nothing can add one between the sync and the end of a step).
+    bool anyHeard = false;
     std::vector<std::pair<PairKey, PairState>> pairs;  // sorted by key
     // Shapes replaced during a sync stay alive until it ends: compounds may still point at them.
     std::vector<std::shared_ptr<btCollisionShape>> retired;
@@ -454,8 +559,11 @@ struct PhysicsWorld::Impl {
     }
     // Static objects marked active until the end of the next step.
     std::vector<ColliderRec*> stirred;
+    // Colliders of bodies that are objects of their own (triggers), in id order.
+    std::vector<ColliderRec*> carried;
+    bool carriedChanged = false;
     // Buffers reused from step to step.
-    std::vector<BodyRec*> written;
+    std::vector<BodyRec*> written, rebuilt;
 
     // --- Sleep ----------------------------------------------------------------------------------
 
@@ -552,6 +660,7 @@ struct PhysicsWorld::Impl {
         rec->obj = &o;
         Access::rec(b) = rec.get();
         bodyByObject[&o] = rec.get();
+        markDirty(*rec);
         bodies.push_back(std::move(rec));
         bodiesChanged = true;
     }
@@ -559,6 +668,7 @@ struct PhysicsWorld::Impl {
     void detachBody(RigidBody& b) {
         BodyRec* rec = Access::rec(b);
         if (rec == nullptr) return;
+        keepVelocities(b);
         rec->comp = nullptr;
         departed = true;
         bodyByObject.erase(rec->obj);
@@ -575,21 +685,125 @@ struct PhysicsWorld::Impl {
         syncing = true;
         if (departed) purgeDeparted();
         departed = false;
-        if (!forQuery)
-            for (auto& b : bodies) checkBody(*b);
+        anyHeard = false;
         const bool ownersMayChange = bodiesChanged;
         bodiesChanged = false;
-        for (auto& c : colliders) checkCollider(*c, ownersMayChange);
-        rebuildDirtyBodies();
-        pushBodyPoses();
-        if (!forQuery) applyMotion();
+        // One pass over the colliders; a body is looked at right after its first collider,
+        // while the object is still in the cache. Bodies without a collider come after.
+        const std::uint32_t pass = ++syncPass;
+        std::size_t synced = 0;
+        const std::size_t count = colliders.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            prefetchCollider(i);
+            ColliderRec& c = *colliders[i];
+            checkCollider(c, ownersMayChange);
+            if (c.owner != nullptr && c.owner->syncPass != pass) {
+                syncBody(*c.owner, pass, forQuery);
+                ++synced;
+            }
+        }
+        if (synced != bodies.size())
+            for (auto& b : bodies)
+                if (b->syncPass != pass) syncBody(*b, pass, forQuery);
+        if (bodiesDirty) {
+            rebuildDirtyBodies();
+            if (!forQuery)
+                for (BodyRec* b : rebuilt) applyMotion(*b);
+        }
         retired.clear();
         syncing = false;
+    }
+
+    // The passes over thousands of records are bound by memory latency: the records a few
+    // places ahead are fetched while the current one is worked on.
+    static constexpr std::size_t kPrefetchRecords = 8, kPrefetchTargets = 4;
+
+    void prefetchCollider(std::size_t i) const {
+        if (i + kPrefetchRecords < colliders.size())
+            __builtin_prefetch(colliders[i + kPrefetchRecords].get());
+        if (i + kPrefetchTargets < colliders.size()) {
+            const ColliderRec& r = *colliders[i + kPrefetchTargets];
+            __builtin_prefetch(reinterpret_cast<const char*>(&r) + 64);
+            __builtin_prefetch(reinterpret_cast<const char*>(r.comp) + 64);
+            __builtin_prefetch(r.obj);
+            if (r.owner != nullptr) {
+                __builtin_prefetch(r.owner);
+                __builtin_prefetch(reinterpret_cast<const char*>(r.owner) + 64);
+            }
+        }
+        if (i + 2 < colliders.size()) {
+            const ColliderRec& r = *colliders[i + 2];
+            if (r.owner != nullptr && r.owner->comp != nullptr)
+                __builtin_prefetch(reinterpret_cast<const char*>(r.owner->comp) + 64);
+        }
+    }
+
+    void prefetchBody(std::size_t i) const {
+        if (i + kPrefetchRecords < bodies.size())
+            __builtin_prefetch(bodies[i + kPrefetchRecords].get());
+        if (i + kPrefetchTargets < bodies.size()) {
+            const BodyRec& b = *bodies[i + kPrefetchTargets];
+            __builtin_prefetch(b.obj);
+            if (b.rb) {
+                __builtin_prefetch(b.rb.get());
+                __builtin_prefetch(reinterpret_cast<const char*>(b.rb.get()) + 64);
+                __builtin_prefetch(reinterpret_cast<const char*>(b.rb.get()) + 0xc0);
+            }
+        }
+    }
+
+    /// A body's parameters, then (unless it is to be rebuilt, which takes both from its object
+    /// and component) the pose moved by game code and the motion set by it.
+    void syncBody(BodyRec& b, std::uint32_t pass, bool forQuery) {
+        b.syncPass = pass;
+        anyHeard = anyHeard || b.obj->hasPhysicsReceivers();
+        if (b.inWorld) refreshWord(b, *b.rb, filterWord(b.obj->layer(), true, false));
+        if (!forQuery) checkBody(b);
+        if (b.dirty) return;
+        pushBodyPose(b);
+        if (forQuery) return;
+        RigidBody& c = *b.comp;
+        if (Access::velocityDirty(c) || Access::angularDirty(c) ||
+            Access::pendingForce(c) != Vec3{0})
+            applyMotion(b);
+    }
+
+    /// Marks a body for rebuilding at the end of the sync.
+    void markDirty(BodyRec& b) {
+        b.dirty = true;
+        bodiesDirty = true;
+    }
+
+    /// Takes an object in the world out of the broad phase and puts it back, so that its pairs
+    /// are formed again under its current filter word and the current matrix.
+    void rejoin(ColliderRec& c) {
+        world.removeCollisionObject(c.object.get());
+        world.addCollisionObject(c.object.get(), btBroadphaseProxy::AllFilter,
+                                 btBroadphaseProxy::AllFilter);
+        stir(c);
+    }
+    void rejoin(BodyRec& b) {
+        world.removeRigidBody(b.rb.get());
+        world.addRigidBody(b.rb.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+        if (b.kinematic)
+            b.rb->forceActivationState(DISABLE_DEACTIVATION);
+        else
+            b.rb->activate(true);
+    }
+
+    /// The layer of an object in the world changed: it rejoins under the new word.
+    template <class Rec>
+    void refreshWord(Rec& r, btCollisionObject& o, int now) {
+        if (r.word == now) return;
+        r.word = now;
+        o.setUserIndex(now);
+        rejoin(r);
     }
 
     // What an object supported or held in place may have fallen asleep against it: wake it.
     void removeOwnObject(ColliderRec& c) {
         if (c.inWorld) {
+            carriedChanged = true;
             if (!c.builtTrigger) wakeAround(*c.object);
             world.removeCollisionObject(c.object.get());
         }
@@ -609,7 +823,7 @@ struct PhysicsWorld::Impl {
         for (auto& c : colliders) {
             if (c->comp != nullptr) continue;
             removeOwnObject(*c);
-            if (c->owner != nullptr && !c->builtTrigger) c->owner->dirty = true;
+            if (c->owner != nullptr && !c->builtTrigger) markDirty(*c->owner);
             c->owner = nullptr;
         }
         std::erase_if(colliders, [&](const std::unique_ptr<ColliderRec>& c) {
@@ -627,6 +841,7 @@ struct PhysicsWorld::Impl {
                     c->owner = nullptr;
                     c->forceRebuild = true;
                 }
+            carriedChanged = true;
         }
         if (any) {
             bodiesChanged = true;
@@ -649,16 +864,21 @@ struct PhysicsWorld::Impl {
 
     void checkBody(BodyRec& b) {
         RigidBody& c = *b.comp;
+        // The common case: nothing changed (the kept values are valid ones).
+        if (b.rb && c.mass == b.mass && c.drag == b.drag && c.angularDrag == b.angularDrag &&
+            c.isKinematic == b.kinematic && c.useGravity == b.gravity &&
+            c.freezeRotation == b.freeze)
+            return;
         refuse(c, c.mass, b.mass, "mass", std::isfinite(c.mass) && c.mass > 0);
         refuse(c, c.drag, b.drag, "drag", std::isfinite(c.drag) && c.drag >= 0);
         refuse(c, c.angularDrag, b.angularDrag, "angularDrag",
                std::isfinite(c.angularDrag) && c.angularDrag >= 0);
         if (!b.rb) {
-            b.dirty = true;
+            markDirty(b);
             return;
         }
         if (c.isKinematic != b.kinematic || c.mass != b.mass) {
-            b.dirty = true;
+            markDirty(b);
             return;
         }
         if (c.drag != b.drag || c.angularDrag != b.angularDrag || c.useGravity != b.gravity ||
@@ -709,15 +929,31 @@ struct PhysicsWorld::Impl {
         if (c.comp == nullptr) return;
         Collider& comp = *c.comp;
         GameObject& o = *c.obj;
+        anyHeard = anyHeard || o.hasPhysicsReceivers();
+        if (c.inWorld) {
+            const bool ofBody = c.owner != nullptr;
+            refreshWord(c, *c.object, filterWord(o.layer(), ofBody, ofBody));
+        }
+
+        // The common case: same fields, same kind, not moved by game code.
+        const std::uint64_t version = o.poseVersion();
+        const bool movedWithBody = c.owner != nullptr && version == c.owner->writtenVersion;
+        if (c.hasShape && !c.forceRebuild && !ownersMayChange && comp.isTrigger == c.builtTrigger &&
+            (version == c.poseVersion || movedWithBody) && o.parent() == c.parent &&
+            comp.matches(c.built)) {
+            c.poseVersion = version;
+            return;
+        }
 
         ColliderShape s = comp.shape();
-        if (!(c.hasValid && sameShape(s, c.valid)) && !validShape(s)) {
-            if (c.hasValid) {
+        const bool unchanged = c.hasShape && sameShape(s, c.built);
+        if (!unchanged && !validShape(s)) {
+            if (c.hasShape) {
                 log::error(comp.type().name + " on " + o.path() +
                            ": invalid size, radius, height, direction or centre refused; kept "
                            "the last valid values");
-                comp.restoreShape(c.valid);
-                s = c.valid;
+                comp.restoreShape(c.built);
+                s = c.built;
             } else {
                 log::error(comp.type().name + " on " + o.path() +
                            ": invalid size, radius, height, direction or centre refused; using "
@@ -728,24 +964,23 @@ struct PhysicsWorld::Impl {
                 s = d;
             }
         }
-        c.valid = s;
-        c.hasValid = true;
 
-        const std::uint64_t version = o.poseVersion();
-        const bool moved = version != c.poseVersion || o.parent() != c.parent;
+        // A collider on a body whose object was last moved by the body (written back, or a
+        // move handed to the body) has not moved relative to it.
+        const bool moved = (version != c.poseVersion && !movedWithBody) || o.parent() != c.parent;
         BodyRec* owner = (moved || ownersMayChange || c.forceRebuild) ? findOwner(o) : c.owner;
         const Vec3 scale = moved || !c.hasShape ? o.lossyScale() : c.builtScale;
         const bool trigger = comp.isTrigger;
 
-        const bool reshape =
-            c.forceRebuild || !c.hasShape || !sameShape(s, c.built) || scale != c.builtScale;
+        const bool reshape = c.forceRebuild || !c.hasShape ||
+                             !(unchanged || sameShape(s, c.built)) || scale != c.builtScale;
         const bool rekind = c.forceRebuild || owner != c.owner || trigger != c.builtTrigger;
         c.poseVersion = version;
         c.parent = o.parent();
 
         if (reshape || rekind) {
             removeOwnObject(c);
-            if (c.owner != nullptr && !c.builtTrigger) c.owner->dirty = true;
+            if (c.owner != nullptr && !c.builtTrigger) markDirty(*c.owner);
             c.owner = owner;
             c.builtTrigger = trigger;
             c.built = s;
@@ -757,7 +992,7 @@ struct PhysicsWorld::Impl {
                 c.hasShape = true;
             }
             if (owner != nullptr && !trigger) {
-                owner->dirty = true;
+                markDirty(*owner);
                 c.object.reset();
                 c.rel = relativeFrame(c, *owner);
             } else {
@@ -772,7 +1007,7 @@ struct PhysicsWorld::Impl {
             c.rel = rel;
             BodyRec& b = *c.owner;
             if (b.direct) {
-                b.dirty = true;  // no longer at the centre of mass: rebuilt as a compound
+                markDirty(b);  // no longer at the centre of mass: rebuilt as a compound
             } else if (!b.dirty && b.compound && c.childIndex >= 0) {
                 b.compound->updateChildTransform(c.childIndex, childTransform(b, c));
                 if (b.inWorld) {
@@ -806,26 +1041,28 @@ struct PhysicsWorld::Impl {
         obj.setInterpolationWorldTransform(obj.getWorldTransform());
         // Static objects are moved by us only; their bounds are refreshed when they move.
         obj.forceActivationState(ISLAND_SLEEPING);
+        c.word = filterWord(c.obj->layer(), c.owner != nullptr, c.owner != nullptr);
+        obj.setUserIndex(c.word);
         world.addCollisionObject(&obj, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
         c.inWorld = true;
         c.childIndex = -1;
+        carriedChanged = true;
         if (!c.builtTrigger) wakeAround(obj);
         stir(c);
     }
 
     void rebuildDirtyBodies() {
-        bool any = false;
+        bodiesDirty = false;
+        rebuilt.clear();
         for (auto& b : bodies)
             if (b->dirty) {
                 b->children.clear();
-                any = true;
+                rebuilt.push_back(b.get());
             }
-        if (!any) return;
         for (auto& c : colliders)
             if (c->comp != nullptr && c->owner != nullptr && !c->builtTrigger && c->owner->dirty)
                 c->owner->children.push_back(c.get());
-        for (auto& b : bodies)
-            if (b->dirty) rebuildBody(*b);
+        for (BodyRec* b : rebuilt) rebuildBody(*b);
     }
 
     void rebuildBody(BodyRec& b) {
@@ -846,17 +1083,19 @@ struct PhysicsWorld::Impl {
             total += c->volume;
         }
         b.com = total > 0 ? com / total : btVector3(0, 0, 0);
+        b.centred = b.com.isZero();
 
         if (b.compound) retired.push_back(std::move(b.compound));
-        b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
-        for (std::size_t i = 0; i < b.children.size(); ++i) {
-            ColliderRec& c = *b.children[i];
-            c.childIndex = static_cast<int>(i);
-            b.compound->addChildShape(childTransform(b, c), c.shape.get());
-        }
-
+        for (std::size_t i = 0; i < b.children.size(); ++i)
+            b.children[i]->childIndex = static_cast<int>(i);
         b.direct = b.children.size() == 1 &&
                    nearlyEqual(childTransform(b, *b.children[0]), btTransform::getIdentity());
+        if (!b.direct) {
+            b.compound =
+                std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
+            for (ColliderRec* c : b.children)
+                b.compound->addChildShape(childTransform(b, *c), c->shape.get());
+        }
         btCollisionShape* shape = b.direct ? b.children[0]->shape.get() : b.compound.get();
 
         btVector3 inertia(0, 0, 0);
@@ -888,12 +1127,13 @@ struct PhysicsWorld::Impl {
             rb.setLinearVelocity(btVector3(0, 0, 0));
             rb.setAngularVelocity(btVector3(0, 0, 0));
         } else {
-            rb.setLinearVelocity(bt(Access::velocity(comp)));
-            rb.setAngularVelocity(b.freeze ? btVector3(0, 0, 0)
-                                           : bt(Access::angularVelocity(comp)));
+            rb.setLinearVelocity(bt(comp.velocity()));
+            rb.setAngularVelocity(b.freeze ? btVector3(0, 0, 0) : bt(comp.angularVelocity()));
         }
         rb.setInterpolationLinearVelocity(rb.getLinearVelocity());
         rb.setInterpolationAngularVelocity(rb.getAngularVelocity());
+        b.word = filterWord(b.obj->layer(), true, false);
+        rb.setUserIndex(b.word);
         world.addRigidBody(&rb, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
         applyGravityFlag(b);
         // Kinematic bodies follow their transforms and never sleep; a dynamic body starts awake.
@@ -912,107 +1152,97 @@ struct PhysicsWorld::Impl {
         Access::angularDirty(comp) = false;
     }
 
-    void pushBodyPoses() {
-        for (auto& bp : bodies) {
-            BodyRec& b = *bp;
-            const std::uint64_t v = b.obj->poseVersion();
-            if (v == b.poseVersion && b.obj->parent() == b.parent) continue;
-            b.poseVersion = v;
-            b.parent = b.obj->parent();
-            const btTransform pose =
-                poseOf(*b.obj) * btTransform(btQuaternion::getIdentity(), b.com);
-            btRigidBody& rb = *b.rb;
-            rb.setWorldTransform(pose);
-            // A kinematic body keeps its previous interpolation pose: Bullet derives its
-            // velocity from the move. A teleported dynamic body starts afresh from the new pose.
-            if (!b.kinematic) {
-                rb.setInterpolationWorldTransform(pose);
-                rb.activate(true);
-            }
-            // Whatever it left or swept through wakes: what rested on it falls, what it
-            // passes through is pushed.
-            moveAndWake(rb, true);
+    /// Hands a pose set by game code to the body (a teleport for a dynamic body).
+    void pushBodyPose(BodyRec& b) {
+        const std::uint64_t v = b.obj->poseVersion();
+        if (v == b.poseVersion && b.obj->parent() == b.parent) return;
+        b.poseVersion = v;
+        b.parent = b.obj->parent();
+        const btTransform pose = poseOf(*b.obj) * btTransform(btQuaternion::getIdentity(), b.com);
+        btRigidBody& rb = *b.rb;
+        rb.setWorldTransform(pose);
+        // A kinematic body keeps its previous interpolation pose: Bullet derives its
+        // velocity from the move. A teleported dynamic body starts afresh from the new pose.
+        if (!b.kinematic) {
+            rb.setInterpolationWorldTransform(pose);
+            rb.activate(true);
         }
+        // Whatever it left or swept through wakes: what rested on it falls, what it
+        // passes through is pushed.
+        moveAndWake(rb, true);
     }
 
-    void applyMotion() {
-        for (auto& bp : bodies) {
-            BodyRec& b = *bp;
-            RigidBody& c = *b.comp;
-            Vec3& force = Access::pendingForce(c);
-            if (b.kinematic) {
-                force = Vec3{0};
-                Access::velocityDirty(c) = false;
-                Access::angularDirty(c) = false;
-                continue;
-            }
+    /// Hands velocities and forces set by game code to the body.
+    static void applyMotion(BodyRec& b) {
+        RigidBody& c = *b.comp;
+        Vec3& force = Access::pendingForce(c);
+        bool& velocityDirty = Access::velocityDirty(c);
+        bool& angularDirty = Access::angularDirty(c);
+        if (!b.kinematic) {
             btRigidBody& rb = *b.rb;
-            if (Access::velocityDirty(c) || Access::angularDirty(c) || force != Vec3{0})
-                rb.activate(true);
-            if (Access::velocityDirty(c)) rb.setLinearVelocity(bt(Access::velocity(c)));
-            if (Access::angularDirty(c))
+            rb.activate(true);
+            if (velocityDirty) rb.setLinearVelocity(bt(Access::velocity(c)));
+            if (angularDirty)
                 rb.setAngularVelocity(b.freeze ? btVector3(0, 0, 0)
                                                : bt(Access::angularVelocity(c)));
             if (force != Vec3{0}) rb.applyCentralForce(bt(force));
-            force = Vec3{0};
-            Access::velocityDirty(c) = false;
-            Access::angularDirty(c) = false;
         }
+        force = Vec3{0};
+        velocityDirty = false;
+        angularDirty = false;
     }
 
     // --- After the simulation -----------------------------------------------------------------
 
+    /// Writes a simulated body's pose to its object (velocities are read from the body).
+    static void writePose(BodyRec& b) {
+        const btTransform& t = b.rb->getWorldTransform();
+        btVector3 origin = t.getOrigin();
+        if (!b.centred) origin -= t.getBasis() * b.com;
+        b.obj->setPositionAndRotation(vec(origin), quat(t.getRotation()));
+        b.poseVersion = b.writtenVersion = b.obj->poseVersion();
+        b.parent = b.obj->parent();
+    }
+
     void writeBack() {
         // Bodies asleep since before this step did not move: their objects are left alone. A
-        // body that fell asleep in this step is written once more, at rest.
+        // body that fell asleep in this step is written once more, at rest. Root bodies are
+        // written at once; nested ones afterwards, parents before children.
         written.clear();
-        bool nested = false;
-        for (auto& b : bodies) {
-            if (b->kinematic) {
-                Access::velocity(*b->comp) = vec(b->rb->getLinearVelocity());
-                Access::angularVelocity(*b->comp) = vec(b->rb->getAngularVelocity());
-                continue;
-            }
-            const bool active = b->rb->isActive();
-            if (!active && !b->awake) continue;
-            b->awake = active;
-            b->depth = depthOf(*b->obj);
-            nested = nested || b->depth > 0;
-            written.push_back(b.get());
-        }
-        // Parents before children; bodies are kept in id order already.
-        if (nested)
-            std::stable_sort(
-                written.begin(), written.end(),
-                [](const BodyRec* x, const BodyRec* y) { return x->depth < y->depth; });
-        for (BodyRec* b : written) {
-            const btTransform& t = b->rb->getWorldTransform();
-            const btVector3 origin = t.getOrigin() - t.getBasis() * b->com;
-            b->obj->setPositionAndRotation(vec(origin), quat(t.getRotation()));
-        }
-        for (BodyRec* b : written) {
-            RigidBody& comp = *b->comp;
-            if (b->awake) {
-                Access::velocity(comp) = vec(b->rb->getLinearVelocity());
-                Access::angularVelocity(comp) = vec(b->rb->getAngularVelocity());
+        const std::size_t count = bodies.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            prefetchBody(i);
+            BodyRec& b = *bodies[i];
+            if (b.kinematic) continue;
+            const bool active = b.rb->isActive();
+            if (!active && !b.awake) continue;
+            b.awake = active;
+            if (b.obj->parent() == nullptr) {
+                writePose(b);
             } else {
-                Access::velocity(comp) = Vec3{0};
-                Access::angularVelocity(comp) = Vec3{0};
+                b.depth = depthOf(*b.obj);
+                written.push_back(&b);
             }
-            b->poseVersion = b->obj->poseVersion();
-            b->parent = b->obj->parent();
         }
-        // Colliders carried by moved bodies: compound children move with their body; trigger
-        // colliders of bodies are separate objects and follow here.
-        for (auto& c : colliders) {
+        // Bodies are kept in id order already.
+        std::stable_sort(written.begin(), written.end(),
+                         [](const BodyRec* x, const BodyRec* y) { return x->depth < y->depth; });
+        for (BodyRec* b : written) writePose(*b);
+        // Compound children move with their body; trigger colliders of bodies are objects of
+        // their own and follow here.
+        if (carriedChanged) {
+            carried.clear();
+            for (auto& c : colliders)
+                if (c->inWorld && c->owner != nullptr) carried.push_back(c.get());
+            carriedChanged = false;
+        }
+        for (ColliderRec* c : carried) {
             const std::uint64_t v = c->obj->poseVersion();
             if (v == c->poseVersion) continue;
             c->poseVersion = v;
-            if (c->inWorld) {
-                c->object->setWorldTransform(colliderFrame(*c->obj, c->built));
-                world.updateSingleAabb(c->object.get());
-                stir(*c);
-            }
+            c->object->setWorldTransform(colliderFrame(*c->obj, c->built));
+            world.updateSingleAabb(c->object.get());
+            stir(*c);
         }
         aabbsStale = true;
     }
@@ -1058,6 +1288,7 @@ struct PhysicsWorld::Impl {
     std::vector<Touch>& gatherTouches() {
         std::vector<Touch>& now = touchBuf;
         now.clear();
+        if (!anyHeard) return now;  // no pair is tracked: any remembered ones end
         const int n = dispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -1283,7 +1514,10 @@ PhysicsWorld::~PhysicsWorld() {
     for (auto& c : impl_->colliders)
         if (c->comp != nullptr) Access::rec(*c->comp) = nullptr;
     for (auto& b : impl_->bodies)
-        if (b->comp != nullptr) Access::rec(*b->comp) = nullptr;
+        if (b->comp != nullptr) {
+            keepVelocities(*b->comp);
+            Access::rec(*b->comp) = nullptr;
+        }
 }
 
 PhysicsWorld& PhysicsWorld::install(Engine& engine) {
@@ -1306,26 +1540,13 @@ void PhysicsWorld::setLayerCollision(int layerA, int layerB, bool collide) {
         m.rows[layerB] &= ~(1u << layerA);
     }
     if (m.rows[layerA] == before) return;
-    // Pairs the broad phase already holds were admitted under the old matrix: take every
-    // object out and put it back so that pairs are formed again. Pairs that now stop end at the
-    // next step like any pair that stops touching.
-    btDiscreteDynamicsWorld& w = impl_->world;
-    for (auto& c : impl_->colliders) {
-        if (!c->inWorld || c->childIndex >= 0 || !c->object) continue;
-        w.removeCollisionObject(c->object.get());
-        w.addCollisionObject(c->object.get(), btBroadphaseProxy::AllFilter,
-                             btBroadphaseProxy::AllFilter);
-        impl_->stir(*c);
-    }
-    for (auto& b : impl_->bodies) {
-        if (!b->inWorld || !b->rb) continue;
-        w.removeRigidBody(b->rb.get());
-        w.addRigidBody(b->rb.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
-        if (b->kinematic)
-            b->rb->forceActivationState(DISABLE_DEACTIVATION);
-        else
-            b->rb->activate(true);
-    }
+    // Pairs the broad phase already holds were admitted under the old matrix: every object
+    // rejoins so that pairs are formed again. Pairs that now stop end at the next step like
+    // any pair that stops touching.
+    for (auto& c : impl_->colliders)
+        if (c->inWorld && c->object) impl_->rejoin(*c);
+    for (auto& b : impl_->bodies)
+        if (b->inWorld && b->rb) impl_->rejoin(*b);
 }
 
 bool PhysicsWorld::layersCollide(int layerA, int layerB) const {

@@ -31,6 +31,16 @@ RigidBody::RigidBody(const RigidBody& other)
       isKinematic(other.isKinematic),
       freezeRotation(other.freezeRotation) {}
 
+Vec3 RigidBody::velocity() const {
+    if (rec_ == nullptr || velocityDirty_) return velocity_;
+    return physics_detail::simulatedVelocity(*rec_, velocity_);
+}
+
+Vec3 RigidBody::angularVelocity() const {
+    if (rec_ == nullptr || angularDirty_) return angularVelocity_;
+    return physics_detail::simulatedAngularVelocity(*rec_, angularVelocity_);
+}
+
 void RigidBody::setVelocity(const Vec3& v) {
     if (refuseNonFinite(*this, v, "velocity")) return;
     velocity_ = v;
@@ -56,11 +66,11 @@ void RigidBody::addForce(const Vec3& force, ForceMode mode) {
             pendingForce_ += force * m;
             break;
         case ForceMode::Impulse:
-            velocity_ += force / m;
+            velocity_ = velocity() + force / m;
             velocityDirty_ = true;
             break;
         case ForceMode::VelocityChange:
-            velocity_ += force;
+            velocity_ = velocity() + force;
             velocityDirty_ = true;
             break;
     }

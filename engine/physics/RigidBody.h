@@ -27,6 +27,9 @@ namespace jb {
 namespace physics_detail {
 struct BodyRec;
 struct Access;
+/// The simulation's velocities of a body (fallback before it was first built).
+Vec3 simulatedVelocity(const BodyRec& b, const Vec3& fallback);
+Vec3 simulatedAngularVelocity(const BodyRec& b, const Vec3& fallback);
 }  // namespace physics_detail
 
 /// How addForce and addExplosionForce interpret their vector.
@@ -41,7 +44,8 @@ enum class ForceMode {
     VelocityChange,
 };
 
-class RigidBody : public Component {
+/// Cache-line aligned, with everything the physics world reads at every step in one line.
+class alignas(64) RigidBody : public Component {
 public:
     // --- Scene fields -------------------------------------------------------------------------
 
@@ -66,11 +70,11 @@ public:
 
     /// Linear velocity in m/s (world space). For a kinematic body: the velocity its transform
     /// moved with during the last step.
-    Vec3 velocity() const { return velocity_; }
+    Vec3 velocity() const;
     /// Sets the linear velocity (ignored, with a logged error, when not finite).
     void setVelocity(const Vec3& v);
     /// Angular velocity in radians per second about world axes.
-    Vec3 angularVelocity() const { return angularVelocity_; }
+    Vec3 angularVelocity() const;
     void setAngularVelocity(const Vec3& w);
 
     /// Adds a force, acceleration, impulse or velocity change at the centre of mass. Ignored on
@@ -92,13 +96,15 @@ public:
 
 private:
     friend struct physics_detail::Access;
+    /// Velocities were changed by game code since the simulation last saw them.
+    bool velocityDirty_ = false;
+    bool angularDirty_ = false;
+    /// Velocities as set by game code or as the simulation last saw them; while the body is
+    /// simulated and nothing was set, the simulation's own values are read instead.
     Vec3 velocity_{0};
     Vec3 angularVelocity_{0};
     /// Force (N) to apply during the next step.
     Vec3 pendingForce_{0};
-    /// Velocities were changed by game code since the simulation last saw them.
-    bool velocityDirty_ = false;
-    bool angularDirty_ = false;
     physics_detail::BodyRec* rec_ = nullptr;
 };
 

@@ -163,7 +163,7 @@ std::uint64_t GameObject::latestPoseStamp() {
     return gPoseStamp;
 }
 
-std::uint64_t GameObject::poseVersion() const {
+std::uint64_t GameObject::nestedPoseVersion() const {
     std::uint64_t v = 0;
     for (const GameObject* o = this; o; o = o->parent_) v = std::max(v, o->poseVersion_);
     return v;
@@ -231,8 +231,17 @@ void GameObject::setRotation(const Quat& q) {
 }
 
 void GameObject::setPositionAndRotation(const Vec3& p, const Quat& q) {
-    setPosition(p);
-    setRotation(q);
+    const float len2 = glm::dot(q, q);
+    if (parent_ != nullptr || !isFinite(p) || !isFinite(q) || len2 < 1e-12f) {
+        setPosition(p);  // logs what is wrong and keeps the valid part
+        setRotation(q);
+        return;
+    }
+    // A root (every simulated body written back by physics, most moved props): one stamp, and
+    // no square root for a rotation that is already of unit length.
+    localPosition_ = p;
+    localRotation_ = std::fabs(len2 - 1.0f) < 1e-6f ? q : q / std::sqrt(len2);
+    markPoseDirty();
 }
 
 void GameObject::translate(const Vec3& delta, bool localAxes) {

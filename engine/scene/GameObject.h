@@ -16,7 +16,7 @@ namespace jb {
 
 class Engine;
 
-class GameObject {
+class alignas(64) GameObject {
 public:
     using SlotBase = GameObject;
 
@@ -118,7 +118,9 @@ public:
     void rotateAround(const Vec3& point, const Vec3& axis, float angleDegrees);
     /// Counter bumped by every pose change of this object or an ancestor; physics uses it to
     /// notice transform-driven moves.
-    std::uint64_t poseVersion() const;
+    std::uint64_t poseVersion() const {
+        return parent_ == nullptr ? poseVersion_ : nestedPoseVersion();
+    }
     /// The newest pose stamp of any object: unchanged means no object has moved since.
     static std::uint64_t latestPoseStamp();
 
@@ -205,13 +207,19 @@ private:
     Component& attachComponent(std::unique_ptr<Component> c);
     void refreshActive();
     void markPoseDirty();
+    std::uint64_t nestedPoseVersion() const;
     void setLiveRecursive(Engine* engine, bool live);
     void setPersistentRecursive(bool persistent);
 
-    SlotId slot_;
-    std::string name_;
-    std::string tag_ = "Untagged";
+    // What physics and drawing read for every object every frame comes first, in one cache
+    // line of the (line-aligned) object.
+    GameObject* parent_ = nullptr;
+    std::uint64_t poseVersion_ = 0;
+    Vec3 localPosition_{0};
+    Quat localRotation_{1, 0, 0, 0};
     int layer_ = 0;
+    int physicsReceivers_ = 0;
+    Vec3 localScale_{1};
     bool static_ = false;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
@@ -219,16 +227,13 @@ private:
     bool removing_ = false;
     bool tornDown_ = false;  // teardown callbacks ran; freed by the current removal flush
     bool persistent_ = false;
+    SlotId slot_;
     Engine* engine_ = nullptr;
-    GameObject* parent_ = nullptr;
+    std::string name_;
+    std::string tag_ = "Untagged";
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     std::list<std::unique_ptr<GameObject>>::iterator rootPos_;  // valid for live roots
-    Vec3 localPosition_{0};
-    Quat localRotation_{1, 0, 0, 0};
-    Vec3 localScale_{1};
-    std::uint64_t poseVersion_ = 0;
-    int physicsReceivers_ = 0;
 };
 
 }  // namespace jb

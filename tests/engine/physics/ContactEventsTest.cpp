@@ -349,6 +349,15 @@ TEST_F(PhysicsTest, LayerMatrixKeepsLayersApartAndEndsPairsWhenChanged) {
     EXPECT_EQ(got, (Lines{"Creature:end Prop", "Creature:stay Zone", "Prop:end Creature",
                           "Zone:stay Creature"}));
 
+    // An object moved to another layer at run time is judged under its new layer: the prop on
+    // layer 4 meets the creature again, and the zone (which ignores layer 9 only) now sees it.
+    prop.setLayer(4);
+    step();
+    got = j.take();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (Lines{"Creature:start Prop", "Creature:stay Zone", "Prop:enter Zone",
+                          "Prop:start Creature", "Zone:enter Prop", "Zone:stay Creature"}));
+
     LogCapture logs;
     world.setLayerCollision(32, 0, false);
     EXPECT_EQ(logs.lines().size(), 1u);
