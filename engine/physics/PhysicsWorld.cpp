@@ -715,26 +715,30 @@ struct PhysicsWorld::Impl {
     }
 
     // The passes over thousands of records are bound by memory latency: the records a few
-    // places ahead are fetched while the current one is worked on.
+    // places ahead are fetched while the current one is worked on. What is fetched: both lines
+    // of a record, the second line of a collider or body component (its fields; the first is
+    // the component base), the object's first line (its pose), and the lines of a Bullet body
+    // that the write-back reads (transform, activation state).
     static constexpr std::size_t kPrefetchRecords = 8, kPrefetchTargets = 4;
+    static constexpr std::size_t kLine = 64, kBulletActivationLine = 0xc0;
 
     void prefetchCollider(std::size_t i) const {
         if (i + kPrefetchRecords < colliders.size())
             __builtin_prefetch(colliders[i + kPrefetchRecords].get());
         if (i + kPrefetchTargets < colliders.size()) {
             const ColliderRec& r = *colliders[i + kPrefetchTargets];
-            __builtin_prefetch(reinterpret_cast<const char*>(&r) + 64);
-            __builtin_prefetch(reinterpret_cast<const char*>(r.comp) + 64);
+            __builtin_prefetch(reinterpret_cast<const char*>(&r) + kLine);
+            __builtin_prefetch(reinterpret_cast<const char*>(r.comp) + kLine);
             __builtin_prefetch(r.obj);
             if (r.owner != nullptr) {
                 __builtin_prefetch(r.owner);
-                __builtin_prefetch(reinterpret_cast<const char*>(r.owner) + 64);
+                __builtin_prefetch(reinterpret_cast<const char*>(r.owner) + kLine);
             }
         }
         if (i + 2 < colliders.size()) {
             const ColliderRec& r = *colliders[i + 2];
             if (r.owner != nullptr && r.owner->comp != nullptr)
-                __builtin_prefetch(reinterpret_cast<const char*>(r.owner->comp) + 64);
+                __builtin_prefetch(reinterpret_cast<const char*>(r.owner->comp) + kLine);
         }
     }
 
@@ -746,8 +750,8 @@ struct PhysicsWorld::Impl {
             __builtin_prefetch(b.obj);
             if (b.rb) {
                 __builtin_prefetch(b.rb.get());
-                __builtin_prefetch(reinterpret_cast<const char*>(b.rb.get()) + 64);
-                __builtin_prefetch(reinterpret_cast<const char*>(b.rb.get()) + 0xc0);
+                __builtin_prefetch(reinterpret_cast<const char*>(b.rb.get()) + kLine);
+                __builtin_prefetch(reinterpret_cast<const char*>(b.rb.get()) + kBulletActivationLine);
             }
         }
     }

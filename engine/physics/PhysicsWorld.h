@@ -58,7 +58,7 @@
 //   - game code sets its velocity or angular velocity, adds a force or an explosion force,
 //     changes its drag, gravity flag or frozen rotation, or the world's gravity changes;
 //   - its object is moved by game code (a teleport), or the body is rebuilt (mass, kinematic
-//     flag, colliders changed);
+//     flag, colliders changed), or its object's layer changes or the layer matrix changes;
 //   - an awake body touches it (Bullet's islands), or a kinematic body has a contact with it;
 //   - a kinematic body or a static collider moved by its transform sweeps (old and new bounds
 //     together) over its bounds, so a transform-driven wall pushes a resting crate;
@@ -132,7 +132,8 @@ public:
 
     /// Whether objects on two layers meet (both directions; all layers meet by default). A
     /// collider counts with its object's layer; the solid colliders of a body count with the
-    /// body object's layer. A pair that stops meeting ends (End/Leave) at the next step.
+    /// body object's layer; an object moved to another layer is judged under it from the next
+    /// step on. A pair that stops meeting ends (End/Leave) at the next step.
     /// Layers out of 0..31 are refused with a logged error. Queries ignore the matrix.
     void setLayerCollision(int layerA, int layerB, bool collide);
     bool layersCollide(int layerA, int layerB) const;
