@@ -152,8 +152,11 @@ constexpr int kTowerSide = 10;    // columns per side
 constexpr int kTowerLevels = 30;  // boxes per column
 constexpr int kTowerSettle = 20;
 // Both sides step the same window of the tower's life (it starts to topple after ~60 steps, and
-// a step then costs more), so each repetition times the same 50 steps from a fresh tower.
+// a step then costs more), so each repetition times the same 50 steps from a fresh tower. The
+// target is tight next to this machine's run-to-run noise (5-10% per repetition), so the tower
+// takes more repetitions than the other pairs.
 constexpr int kTowerSteps = 50;
+constexpr int kTowerRepetitions = 45;
 
 jb::Vec3 towerSlot(int i) {
     const int column = i % (kTowerSide * kTowerSide), level = i / (kTowerSide * kTowerSide);
@@ -178,7 +181,10 @@ void BM_TowerEngine(benchmark::State& state) {
     state.counters["awake"] = world.bodyCount() - world.sleepingBodyCount();
     state.counters["touching"] = world.touchingPairCount();
 }
-BENCHMARK(BM_TowerEngine)->Unit(benchmark::kMillisecond)->Iterations(kTowerSteps);
+BENCHMARK(BM_TowerEngine)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kTowerSteps)
+    ->Repetitions(kTowerRepetitions);
 
 void BM_TowerBullet(benchmark::State& state) {
     RawWorld raw;
@@ -193,7 +199,10 @@ void BM_TowerBullet(benchmark::State& state) {
     for (btRigidBody* b : bodies) awake += b->isActive() ? 1 : 0;
     state.counters["awake"] = awake;
 }
-BENCHMARK(BM_TowerBullet)->Unit(benchmark::kMillisecond)->Iterations(kTowerSteps);
+BENCHMARK(BM_TowerBullet)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kTowerSteps)
+    ->Repetitions(kTowerRepetitions);
 
 // --- A game-like scene --------------------------------------------------------------------------
 

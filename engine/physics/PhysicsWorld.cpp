@@ -866,13 +866,19 @@ struct PhysicsWorld::Impl {
         field = last;
     }
 
+    /// Brings a body's parameters up to date; the common case (nothing changed: the kept
+    /// values are valid ones) is decided here.
     void checkBody(BodyRec& b) {
-        RigidBody& c = *b.comp;
-        // The common case: nothing changed (the kept values are valid ones).
+        const RigidBody& c = *b.comp;
         if (b.rb && c.mass == b.mass && c.drag == b.drag && c.angularDrag == b.angularDrag &&
             c.isKinematic == b.kinematic && c.useGravity == b.gravity &&
             c.freezeRotation == b.freeze)
             return;
+        updateBody(b);
+    }
+
+    [[gnu::noinline]] void updateBody(BodyRec& b) {
+        RigidBody& c = *b.comp;
         refuse(c, c.mass, b.mass, "mass", std::isfinite(c.mass) && c.mass > 0);
         refuse(c, c.drag, b.drag, "drag", std::isfinite(c.drag) && c.drag >= 0);
         refuse(c, c.angularDrag, b.angularDrag, "angularDrag",
@@ -929,17 +935,17 @@ struct PhysicsWorld::Impl {
         return poseOf(*b.obj).inverse() * colliderFrame(*c.obj, c.built);
     }
 
+    /// Brings a collider up to date. The common case (same fields, same kind, not moved by game
+    /// code) is decided here; everything else is left to updateCollider.
     void checkCollider(ColliderRec& c, bool ownersMayChange) {
         if (c.comp == nullptr) return;
-        Collider& comp = *c.comp;
-        GameObject& o = *c.obj;
+        const Collider& comp = *c.comp;
+        const GameObject& o = *c.obj;
         anyHeard = anyHeard || o.hasPhysicsReceivers();
         if (c.inWorld) {
             const bool ofBody = c.owner != nullptr;
             refreshWord(c, *c.object, filterWord(o.layer(), ofBody, ofBody));
         }
-
-        // The common case: same fields, same kind, not moved by game code.
         const std::uint64_t version = o.poseVersion();
         const bool movedWithBody = c.owner != nullptr && version == c.owner->writtenVersion;
         if (c.hasShape && !c.forceRebuild && !ownersMayChange && comp.isTrigger == c.builtTrigger &&
@@ -948,7 +954,13 @@ struct PhysicsWorld::Impl {
             c.poseVersion = version;
             return;
         }
+        updateCollider(c, ownersMayChange, version, movedWithBody);
+    }
 
+    [[gnu::noinline]] void updateCollider(ColliderRec& c, bool ownersMayChange,
+                                          std::uint64_t version, bool movedWithBody) {
+        Collider& comp = *c.comp;
+        GameObject& o = *c.obj;
         ColliderShape s = comp.shape();
         const bool unchanged = c.hasShape && sameShape(s, c.built);
         if (!unchanged && !validShape(s)) {
@@ -1160,6 +1172,10 @@ struct PhysicsWorld::Impl {
     void pushBodyPose(BodyRec& b) {
         const std::uint64_t v = b.obj->poseVersion();
         if (v == b.poseVersion && b.obj->parent() == b.parent) return;
+        teleport(b, v);
+    }
+
+    [[gnu::noinline]] void teleport(BodyRec& b, std::uint64_t v) {
         b.poseVersion = v;
         b.parent = b.obj->parent();
         const btTransform pose = poseOf(*b.obj) * btTransform(btQuaternion::getIdentity(), b.com);
