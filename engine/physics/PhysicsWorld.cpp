@@ -751,7 +751,8 @@ struct PhysicsWorld::Impl {
             if (b.rb) {
                 __builtin_prefetch(b.rb.get());
                 __builtin_prefetch(reinterpret_cast<const char*>(b.rb.get()) + kLine);
-                __builtin_prefetch(reinterpret_cast<const char*>(b.rb.get()) + kBulletActivationLine);
+                __builtin_prefetch(reinterpret_cast<const char*>(b.rb.get()) +
+                                   kBulletActivationLine);
             }
         }
     }
