@@ -38,7 +38,8 @@ std::vector<std::string> splitWords(const std::string& line, bool restOfLine, in
         if (i >= line.size()) break;
         if (restOfLine && maxWords > 0 && static_cast<int>(words.size()) == maxWords - 1) {
             std::string rest = line.substr(i);
-            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
+            while (!rest.empty() &&
+                   (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
                 rest.pop_back();
             words.push_back(rest);
             break;
@@ -184,9 +185,12 @@ void ScriptRunner::addBuiltins() {
         auto t = app_.store().typeOf(key);
         if (!t) return std::nullopt;
         switch (*t) {
-            case PrefType::Int: return std::to_string(app_.store().getInt(key, 0));
-            case PrefType::Float: return floatToText(app_.store().getFloat(key, 0));
-            case PrefType::String: return app_.store().getString(key, "");
+            case PrefType::Int:
+                return std::to_string(app_.store().getInt(key, 0));
+            case PrefType::Float:
+                return floatToText(app_.store().getFloat(key, 0));
+            case PrefType::String:
+                return app_.store().getString(key, "");
         }
         return std::nullopt;
     };
@@ -204,42 +208,47 @@ void ScriptRunner::addBuiltins() {
                             if (!ok || engine_.activeSceneIndex() != wanted)
                                 ctx.fail("scene \"" + ctx.args[0] + "\" could not be loaded");
                         }});
-    addCommand("frame-length", {"frame-length SECONDS", "length of one frame for frames/seconds (default 1/60)",
-                                1, 1, false, [this](CommandContext& ctx) {
-                                    float v = 0;
-                                    if (!parseFloat(ctx.args[0], v) || v <= 0 || v > 1)
-                                        return ctx.fail("frame length must be in (0, 1]");
-                                    frameLength_ = v;
-                                }});
+    addCommand("frame-length",
+               {"frame-length SECONDS", "length of one frame for frames/seconds (default 1/60)", 1,
+                1, false, [this](CommandContext& ctx) {
+                    float v = 0;
+                    if (!parseFloat(ctx.args[0], v) || v <= 0 || v > 1)
+                        return ctx.fail("frame length must be in (0, 1]");
+                    frameLength_ = v;
+                }});
     addCommand("frames", {"frames N", "advance N frames", 1, 1, false, [this](CommandContext& ctx) {
                               long n = 0;
-                              if (!parseLong(ctx.args[0], n) || n < 0) return ctx.fail("N must be a count");
+                              if (!parseLong(ctx.args[0], n) || n < 0)
+                                  return ctx.fail("N must be a count");
                               advanceFrames(n);
                           }});
-    addCommand("seconds", {"seconds S", "advance S seconds of real (unscaled) time in whole frames", 1, 1,
-                           false, [this](CommandContext& ctx) {
+    addCommand("seconds", {"seconds S", "advance S seconds of real (unscaled) time in whole frames",
+                           1, 1, false, [this](CommandContext& ctx) {
                                float s = 0;
-                               if (!parseFloat(ctx.args[0], s) || s < 0) return ctx.fail("S must be >= 0");
+                               if (!parseFloat(ctx.args[0], s) || s < 0)
+                                   return ctx.fail("S must be >= 0");
                                advanceFrames(std::lround(s / frameLength_));
                            }});
     addCommand("timescale", {"timescale X", "set the global time scale", 1, 1, false,
                              [this](CommandContext& ctx) {
                                  float v = 0;
-                                 if (!parseFloat(ctx.args[0], v) || v < 0) return ctx.fail("X must be >= 0");
+                                 if (!parseFloat(ctx.args[0], v) || v < 0)
+                                     return ctx.fail("X must be >= 0");
                                  engine_.clock().setTimeScale(v);
                              }});
     addCommand("expect-scene", {"expect-scene NAME|INDEX", "assert the active scene", 1, 1, false,
                                 [this](CommandContext& ctx) {
                                     long index = 0;
-                                    int wanted = parseLong(ctx.args[0], index) ? static_cast<int>(index)
-                                                                               : engine_.sceneIndex(ctx.args[0]);
+                                    int wanted = parseLong(ctx.args[0], index)
+                                                     ? static_cast<int>(index)
+                                                     : engine_.sceneIndex(ctx.args[0]);
                                     if (engine_.activeSceneIndex() != wanted)
-                                        ctx.fail("active scene is " + engine_.activeSceneName() + " (" +
-                                                 std::to_string(engine_.activeSceneIndex()) + "), not " +
-                                                 ctx.args[0]);
+                                        ctx.fail("active scene is " + engine_.activeSceneName() +
+                                                 " (" + std::to_string(engine_.activeSceneIndex()) +
+                                                 "), not " + ctx.args[0]);
                                 }});
-    addCommand("print-time", {"print-time", "print scaled and unscaled time and the frame count", 0, 0, false,
-                              [this](CommandContext& ctx) {
+    addCommand("print-time", {"print-time", "print scaled and unscaled time and the frame count", 0,
+                              0, false, [this](CommandContext& ctx) {
                                   ctx.out << "time " << engine_.clock().time() << " unscaled "
                                           << engine_.clock().unscaledTime() << " frame "
                                           << engine_.clock().frameCount() << "\n";
@@ -254,55 +263,65 @@ void ScriptRunner::addBuiltins() {
             float f = 0;
             switch (type) {
                 case PrefType::Int:
-                    if (!parseLong(v, i) || i < INT32_MIN || i > INT32_MAX) return ctx.fail("not a 32-bit integer: " + v);
+                    if (!parseLong(v, i) || i < INT32_MIN || i > INT32_MAX)
+                        return ctx.fail("not a 32-bit integer: " + v);
                     app_.store().setInt(key, static_cast<int>(i));
                     break;
                 case PrefType::Float:
                     if (!parseFloat(v, f)) return ctx.fail("not a number: " + v);
                     app_.store().setFloat(key, f);
                     break;
-                case PrefType::String: app_.store().setString(key, v); break;
+                case PrefType::String:
+                    app_.store().setString(key, v);
+                    break;
             }
         };
     };
-    addCommand("set-int", {"set-int KEY VALUE", "store a saved integer", 2, 2, false, setter(PrefType::Int)});
-    addCommand("set-float", {"set-float KEY VALUE", "store a saved float", 2, 2, false, setter(PrefType::Float)});
-    addCommand("set-string", {"set-string KEY TEXT", "store a saved string (rest of the line)", 2, 2, true,
-                              setter(PrefType::String)});
+    addCommand("set-int",
+               {"set-int KEY VALUE", "store a saved integer", 2, 2, false, setter(PrefType::Int)});
+    addCommand("set-float", {"set-float KEY VALUE", "store a saved float", 2, 2, false,
+                             setter(PrefType::Float)});
+    addCommand("set-string", {"set-string KEY TEXT", "store a saved string (rest of the line)", 2,
+                              2, true, setter(PrefType::String)});
     addCommand("print-saved", {"print-saved KEY", "print a saved value (or <absent>)", 1, 1, false,
                                [savedText](CommandContext& ctx) {
                                    auto v = savedText(ctx.args[0]);
                                    ctx.out << ctx.args[0] << " = " << (v ? *v : "<absent>") << "\n";
                                }});
-    addCommand("expect-saved", {"expect-saved KEY VALUE|<absent>", "assert a saved value", 2, 2, true,
-                                [savedText](CommandContext& ctx) {
+    addCommand("expect-saved", {"expect-saved KEY VALUE|<absent>", "assert a saved value", 2, 2,
+                                true, [savedText](CommandContext& ctx) {
                                     auto v = savedText(ctx.args[0]);
                                     std::string got = v ? *v : "<absent>";
                                     if (got != ctx.args[1])
-                                        ctx.fail("saved " + ctx.args[0] + " is " + got + ", expected " + ctx.args[1]);
+                                        ctx.fail("saved " + ctx.args[0] + " is " + got +
+                                                 ", expected " + ctx.args[1]);
                                 }});
-    addCommand("set-global", {"set-global FIELD VALUE", "set a global state field", 2, 2, false,
-                              [this](CommandContext& ctx) {
-                                  if (!game::setGlobalField(app_.state(), ctx.args[0], ctx.args[1]))
-                                      ctx.fail("cannot set global " + ctx.args[0] + " to " + ctx.args[1]);
-                              }});
+    addCommand("set-global",
+               {"set-global FIELD VALUE", "set a global state field", 2, 2, false,
+                [this](CommandContext& ctx) {
+                    if (!game::setGlobalField(app_.state(), ctx.args[0], ctx.args[1]))
+                        ctx.fail("cannot set global " + ctx.args[0] + " to " + ctx.args[1]);
+                }});
     addCommand("print-global", {"print-global FIELD", "print a global state field", 1, 1, false,
                                 [this](CommandContext& ctx) {
                                     auto v = game::getGlobalField(app_.state(), ctx.args[0]);
                                     if (!v) return ctx.fail("no global state field " + ctx.args[0]);
                                     ctx.out << ctx.args[0] << " = " << *v << "\n";
                                 }});
-    addCommand("expect-global", {"expect-global FIELD VALUE", "assert a global state field", 2, 2, false,
-                                 [this](CommandContext& ctx) {
+    addCommand("expect-global", {"expect-global FIELD VALUE", "assert a global state field", 2, 2,
+                                 false, [this](CommandContext& ctx) {
                                      auto v = game::getGlobalField(app_.state(), ctx.args[0]);
-                                     if (!v) return ctx.fail("no global state field " + ctx.args[0]);
+                                     if (!v)
+                                         return ctx.fail("no global state field " + ctx.args[0]);
                                      if (*v != ctx.args[1])
-                                         ctx.fail("global " + ctx.args[0] + " is " + *v + ", expected " + ctx.args[1]);
+                                         ctx.fail("global " + ctx.args[0] + " is " + *v +
+                                                  ", expected " + ctx.args[1]);
                                  }});
 
     // --- Objects ----------------------------------------------------------------------------
     addCommand("call", {"call PATH [Type.]OP [ARG]",
-                        "call a bound operation on the object's components (ARG: int, float, true/false, @path, text)",
+                        "call a bound operation on the object's components (ARG: int, float, "
+                        "true/false, @path, text)",
                         2, 3, true, [objectAt, this](CommandContext& ctx) {
                             GameObject* o = objectAt(ctx, ctx.args[0]);
                             if (o == nullptr) return;
@@ -326,24 +345,29 @@ void ScriptRunner::addBuiltins() {
                                 }
                                 switch (kind) {
                                     case OpArgKind::Int:
-                                        if (!parseLong(a, i)) return ctx.fail("argument must be an integer");
+                                        if (!parseLong(a, i))
+                                            return ctx.fail("argument must be an integer");
                                         arg = static_cast<int>(i);
                                         break;
                                     case OpArgKind::Float:
-                                        if (!parseFloat(a, f)) return ctx.fail("argument must be a number");
+                                        if (!parseFloat(a, f))
+                                            return ctx.fail("argument must be a number");
                                         arg = f;
                                         break;
                                     case OpArgKind::Bool:
-                                        if (a != "true" && a != "false") return ctx.fail("argument must be true or false");
+                                        if (a != "true" && a != "false")
+                                            return ctx.fail("argument must be true or false");
                                         arg = a == "true";
                                         break;
                                     case OpArgKind::Object: {
-                                        GameObject* target = engine_.findPath(a.size() > 1 && a[0] == '@' ? a.substr(1) : a);
+                                        GameObject* target = engine_.findPath(
+                                            a.size() > 1 && a[0] == '@' ? a.substr(1) : a);
                                         if (target == nullptr) return ctx.fail("no object at " + a);
                                         arg = Ref<GameObject>(target);
                                         break;
                                     }
-                                    default: arg = a;
+                                    default:
+                                        arg = a;
                                 }
                             }
                             int called = 0;
@@ -352,48 +376,55 @@ void ScriptRunner::addBuiltins() {
                             } else if (Component* c = o->getComponentByTypeName(type)) {
                                 called = c->type().invoke(*c, op, arg) ? 1 : 0;
                             }
-                            if (called == 0) ctx.fail("no component of " + ctx.args[0] + " took " + ctx.args[1]);
+                            if (called == 0)
+                                ctx.fail("no component of " + ctx.args[0] + " took " + ctx.args[1]);
                         }});
-    addCommand("set-active", {"set-active PATH true|false", "set an object's own active flag", 2, 2, false,
-                              [objectAt](CommandContext& ctx) {
+    addCommand("set-active", {"set-active PATH true|false", "set an object's own active flag", 2, 2,
+                              false, [objectAt](CommandContext& ctx) {
                                   GameObject* o = objectAt(ctx, ctx.args[0]);
                                   if (o == nullptr) return;
                                   if (ctx.args[1] != "true" && ctx.args[1] != "false")
                                       return ctx.fail("expected true or false");
                                   o->setActive(ctx.args[1] == "true");
                               }});
-    addCommand("print-active", {"print-active PATH", "print whether an object is active in the hierarchy", 1, 1,
-                                false, [objectAt](CommandContext& ctx) {
-                                    if (GameObject* o = objectAt(ctx, ctx.args[0]))
-                                        ctx.out << ctx.args[0] << " active " << (o->activeInHierarchy() ? "true" : "false")
-                                                << "\n";
-                                }});
-    addCommand("expect-active", {"expect-active PATH true|false", "assert active in the hierarchy", 2, 2, false,
-                                 [objectAt](CommandContext& ctx) {
-                                     GameObject* o = objectAt(ctx, ctx.args[0]);
-                                     if (o == nullptr) return;
-                                     std::string got = o->activeInHierarchy() ? "true" : "false";
-                                     if (got != ctx.args[1])
-                                         ctx.fail(ctx.args[0] + " active is " + got + ", expected " + ctx.args[1]);
-                                 }});
-    addCommand("expect-exists", {"expect-exists PATH true|false", "assert an object exists (active or not)", 2, 2,
-                                 false, [this](CommandContext& ctx) {
-                                     std::string got = engine_.findPath(ctx.args[0]) ? "true" : "false";
-                                     if (got != ctx.args[1])
-                                         ctx.fail(ctx.args[0] + " exists is " + got + ", expected " + ctx.args[1]);
-                                 }});
+    addCommand("print-active",
+               {"print-active PATH", "print whether an object is active in the hierarchy", 1, 1,
+                false, [objectAt](CommandContext& ctx) {
+                    if (GameObject* o = objectAt(ctx, ctx.args[0]))
+                        ctx.out << ctx.args[0] << " active "
+                                << (o->activeInHierarchy() ? "true" : "false") << "\n";
+                }});
+    addCommand("expect-active",
+               {"expect-active PATH true|false", "assert active in the hierarchy", 2, 2, false,
+                [objectAt](CommandContext& ctx) {
+                    GameObject* o = objectAt(ctx, ctx.args[0]);
+                    if (o == nullptr) return;
+                    std::string got = o->activeInHierarchy() ? "true" : "false";
+                    if (got != ctx.args[1])
+                        ctx.fail(ctx.args[0] + " active is " + got + ", expected " + ctx.args[1]);
+                }});
+    addCommand("expect-exists",
+               {"expect-exists PATH true|false", "assert an object exists (active or not)", 2, 2,
+                false, [this](CommandContext& ctx) {
+                    std::string got = engine_.findPath(ctx.args[0]) ? "true" : "false";
+                    if (got != ctx.args[1])
+                        ctx.fail(ctx.args[0] + " exists is " + got + ", expected " + ctx.args[1]);
+                }});
     addCommand("print-pos", {"print-pos PATH", "print an object's world position", 1, 1, false,
                              [objectAt](CommandContext& ctx) {
                                  if (GameObject* o = objectAt(ctx, ctx.args[0]))
-                                     ctx.out << ctx.args[0] << " position " << vecText(o->position()) << "\n";
+                                     ctx.out << ctx.args[0] << " position "
+                                             << vecText(o->position()) << "\n";
                              }});
-    addCommand("expect-pos", {"expect-pos PATH X Y Z [TOLERANCE]", "assert a world position (default tolerance 0.01)",
-                              4, 5, false, [objectAt](CommandContext& ctx) {
+    addCommand("expect-pos", {"expect-pos PATH X Y Z [TOLERANCE]",
+                              "assert a world position (default tolerance 0.01)", 4, 5, false,
+                              [objectAt](CommandContext& ctx) {
                                   GameObject* o = objectAt(ctx, ctx.args[0]);
                                   if (o == nullptr) return;
                                   float v[4] = {0, 0, 0, 0.01f};
                                   for (std::size_t i = 1; i < ctx.args.size(); ++i)
-                                      if (!parseFloat(ctx.args[i], v[i - 1])) return ctx.fail("bad number " + ctx.args[i]);
+                                      if (!parseFloat(ctx.args[i], v[i - 1]))
+                                          return ctx.fail("bad number " + ctx.args[i]);
                                   Vec3 p = o->position();
                                   if (glm::length(p - Vec3(v[0], v[1], v[2])) > v[3])
                                       ctx.fail(ctx.args[0] + " is at " + vecText(p));
@@ -408,24 +439,27 @@ void ScriptRunner::addBuiltins() {
                                        return ctx.fail("bad number");
                                o->setPosition({v[0], v[1], v[2]});
                            }});
-    addCommand("print-field", {"print-field PATH Type.field", "print a component field", 2, 2, false,
-                               [fieldText](CommandContext& ctx) {
+    addCommand("print-field", {"print-field PATH Type.field", "print a component field", 2, 2,
+                               false, [fieldText](CommandContext& ctx) {
                                    std::string v;
                                    if (fieldText(ctx, ctx.args[0], ctx.args[1], v))
-                                       ctx.out << ctx.args[0] << " " << ctx.args[1] << " = " << v << "\n";
+                                       ctx.out << ctx.args[0] << " " << ctx.args[1] << " = " << v
+                                               << "\n";
                                }});
-    addCommand("expect-field", {"expect-field PATH Type.field VALUE", "assert a component field's text", 3, 3, true,
-                                [fieldText](CommandContext& ctx) {
-                                    std::string v;
-                                    if (!fieldText(ctx, ctx.args[0], ctx.args[1], v)) return;
-                                    if (v != ctx.args[2])
-                                        ctx.fail(ctx.args[0] + " " + ctx.args[1] + " is \"" + v + "\", expected \"" +
-                                                 ctx.args[2] + "\"");
-                                }});
-    addCommand("set-field", {"set-field PATH Type.field VALUE", "set a scalar component field", 3, 3, true,
-                             [componentAt](CommandContext& ctx) {
+    addCommand("expect-field",
+               {"expect-field PATH Type.field VALUE", "assert a component field's text", 3, 3, true,
+                [fieldText](CommandContext& ctx) {
+                    std::string v;
+                    if (!fieldText(ctx, ctx.args[0], ctx.args[1], v)) return;
+                    if (v != ctx.args[2])
+                        ctx.fail(ctx.args[0] + " " + ctx.args[1] + " is \"" + v +
+                                 "\", expected \"" + ctx.args[2] + "\"");
+                }});
+    addCommand("set-field", {"set-field PATH Type.field VALUE", "set a scalar component field", 3,
+                             3, true, [componentAt](CommandContext& ctx) {
                                  std::string type, field;
-                                 if (!splitMember(ctx.args[1], type, field)) return ctx.fail("expected Type.field");
+                                 if (!splitMember(ctx.args[1], type, field))
+                                     return ctx.fail("expected Type.field");
                                  Component* c = componentAt(ctx, ctx.args[0], type);
                                  if (c == nullptr) return;
                                  const FieldInfo* f = c->type().findField(field);
@@ -459,10 +493,11 @@ void ScriptRunner::addBuiltins() {
                                Key k;
                                if (keyArg(ctx, k)) input().tapKey(k);
                            }});
-    addCommand("axis", {"axis NAME VALUE", "hold a named axis at VALUE (-1..1) until cleared", 2, 2, false,
-                        [input](CommandContext& ctx) {
+    addCommand("axis", {"axis NAME VALUE", "hold a named axis at VALUE (-1..1) until cleared", 2, 2,
+                        false, [input](CommandContext& ctx) {
                             float v = 0;
-                            if (!parseFloat(ctx.args[1], v) || v < -1 || v > 1) return ctx.fail("VALUE must be in -1..1");
+                            if (!parseFloat(ctx.args[1], v) || v < -1 || v > 1)
+                                return ctx.fail("VALUE must be in -1..1");
                             input().setAxis(ctx.args[0], v);
                         }});
     addCommand("clear-axis", {"clear-axis NAME", "stop holding a named axis", 1, 1, false,
@@ -472,7 +507,8 @@ void ScriptRunner::addBuiltins() {
             long id = 0;
             float x = 0, y = 0;
             if (!parseLong(ctx.args[0], id)) return ctx.fail("ID must be an integer");
-            if (kind != 3 && (ctx.args.size() < 3 || !parseFloat(ctx.args[1], x) || !parseFloat(ctx.args[2], y)))
+            if (kind != 3 &&
+                (ctx.args.size() < 3 || !parseFloat(ctx.args[1], x) || !parseFloat(ctx.args[2], y)))
                 return ctx.fail("X and Y must be numbers");
             const int i = static_cast<int>(id);
             if (kind == 0) input().touchBegin(i, {x, y});
@@ -481,59 +517,68 @@ void ScriptRunner::addBuiltins() {
             if (kind == 3) input().touchCancel(i);
         };
     };
-    addCommand("touch-begin", {"touch-begin ID X Y", "a finger touches down (input pixels, y up)", 3, 3, false, touchCmd(0)});
+    addCommand("touch-begin", {"touch-begin ID X Y", "a finger touches down (input pixels, y up)",
+                               3, 3, false, touchCmd(0)});
     addCommand("touch-move", {"touch-move ID X Y", "a finger moves", 3, 3, false, touchCmd(1)});
     addCommand("touch-end", {"touch-end ID X Y", "a finger lifts", 3, 3, false, touchCmd(2)});
-    addCommand("touch-cancel", {"touch-cancel ID", "a touch is cancelled", 1, 1, false, touchCmd(3)});
-    addCommand("click", {"click PATH", "click a UI widget by object path (through hit-testing)", 1, 1, false,
-                         [ui](CommandContext& ctx) {
-                             if (!ui().clickObject(ctx.args[0])) ctx.fail("could not click " + ctx.args[0]);
+    addCommand("touch-cancel",
+               {"touch-cancel ID", "a touch is cancelled", 1, 1, false, touchCmd(3)});
+    addCommand("click", {"click PATH", "click a UI widget by object path (through hit-testing)", 1,
+                         1, false, [ui](CommandContext& ctx) {
+                             if (!ui().clickObject(ctx.args[0]))
+                                 ctx.fail("could not click " + ctx.args[0]);
                          }});
-    addCommand("click-at", {"click-at X Y", "press and release at a screen point (UI pixels, y down)", 2, 2, false,
-                            [ui](CommandContext& ctx) {
-                                float x = 0, y = 0;
-                                if (!parseFloat(ctx.args[0], x) || !parseFloat(ctx.args[1], y))
-                                    return ctx.fail("X and Y must be numbers");
-                                ui().click({x, y});
-                            }});
-    addCommand("select-option", {"select-option PATH INDEX", "pick an option of a drop-down by clicking it", 2, 2,
-                                 false, [ui](CommandContext& ctx) {
-                                     long i = 0;
-                                     if (!parseLong(ctx.args[1], i)) return ctx.fail("INDEX must be an integer");
-                                     if (!ui().clickDropdownOption(ctx.args[0], static_cast<int>(i)))
-                                         ctx.fail("could not pick option " + ctx.args[1] + " of " + ctx.args[0]);
-                                 }});
-    addCommand("expect-anim", {"expect-anim PATH PARAM true|false", "assert an animator's boolean parameter", 3, 3,
-                               false, [objectAt](CommandContext& ctx) {
-                                   GameObject* o = objectAt(ctx, ctx.args[0]);
-                                   if (o == nullptr) return;
-                                   Animator* a = o->getComponent<Animator>();
-                                   if (a == nullptr) return ctx.fail(ctx.args[0] + " has no Animator");
-                                   std::string got = a->getBool(ctx.args[1]) ? "true" : "false";
-                                   if (got != ctx.args[2])
-                                       ctx.fail(ctx.args[0] + " " + ctx.args[1] + " is " + got);
-                               }});
-    addCommand("expect-anim-state", {"expect-anim-state PATH LAYER STATE", "assert an animator layer's current state",
-                                     3, 3, true, [objectAt](CommandContext& ctx) {
-                                         GameObject* o = objectAt(ctx, ctx.args[0]);
-                                         if (o == nullptr) return;
-                                         Animator* a = o->getComponent<Animator>();
-                                         long layer = 0;
-                                         if (a == nullptr) return ctx.fail(ctx.args[0] + " has no Animator");
-                                         if (!parseLong(ctx.args[1], layer)) return ctx.fail("LAYER must be an integer");
-                                         std::string got = a->currentStateName(static_cast<int>(layer));
-                                         if (got != ctx.args[2]) ctx.fail(ctx.args[0] + " is in state \"" + got + "\"");
-                                     }});
-    addCommand("screen", {"screen WIDTH HEIGHT", "set the screen size in pixels (input, UI and device)", 2, 2,
-                          false, [this, input, ui](CommandContext& ctx) {
-                              long w = 0, h = 0;
-                              if (!parseLong(ctx.args[0], w) || !parseLong(ctx.args[1], h) || w < 1 || h < 1 ||
-                                  w > 16384 || h > 16384)
-                                  return ctx.fail("WIDTH and HEIGHT must be 1..16384");
-                              input().setScreenSize({static_cast<float>(w), static_cast<float>(h)});
-                              ui().setScreenSize(static_cast<int>(w), static_cast<int>(h));
-                              engine_.extension<Device>()->setScreenSize(static_cast<int>(w), static_cast<int>(h));
-                          }});
+    addCommand("click-at",
+               {"click-at X Y", "press and release at a screen point (UI pixels, y down)", 2, 2,
+                false, [ui](CommandContext& ctx) {
+                    float x = 0, y = 0;
+                    if (!parseFloat(ctx.args[0], x) || !parseFloat(ctx.args[1], y))
+                        return ctx.fail("X and Y must be numbers");
+                    ui().click({x, y});
+                }});
+    addCommand("select-option",
+               {"select-option PATH INDEX", "pick an option of a drop-down by clicking it", 2, 2,
+                false, [ui](CommandContext& ctx) {
+                    long i = 0;
+                    if (!parseLong(ctx.args[1], i)) return ctx.fail("INDEX must be an integer");
+                    if (!ui().clickDropdownOption(ctx.args[0], static_cast<int>(i)))
+                        ctx.fail("could not pick option " + ctx.args[1] + " of " + ctx.args[0]);
+                }});
+    addCommand("expect-anim",
+               {"expect-anim PATH PARAM true|false", "assert an animator's boolean parameter", 3, 3,
+                false, [objectAt](CommandContext& ctx) {
+                    GameObject* o = objectAt(ctx, ctx.args[0]);
+                    if (o == nullptr) return;
+                    Animator* a = o->getComponent<Animator>();
+                    if (a == nullptr) return ctx.fail(ctx.args[0] + " has no Animator");
+                    std::string got = a->getBool(ctx.args[1]) ? "true" : "false";
+                    if (got != ctx.args[2])
+                        ctx.fail(ctx.args[0] + " " + ctx.args[1] + " is " + got);
+                }});
+    addCommand("expect-anim-state",
+               {"expect-anim-state PATH LAYER STATE", "assert an animator layer's current state", 3,
+                3, true, [objectAt](CommandContext& ctx) {
+                    GameObject* o = objectAt(ctx, ctx.args[0]);
+                    if (o == nullptr) return;
+                    Animator* a = o->getComponent<Animator>();
+                    long layer = 0;
+                    if (a == nullptr) return ctx.fail(ctx.args[0] + " has no Animator");
+                    if (!parseLong(ctx.args[1], layer)) return ctx.fail("LAYER must be an integer");
+                    std::string got = a->currentStateName(static_cast<int>(layer));
+                    if (got != ctx.args[2]) ctx.fail(ctx.args[0] + " is in state \"" + got + "\"");
+                }});
+    addCommand("screen",
+               {"screen WIDTH HEIGHT", "set the screen size in pixels (input, UI and device)", 2, 2,
+                false, [this, input, ui](CommandContext& ctx) {
+                    long w = 0, h = 0;
+                    if (!parseLong(ctx.args[0], w) || !parseLong(ctx.args[1], h) || w < 1 ||
+                        h < 1 || w > 16384 || h > 16384)
+                        return ctx.fail("WIDTH and HEIGHT must be 1..16384");
+                    input().setScreenSize({static_cast<float>(w), static_cast<float>(h)});
+                    ui().setScreenSize(static_cast<int>(w), static_cast<int>(h));
+                    engine_.extension<Device>()->setScreenSize(static_cast<int>(w),
+                                                               static_cast<int>(h));
+                }});
     addCommand("language", {"language NAME", "switch the interface language", 1, 1, false,
                             [this](CommandContext& ctx) {
                                 if (!engine_.extension<Localization>()->setLanguage(ctx.args[0]))
@@ -542,28 +587,37 @@ void ScriptRunner::addBuiltins() {
     addCommand("quality", {"quality LEVEL", "set the graphics quality level (0..2)", 1, 1, false,
                            [this](CommandContext& ctx) {
                                long q = 0;
-                               if (!parseLong(ctx.args[0], q)) return ctx.fail("LEVEL must be an integer");
+                               if (!parseLong(ctx.args[0], q))
+                                   return ctx.fail("LEVEL must be an integer");
                                engine_.extension<Device>()->setQualityLevel(static_cast<int>(q));
                            }});
     addCommand("network", {"network online|offline|auto", "set network reachability", 1, 1, false,
                            [this](CommandContext& ctx) {
                                Device& d = *engine_.extension<Device>();
                                const std::string& m = ctx.args[0];
-                               if (m == "online") d.setReachabilityMode(ReachabilityMode::Online);
-                               else if (m == "offline") d.setReachabilityMode(ReachabilityMode::Offline);
-                               else if (m == "auto") d.setReachabilityMode(ReachabilityMode::Auto);
-                               else ctx.fail("expected online, offline or auto");
+                               if (m == "online")
+                                   d.setReachabilityMode(ReachabilityMode::Online);
+                               else if (m == "offline")
+                                   d.setReachabilityMode(ReachabilityMode::Offline);
+                               else if (m == "auto")
+                                   d.setReachabilityMode(ReachabilityMode::Auto);
+                               else
+                                   ctx.fail("expected online, offline or auto");
                            }});
 
     // --- Log, output, state ------------------------------------------------------------------
-    addCommand("expect-log", {"expect-log TEXT", "assert a log line with exactly this text appeared", 1, 1, true,
-                              [this](CommandContext& ctx) {
-                                  if (!logs_.contains(ctx.args[0])) ctx.fail("no log line \"" + ctx.args[0] + "\"");
-                              }});
-    addCommand("expect-no-log", {"expect-no-log TEXT", "assert no log line with exactly this text appeared", 1, 1,
-                                 true, [this](CommandContext& ctx) {
-                                     if (logs_.contains(ctx.args[0])) ctx.fail("log line \"" + ctx.args[0] + "\" appeared");
-                                 }});
+    addCommand("expect-log",
+               {"expect-log TEXT", "assert a log line with exactly this text appeared", 1, 1, true,
+                [this](CommandContext& ctx) {
+                    if (!logs_.contains(ctx.args[0]))
+                        ctx.fail("no log line \"" + ctx.args[0] + "\"");
+                }});
+    addCommand("expect-no-log",
+               {"expect-no-log TEXT", "assert no log line with exactly this text appeared", 1, 1,
+                true, [this](CommandContext& ctx) {
+                    if (logs_.contains(ctx.args[0]))
+                        ctx.fail("log line \"" + ctx.args[0] + "\" appeared");
+                }});
     addCommand("clear-log", {"clear-log", "forget the log lines seen so far", 0, 0, false,
                              [this](CommandContext&) { logs_.clear(); }});
     addCommand("echo", {"echo TEXT", "print a line", 0, 1, true, [](CommandContext& ctx) {
@@ -572,22 +626,27 @@ void ScriptRunner::addBuiltins() {
     addCommand("hash", {"hash", "print the state hash", 0, 0, false, [this](CommandContext& ctx) {
                             ctx.out << "state hash " << hex(engine_.stateHash()) << "\n";
                         }});
-    addCommand("expect-hash", {"expect-hash HEX", "assert the state hash", 1, 1, false, [this](CommandContext& ctx) {
+    addCommand("expect-hash", {"expect-hash HEX", "assert the state hash", 1, 1, false,
+                               [this](CommandContext& ctx) {
                                    std::string got = hex(engine_.stateHash());
                                    if (got != ctx.args[0]) ctx.fail("state hash is " + got);
                                }});
-    addCommand("tree", {"tree [PATH]", "print the object tree (all objects, '-' marks inactive)", 0, 1, false,
-                        [this](CommandContext& ctx) {
-                            std::function<void(GameObject&, int)> walk = [&](GameObject& o, int depth) {
+    addCommand("tree", {"tree [PATH]", "print the object tree (all objects, '-' marks inactive)", 0,
+                        1, false, [this](CommandContext& ctx) {
+                            std::function<void(GameObject&, int)> walk = [&](GameObject& o,
+                                                                             int depth) {
                                 ctx.out << std::string(static_cast<std::size_t>(depth) * 2, ' ')
                                         << (o.activeInHierarchy() ? "+ " : "- ") << o.name();
-                                for (const auto& c : o.components()) ctx.out << " [" << c->type().name << "]";
+                                for (const auto& c : o.components())
+                                    ctx.out << " [" << c->type().name << "]";
                                 ctx.out << "\n";
                                 for (const auto& ch : o.children()) walk(*ch, depth + 1);
                             };
                             if (!ctx.args.empty()) {
-                                if (GameObject* o = engine_.findPath(ctx.args[0])) walk(*o, 0);
-                                else ctx.fail("no object at " + ctx.args[0]);
+                                if (GameObject* o = engine_.findPath(ctx.args[0]))
+                                    walk(*o, 0);
+                                else
+                                    ctx.fail("no object at " + ctx.args[0]);
                                 return;
                             }
                             for (GameObject* r : engine_.roots()) walk(*r, 0);

@@ -36,7 +36,7 @@ struct Command {
     std::string usage;  // "expect-active PATH true|false"
     std::string help;   // one line
     int minArgs = 0;
-    int maxArgs = 0;  // -1: any
+    int maxArgs = 0;          // -1: any
     bool restOfLine = false;  // the last argument takes the rest of the line
     std::function<void(CommandContext&)> run;
 };

@@ -33,7 +33,8 @@ public:
         phase += 0.016f;
         value = value * 0.99f + std::sin(phase);
         jb::GameObject& o = gameObject();
-        o.setLocalPosition(o.localPosition() + jb::Vec3(std::cos(phase), 0, std::sin(phase)) * 0.016f);
+        o.setLocalPosition(o.localPosition() +
+                           jb::Vec3(std::cos(phase), 0, std::sin(phase)) * 0.016f);
     }
     void onDisable() override { value -= 1; }
     void onDestroy() override { value = 0; }

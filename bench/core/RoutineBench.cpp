@@ -15,7 +15,9 @@ constexpr int kRoutines = 2000;
 constexpr float kFrame = 1.0f / 60.0f;
 
 // Waits between 0.05 s and 1 s, fixed per routine so both sides see the same schedule.
-float waitFor(int i) { return 0.05f + static_cast<float>((i * 7919) % 96) * 0.01f; }
+float waitFor(int i) {
+    return 0.05f + static_cast<float>((i * 7919) % 96) * 0.01f;
+}
 
 class Host : public jb::Behaviour {};
 

@@ -5,10 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/common/RatioMain.h"
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
+#include "bench/common/RatioMain.h"
 
 #include <cstdio>
 #include <cstring>

@@ -64,7 +64,8 @@ private:
 class RefBase {
 public:
     RefBase() = default;
-    RefBase(std::uint32_t index, std::uint32_t generation) : index_(index), generation_(generation) {}
+    RefBase(std::uint32_t index, std::uint32_t generation)
+        : index_(index), generation_(generation) {}
     void* raw() const { return detail::SlotTable::instance().get(index_, generation_); }
     bool isNull() const { return raw() == nullptr; }
     void reset() { index_ = generation_ = 0; }
@@ -89,8 +90,7 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* p) : RefBase(p ? p->slot().index() : 0, p ? p->slot().generation() : 0) {}
     template <class U>
-        requires std::is_base_of_v<T, U>
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
     /// The object, or nullptr when it has been freed.
     T* get() const { return static_cast<T*>(static_cast<typename T::SlotBase*>(raw())); }

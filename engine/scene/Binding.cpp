@@ -5,7 +5,9 @@
 
 namespace jb {
 
-bool Binding::call() const { return call(OpArg{}); }
+bool Binding::call() const {
+    return call(OpArg{});
+}
 
 bool Binding::call(const OpArg& dynamicArg) const {
     GameObject* obj = target.get();

@@ -7,14 +7,19 @@
 
 namespace jb {
 
-Engine& Component::engine() const { return *owner_->engine(); }
+Engine& Component::engine() const {
+    return *owner_->engine();
+}
 
-const Clock& Component::clock() const { return engine().clock(); }
+const Clock& Component::clock() const {
+    return engine().clock();
+}
 
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    if (owner_ != nullptr && owner_->engine() != nullptr) owner_->engine()->onComponentEnabledChanged(*this);
+    if (owner_ != nullptr && owner_->engine() != nullptr)
+        owner_->engine()->onComponentEnabledChanged(*this);
 }
 
 bool Component::isActiveAndEnabled() const {
@@ -30,13 +35,17 @@ void Component::invoke(std::string name, float delay, ClockKind clock) {
     }
     Ref<Component> self(this);
     auto call = op->call;
-    engine().scheduler().schedule(self, std::move(name), delay, [self, call] {
-        if (Component* c = self.get()) call(*c, {});
-    }, clock);
+    engine().scheduler().schedule(
+        self, std::move(name), delay,
+        [self, call] {
+            if (Component* c = self.get()) call(*c, {});
+        },
+        clock);
 }
 
 void Component::invoke(std::string name, float delay, std::function<void()> fn, ClockKind clock) {
-    engine().scheduler().schedule(Ref<Component>(this), std::move(name), delay, std::move(fn), clock);
+    engine().scheduler().schedule(Ref<Component>(this), std::move(name), delay, std::move(fn),
+                                  clock);
 }
 
 void Component::invokeRepeating(std::string name, float delay, float repeat) {
@@ -47,14 +56,21 @@ void Component::invokeRepeating(std::string name, float delay, float repeat) {
     }
     Ref<Component> self(this);
     auto call = op->call;
-    engine().scheduler().schedule(self, std::move(name), delay, [self, call] {
-        if (Component* c = self.get()) call(*c, {});
-    }, ClockKind::Scaled, repeat);
+    engine().scheduler().schedule(
+        self, std::move(name), delay,
+        [self, call] {
+            if (Component* c = self.get()) call(*c, {});
+        },
+        ClockKind::Scaled, repeat);
 }
 
-void Component::cancelInvoke(std::string_view name) { engine().scheduler().cancel(Ref<Component>(this), name); }
+void Component::cancelInvoke(std::string_view name) {
+    engine().scheduler().cancel(Ref<Component>(this), name);
+}
 
-void Component::cancelAllInvokes() { engine().scheduler().cancelAll(Ref<Component>(this)); }
+void Component::cancelAllInvokes() {
+    engine().scheduler().cancelAll(Ref<Component>(this));
+}
 
 bool Component::isInvoking(std::string_view name) const {
     return engine().scheduler().isPending(Ref<Component>(const_cast<Component*>(this)), name);
@@ -69,8 +85,12 @@ RoutineHandle Component::startRoutine(Routine routine) {
     return engine().scheduler().start(Ref<Component>(this), std::move(routine));
 }
 
-void Component::stopRoutine(RoutineHandle handle) { engine().scheduler().stop(handle); }
+void Component::stopRoutine(RoutineHandle handle) {
+    engine().scheduler().stop(handle);
+}
 
-void Component::stopAllRoutines() { engine().scheduler().stopAll(Ref<Component>(this)); }
+void Component::stopAllRoutines() {
+    engine().scheduler().stopAll(Ref<Component>(this));
+}
 
 }  // namespace jb

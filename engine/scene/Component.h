@@ -143,8 +143,7 @@ constexpr std::uint32_t detectCallbacks() {
         m |= kCbFrame;
     if constexpr (!std::is_same_v<decltype(&T::onLateFrame), decltype(&Component::onLateFrame)>)
         m |= kCbLateFrame;
-    if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep),
-                                  decltype(&Component::onPhysicsStep)>)
+    if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), decltype(&Component::onPhysicsStep)>)
         m |= kCbPhysicsStep;
     if constexpr (!std::is_same_v<decltype(&T::onGui), decltype(&Component::onGui)>) m |= kCbGui;
     if constexpr (!std::is_same_v<decltype(&T::onContactStart),

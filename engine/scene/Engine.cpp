@@ -23,7 +23,8 @@ Engine::~Engine() {
     sceneRoots_.clear();
     persistentRoots_.clear();
     templates_.clear();
-    for (auto it = extensionOrder_.rbegin(); it != extensionOrder_.rend(); ++it) extensions_.erase(*it);
+    for (auto it = extensionOrder_.rbegin(); it != extensionOrder_.rend(); ++it)
+        extensions_.erase(*it);
 }
 
 // --- Frame loop ---------------------------------------------------------------------------------
@@ -41,7 +42,8 @@ void Engine::tick(float unscaledDt) {
         clock_.beginPhysicsStep();
         runStartPass();
         dispatch(kListPhysics, [](Component& c) { c.onPhysicsStep(); });
-        for (std::size_t k = 0; k < systems_.size(); ++k) systems_[k]->physicsStep(Clock::kFixedDeltaTime);
+        for (std::size_t k = 0; k < systems_.size(); ++k)
+            systems_[k]->physicsStep(Clock::kFixedDeltaTime);
         clock_.endPhysicsStep();
         flushRemovals();
     }
@@ -328,8 +330,8 @@ GameObject& Engine::instantiate(const GameObject& source, const Vec3& position,
     return ref;
 }
 
-GameObject* Engine::instantiate(const TemplateRef& tmpl, const Vec3& position,
-                                const Quat& rotation, GameObject* parent) {
+GameObject* Engine::instantiate(const TemplateRef& tmpl, const Vec3& position, const Quat& rotation,
+                                GameObject* parent) {
     const GameObject* proto = tmpl.prototype;
     if (proto == nullptr && !tmpl.name.empty()) proto = findTemplate(tmpl.name);
     if (proto == nullptr) {
@@ -517,7 +519,8 @@ std::vector<GameObject*> Engine::roots() const {
     return out;
 }
 
-void Engine::forEachObjectUntil(const std::function<bool(GameObject&)>& fn, bool includeInactive) const {
+void Engine::forEachObjectUntil(const std::function<bool(GameObject&)>& fn,
+                                bool includeInactive) const {
     std::vector<GameObject*> stack;
     auto pushRoots = [&](const RootList& list) {
         for (auto it = list.rbegin(); it != list.rend(); ++it) stack.push_back(it->get());
@@ -540,10 +543,12 @@ void Engine::forEachObjectUntil(const std::function<bool(GameObject&)>& fn, bool
 }
 
 void Engine::forEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) const {
-    forEachObjectUntil([&](GameObject& o) {
-        fn(o);
-        return false;
-    }, includeInactive);
+    forEachObjectUntil(
+        [&](GameObject& o) {
+            fn(o);
+            return false;
+        },
+        includeInactive);
 }
 
 GameObject* Engine::findPath(std::string_view path) const {
@@ -564,21 +569,25 @@ GameObject* Engine::find(std::string_view nameOrPath) const {
         return o != nullptr && o->activeInHierarchy_ ? o : nullptr;
     }
     GameObject* found = nullptr;
-    forEachObjectUntil([&](GameObject& o) {
-        if (o.name_ != nameOrPath) return false;
-        found = &o;
-        return true;
-    }, false);
+    forEachObjectUntil(
+        [&](GameObject& o) {
+            if (o.name_ != nameOrPath) return false;
+            found = &o;
+            return true;
+        },
+        false);
     return found;
 }
 
 GameObject* Engine::findWithTag(std::string_view tag) const {
     GameObject* found = nullptr;
-    forEachObjectUntil([&](GameObject& o) {
-        if (o.tag_ != tag) return false;
-        found = &o;
-        return true;
-    }, false);
+    forEachObjectUntil(
+        [&](GameObject& o) {
+            if (o.tag_ != tag) return false;
+            found = &o;
+            return true;
+        },
+        false);
     return found;
 }
 
@@ -639,8 +648,10 @@ void Engine::performLoad(int index) {
     SceneContent content;
     std::string error;
     bool ok = false;
-    if (entry.build) ok = entry.build(*this, content, error);
-    else error = "no builder";
+    if (entry.build)
+        ok = entry.build(*this, content, error);
+    else
+        error = "no builder";
     if (!ok) {
         log::error("Scene " + entry.name + " could not be loaded: " + error);
         return;
@@ -698,18 +709,38 @@ void mixValue(std::uint64_t& h, const T& v) {
 void mixField(std::uint64_t& h, const FieldInfo& f, void* addr) {
     auto one = [&](FieldKind k, void* a) {
         switch (k) {
-            case FieldKind::Bool: mixValue(h, *static_cast<bool*>(a)); break;
+            case FieldKind::Bool:
+                mixValue(h, *static_cast<bool*>(a));
+                break;
             case FieldKind::Int:
-            case FieldKind::Enum: mixValue(h, *static_cast<int*>(a)); break;
-            case FieldKind::Float: mixValue(h, *static_cast<float*>(a)); break;
-            case FieldKind::String: mixString(h, *static_cast<std::string*>(a)); break;
-            case FieldKind::Vec2: mixValue(h, *static_cast<Vec2*>(a)); break;
-            case FieldKind::Vec3: mixValue(h, *static_cast<Vec3*>(a)); break;
-            case FieldKind::Color: mixValue(h, *static_cast<Color*>(a)); break;
+            case FieldKind::Enum:
+                mixValue(h, *static_cast<int*>(a));
+                break;
+            case FieldKind::Float:
+                mixValue(h, *static_cast<float*>(a));
+                break;
+            case FieldKind::String:
+                mixString(h, *static_cast<std::string*>(a));
+                break;
+            case FieldKind::Vec2:
+                mixValue(h, *static_cast<Vec2*>(a));
+                break;
+            case FieldKind::Vec3:
+                mixValue(h, *static_cast<Vec3*>(a));
+                break;
+            case FieldKind::Color:
+                mixValue(h, *static_cast<Color*>(a));
+                break;
             case FieldKind::Object:
-            case FieldKind::Component: mixValue(h, static_cast<RefBase*>(a)->isNull()); break;
-            case FieldKind::Template: mixString(h, static_cast<TemplateRef*>(a)->name); break;
-            case FieldKind::Binding: mixString(h, static_cast<Binding*>(a)->op); break;
+            case FieldKind::Component:
+                mixValue(h, static_cast<RefBase*>(a)->isNull());
+                break;
+            case FieldKind::Template:
+                mixString(h, static_cast<TemplateRef*>(a)->name);
+                break;
+            case FieldKind::Binding:
+                mixString(h, static_cast<Binding*>(a)->op);
+                break;
         }
     };
     if (!f.array) {
@@ -721,18 +752,40 @@ void mixField(std::uint64_t& h, const FieldInfo& f, void* addr) {
         for (auto& e : *vec) one(f.kind, &e);
     };
     switch (f.kind) {
-        case FieldKind::Bool: mixValue(h, static_cast<std::vector<bool>*>(addr)->size()); break;
+        case FieldKind::Bool:
+            mixValue(h, static_cast<std::vector<bool>*>(addr)->size());
+            break;
         case FieldKind::Int:
-        case FieldKind::Enum: each(static_cast<std::vector<int>*>(addr)); break;
-        case FieldKind::Float: each(static_cast<std::vector<float>*>(addr)); break;
-        case FieldKind::String: each(static_cast<std::vector<std::string>*>(addr)); break;
-        case FieldKind::Vec2: each(static_cast<std::vector<Vec2>*>(addr)); break;
-        case FieldKind::Vec3: each(static_cast<std::vector<Vec3>*>(addr)); break;
-        case FieldKind::Color: each(static_cast<std::vector<Color>*>(addr)); break;
-        case FieldKind::Object: each(static_cast<std::vector<Ref<GameObject>>*>(addr)); break;
-        case FieldKind::Component: each(static_cast<std::vector<Ref<Component>>*>(addr)); break;
-        case FieldKind::Template: each(static_cast<std::vector<TemplateRef>*>(addr)); break;
-        case FieldKind::Binding: each(static_cast<std::vector<Binding>*>(addr)); break;
+        case FieldKind::Enum:
+            each(static_cast<std::vector<int>*>(addr));
+            break;
+        case FieldKind::Float:
+            each(static_cast<std::vector<float>*>(addr));
+            break;
+        case FieldKind::String:
+            each(static_cast<std::vector<std::string>*>(addr));
+            break;
+        case FieldKind::Vec2:
+            each(static_cast<std::vector<Vec2>*>(addr));
+            break;
+        case FieldKind::Vec3:
+            each(static_cast<std::vector<Vec3>*>(addr));
+            break;
+        case FieldKind::Color:
+            each(static_cast<std::vector<Color>*>(addr));
+            break;
+        case FieldKind::Object:
+            each(static_cast<std::vector<Ref<GameObject>>*>(addr));
+            break;
+        case FieldKind::Component:
+            each(static_cast<std::vector<Ref<Component>>*>(addr));
+            break;
+        case FieldKind::Template:
+            each(static_cast<std::vector<TemplateRef>*>(addr));
+            break;
+        case FieldKind::Binding:
+            each(static_cast<std::vector<Binding>*>(addr));
+            break;
     }
 }
 
@@ -743,20 +796,22 @@ std::uint64_t Engine::stateHash() const {
     mixValue(h, clock_.time());
     mixValue(h, clock_.timeScale());
     mixValue(h, activeIndex_);
-    forEachObject([&](GameObject& o) {
-        mixString(h, o.name_);
-        mixString(h, o.tag_);
-        mixValue(h, o.activeSelf_);
-        mixValue(h, o.activeInHierarchy_);
-        mixValue(h, o.localPosition_);
-        mixValue(h, o.localRotation_);
-        mixValue(h, o.localScale_);
-        for (const auto& c : o.components_) {
-            mixString(h, c->type_->name);
-            mixValue(h, c->enabled_);
-            for (const FieldInfo& f : c->type_->fields) mixField(h, f, f.address(*c));
-        }
-    }, true);
+    forEachObject(
+        [&](GameObject& o) {
+            mixString(h, o.name_);
+            mixString(h, o.tag_);
+            mixValue(h, o.activeSelf_);
+            mixValue(h, o.activeInHierarchy_);
+            mixValue(h, o.localPosition_);
+            mixValue(h, o.localRotation_);
+            mixValue(h, o.localScale_);
+            for (const auto& c : o.components_) {
+                mixString(h, c->type_->name);
+                mixValue(h, c->enabled_);
+                for (const FieldInfo& f : c->type_->fields) mixField(h, f, f.address(*c));
+            }
+        },
+        true);
     for (const auto& fn : stateHashers_) fn(h);
     return h;
 }

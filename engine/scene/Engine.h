@@ -165,30 +165,35 @@ public:
     /// Every active object with this tag, depth first.
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
     /// Visits every live object (active only unless includeInactive), depth first.
-    void forEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive = false) const;
+    void forEachObject(const std::function<void(GameObject&)>& fn,
+                       bool includeInactive = false) const;
 
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
         T* found = nullptr;
-        forEachObjectUntil([&](GameObject& o) {
-            for (const auto& c : o.components())
-                if (!c->isBeingRemoved() && (includeInactive || c->isActiveAndEnabled()))
-                    if (auto* t = dynamic_cast<T*>(c.get())) {
-                        found = t;
-                        return true;
-                    }
-            return false;
-        }, includeInactive);
+        forEachObjectUntil(
+            [&](GameObject& o) {
+                for (const auto& c : o.components())
+                    if (!c->isBeingRemoved() && (includeInactive || c->isActiveAndEnabled()))
+                        if (auto* t = dynamic_cast<T*>(c.get())) {
+                            found = t;
+                            return true;
+                        }
+                return false;
+            },
+            includeInactive);
         return found;
     }
     template <class T>
     std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        forEachObject([&](GameObject& o) {
-            for (const auto& c : o.components())
-                if (!c->isBeingRemoved() && (includeInactive || c->isActiveAndEnabled()))
-                    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        }, includeInactive);
+        forEachObject(
+            [&](GameObject& o) {
+                for (const auto& c : o.components())
+                    if (!c->isBeingRemoved() && (includeInactive || c->isActiveAndEnabled()))
+                        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            },
+            includeInactive);
         return out;
     }
 
@@ -233,7 +238,8 @@ public:
     template <class T>
     T* extension() const {
         auto it = extensions_.find(std::type_index(typeid(T)));
-        return it == extensions_.end() ? nullptr : &static_cast<Holder<T>*>(it->second.get())->value;
+        return it == extensions_.end() ? nullptr
+                                       : &static_cast<Holder<T>*>(it->second.get())->value;
     }
 
     /// Hash of the world's state: objects (names, tags, flags, poses), component fields, the

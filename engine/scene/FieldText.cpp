@@ -28,10 +28,14 @@ std::string refText(const RefBase& r, bool isObject) {
 
 std::string scalarText(const FieldInfo& f, void* a) {
     switch (f.kind) {
-        case FieldKind::Bool: return *static_cast<bool*>(a) ? "true" : "false";
-        case FieldKind::Int: return std::to_string(*static_cast<int*>(a));
-        case FieldKind::Float: return floatToText(*static_cast<float*>(a));
-        case FieldKind::String: return *static_cast<std::string*>(a);
+        case FieldKind::Bool:
+            return *static_cast<bool*>(a) ? "true" : "false";
+        case FieldKind::Int:
+            return std::to_string(*static_cast<int*>(a));
+        case FieldKind::Float:
+            return floatToText(*static_cast<float*>(a));
+        case FieldKind::String:
+            return *static_cast<std::string*>(a);
         case FieldKind::Vec2: {
             auto v = *static_cast<Vec2*>(a);
             return floatToText(v.x) + " " + floatToText(v.y);
@@ -51,8 +55,10 @@ std::string scalarText(const FieldInfo& f, void* a) {
                 return f.enumNames[static_cast<std::size_t>(v)];
             return std::to_string(v);
         }
-        case FieldKind::Object: return refText(*static_cast<RefBase*>(a), true);
-        case FieldKind::Component: return refText(*static_cast<RefBase*>(a), false);
+        case FieldKind::Object:
+            return refText(*static_cast<RefBase*>(a), true);
+        case FieldKind::Component:
+            return refText(*static_cast<RefBase*>(a), false);
         case FieldKind::Template: {
             auto* t = static_cast<TemplateRef*>(a);
             return t->name.empty() ? "null" : t->name;
@@ -90,7 +96,8 @@ bool parseFloats(std::string_view text, float* out, int n) {
         if (!(in >> word)) return false;
         const char* b = word.data();
         auto res = std::from_chars(b, b + word.size(), out[i]);
-        if (res.ec != std::errc() || res.ptr != b + word.size() || !std::isfinite(out[i])) return false;
+        if (res.ec != std::errc() || res.ptr != b + word.size() || !std::isfinite(out[i]))
+            return false;
     }
     std::string extra;
     return !(in >> extra);
@@ -102,18 +109,29 @@ std::string fieldToText(Component& c, const FieldInfo& f) {
     void* a = f.address(c);
     if (!f.array) return scalarText(f, a);
     switch (f.kind) {
-        case FieldKind::Bool: return arrayText<bool>(f, a);
+        case FieldKind::Bool:
+            return arrayText<bool>(f, a);
         case FieldKind::Int:
-        case FieldKind::Enum: return arrayText<int>(f, a);
-        case FieldKind::Float: return arrayText<float>(f, a);
-        case FieldKind::String: return arrayText<std::string>(f, a);
-        case FieldKind::Vec2: return arrayText<Vec2>(f, a);
-        case FieldKind::Vec3: return arrayText<Vec3>(f, a);
-        case FieldKind::Color: return arrayText<Color>(f, a);
-        case FieldKind::Object: return arrayText<Ref<GameObject>>(f, a);
-        case FieldKind::Component: return arrayText<Ref<Component>>(f, a);
-        case FieldKind::Template: return arrayText<TemplateRef>(f, a);
-        case FieldKind::Binding: return arrayText<Binding>(f, a);
+        case FieldKind::Enum:
+            return arrayText<int>(f, a);
+        case FieldKind::Float:
+            return arrayText<float>(f, a);
+        case FieldKind::String:
+            return arrayText<std::string>(f, a);
+        case FieldKind::Vec2:
+            return arrayText<Vec2>(f, a);
+        case FieldKind::Vec3:
+            return arrayText<Vec3>(f, a);
+        case FieldKind::Color:
+            return arrayText<Color>(f, a);
+        case FieldKind::Object:
+            return arrayText<Ref<GameObject>>(f, a);
+        case FieldKind::Component:
+            return arrayText<Ref<Component>>(f, a);
+        case FieldKind::Template:
+            return arrayText<TemplateRef>(f, a);
+        case FieldKind::Binding:
+            return arrayText<Binding>(f, a);
     }
     return "?";
 }
@@ -141,7 +159,9 @@ bool fieldFromText(Component& c, const FieldInfo& f, std::string_view text, std:
             if (!parseFloats(text, v, 1)) break;
             *static_cast<float*>(a) = v[0];
             return true;
-        case FieldKind::String: *static_cast<std::string*>(a) = std::string(text); return true;
+        case FieldKind::String:
+            *static_cast<std::string*>(a) = std::string(text);
+            return true;
         case FieldKind::Vec2:
             if (!parseFloats(text, v, 2)) break;
             *static_cast<Vec2*>(a) = {v[0], v[1]};
@@ -162,7 +182,9 @@ bool fieldFromText(Component& c, const FieldInfo& f, std::string_view text, std:
                 }
             break;
         }
-        default: error = std::string(fieldKindName(f.kind)) + " fields cannot be set from text"; return false;
+        default:
+            error = std::string(fieldKindName(f.kind)) + " fields cannot be set from text";
+            return false;
     }
     // Built piecewise: g++ 12 gives a false -Wrestrict warning for the chained form.
     error = "\"";

@@ -22,30 +22,48 @@ Registry& registry() {
 
 const char* fieldKindName(FieldKind kind) {
     switch (kind) {
-        case FieldKind::Bool: return "boolean";
-        case FieldKind::Int: return "integer";
-        case FieldKind::Float: return "number";
-        case FieldKind::String: return "string";
-        case FieldKind::Vec2: return "2-vector";
-        case FieldKind::Vec3: return "3-vector";
-        case FieldKind::Color: return "colour";
-        case FieldKind::Enum: return "enum";
-        case FieldKind::Object: return "object reference";
-        case FieldKind::Component: return "component reference";
-        case FieldKind::Template: return "template reference";
-        case FieldKind::Binding: return "bound call";
+        case FieldKind::Bool:
+            return "boolean";
+        case FieldKind::Int:
+            return "integer";
+        case FieldKind::Float:
+            return "number";
+        case FieldKind::String:
+            return "string";
+        case FieldKind::Vec2:
+            return "2-vector";
+        case FieldKind::Vec3:
+            return "3-vector";
+        case FieldKind::Color:
+            return "colour";
+        case FieldKind::Enum:
+            return "enum";
+        case FieldKind::Object:
+            return "object reference";
+        case FieldKind::Component:
+            return "component reference";
+        case FieldKind::Template:
+            return "template reference";
+        case FieldKind::Binding:
+            return "bound call";
     }
     return "?";
 }
 
 const char* opArgKindName(OpArgKind kind) {
     switch (kind) {
-        case OpArgKind::None: return "none";
-        case OpArgKind::Int: return "integer";
-        case OpArgKind::Float: return "number";
-        case OpArgKind::String: return "string";
-        case OpArgKind::Bool: return "boolean";
-        case OpArgKind::Object: return "object";
+        case OpArgKind::None:
+            return "none";
+        case OpArgKind::Int:
+            return "integer";
+        case OpArgKind::Float:
+            return "number";
+        case OpArgKind::String:
+            return "string";
+        case OpArgKind::Bool:
+            return "boolean";
+        case OpArgKind::Object:
+            return "object";
     }
     return "?";
 }
@@ -64,12 +82,18 @@ const OpInfo* TypeInfo::findOp(std::string_view n) const {
 
 static bool argFits(OpArgKind kind, const OpArg& a) {
     switch (kind) {
-        case OpArgKind::None: return true;  // an extra argument is ignored
-        case OpArgKind::Int: return std::holds_alternative<int>(a);
-        case OpArgKind::Float: return std::holds_alternative<float>(a);
-        case OpArgKind::String: return std::holds_alternative<std::string>(a);
-        case OpArgKind::Bool: return std::holds_alternative<bool>(a);
-        case OpArgKind::Object: return std::holds_alternative<Ref<GameObject>>(a);
+        case OpArgKind::None:
+            return true;  // an extra argument is ignored
+        case OpArgKind::Int:
+            return std::holds_alternative<int>(a);
+        case OpArgKind::Float:
+            return std::holds_alternative<float>(a);
+        case OpArgKind::String:
+            return std::holds_alternative<std::string>(a);
+        case OpArgKind::Bool:
+            return std::holds_alternative<bool>(a);
+        case OpArgKind::Object:
+            return std::holds_alternative<Ref<GameObject>>(a);
     }
     return false;
 }

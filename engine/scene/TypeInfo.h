@@ -49,7 +49,18 @@ struct TemplateRef {
 
 /// What a field holds. Arrays are marked separately (FieldInfo::array).
 enum class FieldKind {
-    Bool, Int, Float, String, Vec2, Vec3, Color, Enum, Object, Component, Template, Binding
+    Bool,
+    Int,
+    Float,
+    String,
+    Vec2,
+    Vec3,
+    Color,
+    Enum,
+    Object,
+    Component,
+    Template,
+    Binding
 };
 
 /// Short name of a field kind, for messages ("float", "object reference", ...).
@@ -109,29 +120,82 @@ struct TypeInfo {
 namespace detail {
 template <class M>
 struct FieldTraits;
-template <> struct FieldTraits<bool> { static constexpr FieldKind kind = FieldKind::Bool; };
-template <> struct FieldTraits<int> { static constexpr FieldKind kind = FieldKind::Int; };
-template <> struct FieldTraits<float> { static constexpr FieldKind kind = FieldKind::Float; };
-template <> struct FieldTraits<std::string> { static constexpr FieldKind kind = FieldKind::String; };
-template <> struct FieldTraits<Vec2> { static constexpr FieldKind kind = FieldKind::Vec2; };
-template <> struct FieldTraits<Vec3> { static constexpr FieldKind kind = FieldKind::Vec3; };
-template <> struct FieldTraits<Color> { static constexpr FieldKind kind = FieldKind::Color; };
-template <> struct FieldTraits<Ref<GameObject>> { static constexpr FieldKind kind = FieldKind::Object; };
-template <> struct FieldTraits<TemplateRef> { static constexpr FieldKind kind = FieldKind::Template; };
-template <> struct FieldTraits<Binding> { static constexpr FieldKind kind = FieldKind::Binding; };
+template <>
+struct FieldTraits<bool> {
+    static constexpr FieldKind kind = FieldKind::Bool;
+};
+template <>
+struct FieldTraits<int> {
+    static constexpr FieldKind kind = FieldKind::Int;
+};
+template <>
+struct FieldTraits<float> {
+    static constexpr FieldKind kind = FieldKind::Float;
+};
+template <>
+struct FieldTraits<std::string> {
+    static constexpr FieldKind kind = FieldKind::String;
+};
+template <>
+struct FieldTraits<Vec2> {
+    static constexpr FieldKind kind = FieldKind::Vec2;
+};
+template <>
+struct FieldTraits<Vec3> {
+    static constexpr FieldKind kind = FieldKind::Vec3;
+};
+template <>
+struct FieldTraits<Color> {
+    static constexpr FieldKind kind = FieldKind::Color;
+};
+template <>
+struct FieldTraits<Ref<GameObject>> {
+    static constexpr FieldKind kind = FieldKind::Object;
+};
+template <>
+struct FieldTraits<TemplateRef> {
+    static constexpr FieldKind kind = FieldKind::Template;
+};
+template <>
+struct FieldTraits<Binding> {
+    static constexpr FieldKind kind = FieldKind::Binding;
+};
 
-template <class T> struct IsVector : std::false_type {};
-template <class T> struct IsVector<std::vector<T>> : std::true_type { using Elem = T; };
-template <class T> struct IsRef : std::false_type {};
-template <class T> struct IsRef<Ref<T>> : std::true_type { using Target = T; };
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {
+    using Elem = T;
+};
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+    using Target = T;
+};
 
 template <class A>
 struct ArgTraits;
-template <> struct ArgTraits<int> { static constexpr OpArgKind kind = OpArgKind::Int; };
-template <> struct ArgTraits<float> { static constexpr OpArgKind kind = OpArgKind::Float; };
-template <> struct ArgTraits<std::string> { static constexpr OpArgKind kind = OpArgKind::String; };
-template <> struct ArgTraits<bool> { static constexpr OpArgKind kind = OpArgKind::Bool; };
-template <> struct ArgTraits<Ref<GameObject>> { static constexpr OpArgKind kind = OpArgKind::Object; };
+template <>
+struct ArgTraits<int> {
+    static constexpr OpArgKind kind = OpArgKind::Int;
+};
+template <>
+struct ArgTraits<float> {
+    static constexpr OpArgKind kind = OpArgKind::Float;
+};
+template <>
+struct ArgTraits<std::string> {
+    static constexpr OpArgKind kind = OpArgKind::String;
+};
+template <>
+struct ArgTraits<bool> {
+    static constexpr OpArgKind kind = OpArgKind::Bool;
+};
+template <>
+struct ArgTraits<Ref<GameObject>> {
+    static constexpr OpArgKind kind = OpArgKind::Object;
+};
 }  // namespace detail
 
 /// Builds a TypeInfo for T inside T::describe.
@@ -167,8 +231,8 @@ public:
 
     /// An enum field (stored as an int-sized enum); names are indexed by value.
     template <class E>
-        requires std::is_enum_v<E>
-    TypeBuilder& enumField(std::string n, E T::*member, std::vector<std::string> names) {
+    requires std::is_enum_v<E> TypeBuilder& enumField(std::string n, E T::*member,
+                                                      std::vector<std::string> names) {
         static_assert(sizeof(E) == sizeof(int));
         FieldInfo f;
         f.name = std::move(n);
@@ -181,8 +245,8 @@ public:
 
     /// An array of enum values (stored like std::vector<int>), named as in enumField.
     template <class E>
-        requires std::is_enum_v<E>
-    TypeBuilder& enumField(std::string n, std::vector<E> T::*member, std::vector<std::string> names) {
+    requires std::is_enum_v<E> TypeBuilder& enumField(std::string n, std::vector<E> T::*member,
+                                                      std::vector<std::string> names) {
         static_assert(sizeof(E) == sizeof(int));
         FieldInfo f;
         f.name = std::move(n);
@@ -208,8 +272,7 @@ public:
         using V = std::remove_cvref_t<A>;
         constexpr OpArgKind kind = detail::ArgTraits<V>::kind;
         info_.ops.push_back({std::move(n), kind, [fn](Component& c, const OpArg& a) {
-                                 if (const V* v = std::get_if<V>(&a))
-                                     (static_cast<T&>(c).*fn)(*v);
+                                 if (const V* v = std::get_if<V>(&a)) (static_cast<T&>(c).*fn)(*v);
                              }});
         return *this;
     }
@@ -222,7 +285,9 @@ private:
             static_assert(std::is_base_of_v<Component, Target>);
             static_assert(sizeof(Ref<Target>) == sizeof(Ref<Component>));
             f.kind = FieldKind::Component;
-            f.accepts = [](const Component& c) { return dynamic_cast<const Target*>(&c) != nullptr; };
+            f.accepts = [](const Component& c) {
+                return dynamic_cast<const Target*>(&c) != nullptr;
+            };
             f.componentTypeName = typeid(Target).name();
         } else if constexpr (std::is_enum_v<V>) {
             static_assert(sizeof(V) == sizeof(int));
@@ -237,7 +302,9 @@ private:
 
 namespace detail {
 template <class T>
-concept Describable = requires(TypeBuilder<T>& b) { T::describe(b); };
+concept Describable = requires(TypeBuilder<T>& b) {
+    T::describe(b);
+};
 
 TypeInfo& newTypeInfo(std::type_index t, bool& fresh);
 void publishTypeName(const TypeInfo& info);
@@ -247,7 +314,7 @@ void publishTypeName(const TypeInfo& info);
 /// (usable in code, not from scene files).
 template <class T>
 const TypeInfo& typeInfoOf() {
-    static const TypeInfo& info = [] () -> const TypeInfo& {
+    static const TypeInfo& info = []() -> const TypeInfo& {
         bool fresh = false;
         TypeInfo& ti = detail::newTypeInfo(typeid(T), fresh);
         if (!fresh) return ti;

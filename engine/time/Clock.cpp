@@ -31,7 +31,9 @@ void Clock::beginPhysicsStep() {
     ++physicsSteps_;
 }
 
-void Clock::endPhysicsStep() { inPhysicsStep_ = false; }
+void Clock::endPhysicsStep() {
+    inPhysicsStep_ = false;
+}
 
 void Clock::setTimeScale(float scale) {
     if (!std::isfinite(scale) || scale < 0) {

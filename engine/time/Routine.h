@@ -89,11 +89,19 @@ struct WaitRoutine {
     bool await_suspend(Routine::Handle h) const;
     void await_resume() const noexcept {}
 };
-inline WaitRoutine operator co_await(RoutineHandle h) { return {h}; }
+inline WaitRoutine operator co_await(RoutineHandle h) {
+    return {h};
+}
 
-inline WaitSeconds wait(float seconds) { return {seconds, ClockKind::Scaled}; }
-inline WaitSeconds waitUnscaled(float seconds) { return {seconds, ClockKind::Unscaled}; }
-inline WaitNextFrame nextFrame() { return {}; }
+inline WaitSeconds wait(float seconds) {
+    return {seconds, ClockKind::Scaled};
+}
+inline WaitSeconds waitUnscaled(float seconds) {
+    return {seconds, ClockKind::Unscaled};
+}
+inline WaitNextFrame nextFrame() {
+    return {};
+}
 
 /// An outside event a routine can wait for (an HTTP request, a loaded file). Signalled once
 /// on the main thread with complete(); waiting routines resume in the next routine phase.

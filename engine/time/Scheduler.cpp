@@ -59,9 +59,13 @@ void Completion::complete() {
     for (const auto& w : waiters) w.scheduler->wake(w.id);
 }
 
-bool Completion::done() const { return state_->done; }
+bool Completion::done() const {
+    return state_->done;
+}
 
-bool Completion::Awaiter::await_ready() const noexcept { return state->done; }
+bool Completion::Awaiter::await_ready() const noexcept {
+    return state->done;
+}
 
 bool Completion::Awaiter::await_suspend(Routine::Handle h) const {
     if (state->done) return false;
@@ -96,8 +100,8 @@ std::uint64_t Scheduler::schedule(RefBase owner, std::string name, float delay,
                                   std::function<void()> fn, ClockKind clock, float repeatEvery) {
     if (!(delay >= 0)) delay = 0;  // also catches NaN
     std::uint64_t seq = nextSeq_++;
-    calls_.emplace(seq, Call{owner, std::move(name), std::move(fn), clock,
-                             repeatEvery > 0 ? repeatEvery : 0});
+    calls_.emplace(
+        seq, Call{owner, std::move(name), std::move(fn), clock, repeatEvery > 0 ? repeatEvery : 0});
     countCall(owner, 1);
     callQueue_[static_cast<int>(clock)].push({now(clock) + delay, seq, seq, clock_.frameCount()});
     return seq;
@@ -192,7 +196,9 @@ const Scheduler::RoutineState* Scheduler::findRoutine(std::uint64_t id) const {
     return const_cast<Scheduler*>(this)->findRoutine(id);
 }
 
-bool Scheduler::isRunning(RoutineHandle handle) const { return findRoutine(handle.id) != nullptr; }
+bool Scheduler::isRunning(RoutineHandle handle) const {
+    return findRoutine(handle.id) != nullptr;
+}
 
 RoutineHandle Scheduler::start(RefBase owner, Routine routine) {
     if (!routine.valid()) return {};
@@ -255,7 +261,8 @@ void Scheduler::suspendFor(std::uint64_t id, float seconds, ClockKind clock) {
     if (!(seconds >= 0)) seconds = 0;
     std::uint64_t seq = nextSeq_++;
     r->waitSeq = seq;
-    routineQueue_[static_cast<int>(clock)].push({now(clock) + seconds, seq, id, clock_.frameCount()});
+    routineQueue_[static_cast<int>(clock)].push(
+        {now(clock) + seconds, seq, id, clock_.frameCount()});
 }
 
 void Scheduler::suspendNextFrame(std::uint64_t id) {

@@ -130,7 +130,7 @@ private:
         std::int64_t frame;
     };
     std::vector<FrameWait> nextFrame_;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> woken_;      // id, seq
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> woken_;  // id, seq
     std::map<std::uint64_t, std::vector<std::uint64_t>> routineWaiters_;
     // Pending calls and running routines per owner, so that removing an owner without any
     // (the common case) costs no scan.

@@ -4,8 +4,12 @@
 
 namespace jb::game {
 
-void SceneSwitch_Jelk::onStart() { invoke("Switch", static_cast<float>(time)); }
+void SceneSwitch_Jelk::onStart() {
+    invoke("Switch", static_cast<float>(time));
+}
 
-void SceneSwitch_Jelk::Switch() { engine().loadScene(kMenuSceneIndex); }
+void SceneSwitch_Jelk::Switch() {
+    engine().loadScene(kMenuSceneIndex);
+}
 
 }  // namespace jb::game

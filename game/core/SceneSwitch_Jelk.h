@@ -15,7 +15,9 @@ public:
     void Switch();
 
     static void describe(TypeBuilder<SceneSwitch_Jelk>& t) {
-        t.name("SceneSwitch_Jelk").field("time", &SceneSwitch_Jelk::time).op("Switch", &SceneSwitch_Jelk::Switch);
+        t.name("SceneSwitch_Jelk")
+            .field("time", &SceneSwitch_Jelk::time)
+            .op("Switch", &SceneSwitch_Jelk::Switch);
     }
 };
 

@@ -80,7 +80,8 @@ TEST(ScriptRunner, FailuresNameTheScriptLineAndStop) {
         {"load Nowhere\n", "test.jbs:1: scene \"Nowhere\" could not be loaded"},
         {"expect-log Never written\n", "test.jbs:1: no log line \"Never written\""},
         {"call Missing Op\n", "test.jbs:1: no object at path \"Missing\""},
-        {"load First\ncall SceneSwitch NoSuchOp\n", "test.jbs:2: no component of SceneSwitch took NoSuchOp"},
+        {"load First\ncall SceneSwitch NoSuchOp\n",
+         "test.jbs:2: no component of SceneSwitch took NoSuchOp"},
         {"set-global nothing 1\n", "test.jbs:1: cannot set global nothing to 1"},
     };
     for (const Case& c : cases) {

@@ -11,7 +11,8 @@ namespace {
 
 void expectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
     EXPECT_TRUE(glm::all(glm::epsilonEqual(a, b, eps)))
-        << "(" << a.x << "," << a.y << "," << a.z << ") vs (" << b.x << "," << b.y << "," << b.z << ")";
+        << "(" << a.x << "," << a.y << "," << a.z << ") vs (" << b.x << "," << b.y << "," << b.z
+        << ")";
 }
 
 TEST(Transform, WorldAndLocalFollowTheConventions) {
@@ -49,7 +50,7 @@ TEST(Transform, LookAtRotateAroundAndEuler) {
     o.setRotation(Quat{1, 0, 0, 0});
     o.rotateAround({0, 0, 0}, kUp, 90);
     expectNear(o.position(), {0, 0, -1});  // +x turns toward -z
-    expectNear(o.forward(), {1, 0, 0});     // +z turns toward +x
+    expectNear(o.forward(), {1, 0, 0});    // +z turns toward +x
 
     for (Vec3 e : {Vec3{30, 45, 10}, Vec3{0, 270, 0}, Vec3{80, 10, 350}}) {
         o.setEulerAngles(e);
@@ -123,7 +124,8 @@ TEST(Bindings, OperationsByNameWithArguments) {
     EXPECT_EQ(o.sendMessage("Count", OpArg{std::string("x")}), 0);  // wrong argument kind
     EXPECT_EQ(o.sendMessage("Nope"), 0);
     EXPECT_EQ(j.take(), (Lines{"R:Ping", "R:Count 3"}));
-    EXPECT_TRUE(logs.contains(LogLevel::Warning, "Operation TestRecorder.Count takes a integer argument"));
+    EXPECT_TRUE(
+        logs.contains(LogLevel::Warning, "Operation TestRecorder.Count takes a integer argument"));
 }
 
 }  // namespace

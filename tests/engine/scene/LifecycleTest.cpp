@@ -19,21 +19,21 @@ TEST_F(Lifecycle, ActivationVisitsParentBeforeChildrenAndStartsBeforeTheFirstSte
     EXPECT_TRUE(j.take().empty());
 
     parent.setActive(true);
-    EXPECT_EQ(j.take(), (Lines{"P1:create", "P1:enable", "P2:create", "P2:enable", "C:create",
-                               "C:enable"}));
+    EXPECT_EQ(j.take(),
+              (Lines{"P1:create", "P1:enable", "P2:create", "P2:enable", "C:create", "C:enable"}));
 
     engine.tick(0.02f);  // one physics step owed
     EXPECT_EQ(j.take(), (Lines{"P1:start", "P2:start", "C:start", "P1:physics", "P2:physics",
-                               "C:physics", "P1:frame", "P2:frame", "C:frame", "P1:late",
-                               "P2:late", "C:late", "P1:gui", "P2:gui", "C:gui"}));
+                               "C:physics", "P1:frame", "P2:frame", "C:frame", "P1:late", "P2:late",
+                               "C:late", "P1:gui", "P2:gui", "C:gui"}));
 
     parent.setActive(false);
     EXPECT_EQ(j.take(), (Lines{"P1:disable", "P2:disable", "C:disable"}));
     parent.setActive(true);  // no second create or start
     EXPECT_EQ(j.take(), (Lines{"P1:enable", "P2:enable", "C:enable"}));
     engine.tick(0.01f);  // no physics step owed yet
-    EXPECT_EQ(j.take(), (Lines{"P1:frame", "P2:frame", "C:frame", "P1:late", "P2:late",
-                               "C:late", "P1:gui", "P2:gui", "C:gui"}));
+    EXPECT_EQ(j.take(), (Lines{"P1:frame", "P2:frame", "C:frame", "P1:late", "P2:late", "C:late",
+                               "P1:gui", "P2:gui", "C:gui"}));
 }
 
 TEST_F(Lifecycle, InactiveObjectGetsCreateOnFirstActivation) {
@@ -78,8 +78,8 @@ TEST_F(Lifecycle, ObjectsCreatedDuringFrameStartNextFrame) {
     // The new one is created and enabled inside S's frame step, but starts next frame.
     EXPECT_EQ(j.take(), (Lines{"S:start", "S:frame", "N:create", "N:enable", "S:late", "S:gui"}));
     engine.tick(0.0f);
-    EXPECT_EQ(j.take(), (Lines{"N:start", "S:frame", "N:frame", "S:late", "N:late", "S:gui",
-                               "N:gui"}));
+    EXPECT_EQ(j.take(),
+              (Lines{"N:start", "S:frame", "N:frame", "S:late", "N:late", "S:gui", "N:gui"}));
 }
 
 TEST_F(Lifecycle, EnabledDuringStartPassStartsInTheSamePass) {
@@ -91,8 +91,8 @@ TEST_F(Lifecycle, EnabledDuringStartPassStartsInTheSamePass) {
     a.setActive(true);
     j.take();
     engine.tick(0.0f);
-    EXPECT_EQ(j.take(), (Lines{"A:start", "B:create", "B:enable", "B:start", "A:frame",
-                               "B:frame", "A:late", "B:late", "A:gui", "B:gui"}));
+    EXPECT_EQ(j.take(), (Lines{"A:start", "B:create", "B:enable", "B:start", "A:frame", "B:frame",
+                               "A:late", "B:late", "A:gui", "B:gui"}));
 }
 
 TEST_F(Lifecycle, CallbackThatDeactivatesItsObjectStopsTheVisit) {

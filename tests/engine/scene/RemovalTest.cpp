@@ -32,9 +32,8 @@ TEST_F(Removal, RemovedObjectIsReadableUntilTheFlushAndSkipsLaterCallbacks) {
     engine.tick(0.0f);
     // B was removed inside A's frame step: B gets no frame, late or gui step, only teardown.
     EXPECT_EQ(j.take(), (Lines{"A:create", "A:enable", "B:create", "B:enable", "BC:create",
-                               "BC:enable", "A:start", "B:start", "BC:start", "A:frame",
-                               "A:late", "A:gui", "B:disable", "B:destroy", "BC:disable",
-                               "BC:destroy"}));
+                               "BC:enable", "A:start", "B:start", "BC:start", "A:frame", "A:late",
+                               "A:gui", "B:disable", "B:destroy", "BC:disable", "BC:destroy"}));
     EXPECT_EQ(seenName, "B");
     EXPECT_FALSE(bRef);
     EXPECT_FALSE(childRef);
@@ -108,7 +107,9 @@ TEST_F(Removal, InstantiateCopiesTheTreeAndRedirectsInnerReferences) {
         Ref<GameObject> target;
         Ref<GameObject> outside;
         static void describe(TypeBuilder<Pointer>& t) {
-            t.name("TestPointer").field("target", &Pointer::target).field("outside", &Pointer::outside);
+            t.name("TestPointer")
+                .field("target", &Pointer::target)
+                .field("outside", &Pointer::outside);
         }
     };
     GameObject& world = engine.createObject("World");
@@ -119,7 +120,8 @@ TEST_F(Removal, InstantiateCopiesTheTreeAndRedirectsInnerReferences) {
     p.outside = Ref<GameObject>(&world);
     engine.addTemplate("Car", std::move(tmpl));
 
-    GameObject* copy = engine.instantiate(engine.templateRef("Car"), {1, 2, 3}, eulerDegrees({0, 90, 0}));
+    GameObject* copy =
+        engine.instantiate(engine.templateRef("Car"), {1, 2, 3}, eulerDegrees({0, 90, 0}));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->name(), "Car(Clone)");
     EXPECT_TRUE(copy->activeInHierarchy());

@@ -57,9 +57,9 @@ TEST_F(SceneLoad, LoadDuringFrameHappensAtItsEndAndTearsTheOldSceneDown) {
         engine.loadScene("GamePlay");  // the last request wins
     };
     engine.tick(0.0f);
-    EXPECT_EQ(j.take(), (Lines{"FirstRoot:frame", "FirstRoot:late", "FirstRoot:gui",
-                               "FirstRoot:disable", "FirstRoot:destroy", "GameRoot:create",
-                               "GameRoot:enable"}));
+    EXPECT_EQ(j.take(),
+              (Lines{"FirstRoot:frame", "FirstRoot:late", "FirstRoot:gui", "FirstRoot:disable",
+                     "FirstRoot:destroy", "GameRoot:create", "GameRoot:enable"}));
     EXPECT_EQ(engine.activeSceneIndex(), 2);
     engine.tick(0.0f);
     EXPECT_EQ(j.take().front(), "GameRoot:start");

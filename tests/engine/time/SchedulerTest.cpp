@@ -48,7 +48,8 @@ TEST_F(Timing, OrderWithinAFrameIsFrameStepsRoutinesDelayedCallsLate) {
 TEST_F(Timing, ScaledAndUnscaledClocks) {
     std::vector<std::string> fired;
     rec->invoke("scaled", 1.0f, [&] { fired.push_back("scaled call"); });
-    rec->invoke("unscaled", 1.0f, [&] { fired.push_back("unscaled call"); }, ClockKind::Unscaled);
+    rec->invoke(
+        "unscaled", 1.0f, [&] { fired.push_back("unscaled call"); }, ClockKind::Unscaled);
     auto r = [](std::vector<std::string>& f, ClockKind k) -> Routine {
         co_await WaitSeconds{1.0f, k};
         f.push_back(k == ClockKind::Scaled ? "scaled routine" : "unscaled routine");
