@@ -267,11 +267,12 @@ TEST_F(DesktopRender, MouseAndKeysReachTheGameThroughSdl) {
     key.key.keysym.sym = SDLK_SPACE;
     SDL_PushEvent(&key);
     frames(1);
-    EXPECT_TRUE(input->key(Key::H)) << "Space fires like H";
+    EXPECT_TRUE(input->keyboardHeld(Key::Space));
+    EXPECT_TRUE(input->action(ControlAction::Fire)) << "Space is bound to fire";
     key.type = SDL_KEYUP;
     SDL_PushEvent(&key);
     frames(1);
-    EXPECT_FALSE(input->key(Key::H));
+    EXPECT_FALSE(input->action(ControlAction::Fire));
 
     // Tab moves the keyboard focus to the button, Enter clicks it.
     key.type = SDL_KEYDOWN;
