@@ -186,7 +186,7 @@ void TouchButton::describe(TypeBuilder<TouchButton>& t) {
 }
 
 bool TouchButton::prepare() {
-    down_ = held_ = up_ = false;
+    down_ = held_ = up_ = deviceHeld_ = false;
     key_ = keyFromName(key);
     if (key_ == Key::None) {
         log::error("TouchButton " + gameObject().path() + ": unknown key \"" + key +
