@@ -52,6 +52,8 @@ Rgb rgb(const Picture& p, int x, int y) {
 bool openHost(DesktopHost& host, std::string& why) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // The default controls, whatever the user running the tests has rebound.
+    setenv("XDG_CONFIG_HOME", ::testing::TempDir().c_str(), 1);
     WindowDesc wd;
     wd.width = kW;
     wd.height = kH;
