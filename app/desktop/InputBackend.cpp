@@ -2,83 +2,93 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/base/Log.h"
+#include "engine/input/Controls.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
 
 namespace jb::desktop {
 
-std::vector<Key> keysForScancode(SDL_Scancode c) {
-    if (c >= SDL_SCANCODE_A && c <= SDL_SCANCODE_Z) {
-        const Key k = static_cast<Key>(static_cast<int>(Key::A) + (c - SDL_SCANCODE_A));
-        return {k};
-    }
+Key keyForScancode(SDL_Scancode c) {
+    if (c >= SDL_SCANCODE_A && c <= SDL_SCANCODE_Z)
+        return static_cast<Key>(static_cast<int>(Key::A) + (c - SDL_SCANCODE_A));
     if (c >= SDL_SCANCODE_1 && c <= SDL_SCANCODE_9)
-        return {static_cast<Key>(static_cast<int>(Key::Digit1) + (c - SDL_SCANCODE_1))};
+        return static_cast<Key>(static_cast<int>(Key::Digit1) + (c - SDL_SCANCODE_1));
     switch (c) {
         case SDL_SCANCODE_0:
-            return {Key::Digit0};
-        // Space fires like H (the fire-attack key the touch button emulates).
+            return Key::Digit0;
         case SDL_SCANCODE_SPACE:
-            return {Key::Space, Key::H};
+            return Key::Space;
         case SDL_SCANCODE_ESCAPE:
-            return {Key::Escape};
+            return Key::Escape;
         case SDL_SCANCODE_RETURN:
         case SDL_SCANCODE_KP_ENTER:
-            return {Key::Enter};
+            return Key::Enter;
         case SDL_SCANCODE_TAB:
-            return {Key::Tab};
+            return Key::Tab;
         case SDL_SCANCODE_BACKSPACE:
-            return {Key::Backspace};
+            return Key::Backspace;
         case SDL_SCANCODE_LEFT:
-            return {Key::LeftArrow};
+            return Key::LeftArrow;
         case SDL_SCANCODE_RIGHT:
-            return {Key::RightArrow};
+            return Key::RightArrow;
         case SDL_SCANCODE_UP:
-            return {Key::UpArrow};
+            return Key::UpArrow;
         case SDL_SCANCODE_DOWN:
-            return {Key::DownArrow};
+            return Key::DownArrow;
         case SDL_SCANCODE_LSHIFT:
-            return {Key::LeftShift};
+            return Key::LeftShift;
         case SDL_SCANCODE_RSHIFT:
-            return {Key::RightShift};
+            return Key::RightShift;
         case SDL_SCANCODE_LCTRL:
-            return {Key::LeftCtrl};
+            return Key::LeftCtrl;
         case SDL_SCANCODE_RCTRL:
-            return {Key::RightCtrl};
+            return Key::RightCtrl;
         case SDL_SCANCODE_LALT:
-            return {Key::LeftAlt};
+            return Key::LeftAlt;
         case SDL_SCANCODE_RALT:
-            return {Key::RightAlt};
+            return Key::RightAlt;
         default:
-            return {};
+            return Key::None;
     }
 }
 
-std::vector<Key> keysForPadButton(SDL_GameControllerButton b) {
+PadButton padButtonFor(SDL_GameControllerButton b) {
     switch (b) {
         case SDL_CONTROLLER_BUTTON_A:
-            return {Key::H};
-        case SDL_CONTROLLER_BUTTON_X:
-            return {Key::C};
+            return PadButton::A;
         case SDL_CONTROLLER_BUTTON_B:
-            return {Key::B};
+            return PadButton::B;
+        case SDL_CONTROLLER_BUTTON_X:
+            return PadButton::X;
         case SDL_CONTROLLER_BUTTON_Y:
-            return {Key::Space};
-        case SDL_CONTROLLER_BUTTON_START:
+            return PadButton::Y;
         case SDL_CONTROLLER_BUTTON_BACK:
-            return {Key::Escape};
+            return PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_GUIDE:
+            return PadButton::Guide;
+        case SDL_CONTROLLER_BUTTON_START:
+            return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return PadButton::LeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return PadButton::RightStick;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return PadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return PadButton::RightShoulder;
         case SDL_CONTROLLER_BUTTON_DPAD_UP:
-            return {Key::UpArrow};
+            return PadButton::DPadUp;
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-            return {Key::DownArrow};
+            return PadButton::DPadDown;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            return {Key::LeftArrow};
+            return PadButton::DPadLeft;
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            return {Key::RightArrow};
+            return PadButton::DPadRight;
         default:
-            return {};
+            return PadButton::None;
     }
 }
 
@@ -87,6 +97,8 @@ InputBackend::~InputBackend() {
 }
 
 void InputBackend::start() {
+    input_.setBindings(
+        loadControlBindings(controlsFilePath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"))));
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
         if (SDL_IsGameController(i))
             if (SDL_GameController* pad = SDL_GameControllerOpen(i)) {
@@ -96,18 +108,16 @@ void InputBackend::start() {
 }
 
 void InputBackend::press(Key k) {
+    if (k == Key::None) return;
     auto& n = holds_[static_cast<std::size_t>(k)];
     if (n++ == 0) input_.pressKey(k);
 }
 
 void InputBackend::release(Key k) {
+    if (k == Key::None) return;
     auto& n = holds_[static_cast<std::size_t>(k)];
     if (n == 0) return;
     if (--n == 0) input_.releaseKey(k);
-}
-
-void InputBackend::pressAll(const std::vector<Key>& keys, bool down) {
-    for (Key k : keys) down ? press(k) : release(k);
 }
 
 int InputBackend::fingerId(SDL_FingerID f, bool create) {
@@ -130,18 +140,17 @@ void InputBackend::stick(float x, float y) {
     stickY_ = y;
     const bool active = std::hypot(x, y) > kStickDeadZone;
     if (active) {
-        input_.setAxis("Horizontal", x);
-        input_.setAxis("Vertical", y);
+        input_.setPadStick({x, y});
         stickSet_ = true;
     } else if (stickSet_) {
-        input_.clearAxis("Horizontal");
-        input_.clearAxis("Vertical");
+        input_.setPadStick({0, 0});
         stickSet_ = false;
     }
 }
 
 void InputBackend::releaseAll() {
     holds_.fill(0);
+    padHeld_.fill(false);
     mouseDown_ = false;
     fingers_.clear();
     uiFingerActive_ = false;
@@ -205,7 +214,7 @@ void InputBackend::handle(const SDL_Event& e, Vec2 scale, Vec2 drawable, bool wa
             if (down && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
                 clickFocused())
                 return;
-            pressAll(keysForScancode(sc), down);
+            down ? press(keyForScancode(sc)) : release(keyForScancode(sc));
             return;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -292,9 +301,11 @@ void InputBackend::handle(const SDL_Event& e, Vec2 scale, Vec2 drawable, bool wa
             pads_.erase(it);
             log::info("Controller disconnected");
             // Whatever the pad held is let go; keyboard holds stay.
-            for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
-                for (Key k : keysForPadButton(static_cast<SDL_GameControllerButton>(b)))
-                    if (holds_[static_cast<std::size_t>(k)] > 0) release(k);
+            for (int b = 1; b < kPadButtonCount; ++b)
+                if (padHeld_[static_cast<std::size_t>(b)]) {
+                    padHeld_[static_cast<std::size_t>(b)] = false;
+                    input_.padRelease(static_cast<PadButton>(b));
+                }
             stick(0, 0);
             return;
         }
@@ -317,7 +328,12 @@ void InputBackend::handle(const SDL_Event& e, Vec2 scale, Vec2 drawable, bool wa
                 moveFocus(1);
                 return;
             }
-            pressAll(keysForPadButton(b), down);
+            const PadButton pb = padButtonFor(b);
+            if (pb == PadButton::None) return;
+            bool& held = padHeld_[static_cast<std::size_t>(pb)];
+            if (held == down) return;
+            held = down;
+            down ? input_.padPress(pb) : input_.padRelease(pb);
             return;
         }
         case SDL_CONTROLLERAXISMOTION: {

@@ -1,11 +1,14 @@
 #pragma once
 // SDL events into the engine's input queue and UI pointer: the mouse as one touch, fingers as
-// real multi-touch, the keyboard (arrows/WASD, Space or H fire, C bite, B, Escape), and game
-// controllers with hot-plug. Tab / Shift+Tab and the pad's d-pad move a focus over the visible
-// widgets; Enter or the pad's A button clicks the focused one. Internal to the desktop app.
+// real multi-touch, keyboard keys as engine keys, and game controllers with hot-plug (buttons
+// as engine pad buttons, the left stick as the pad stick). What each key and button does is the
+// engine's binding table (engine/input/Controls.h), read at start from the user's controls
+// file. Tab / Shift+Tab, the pad's shoulders and (once a widget has focus) its d-pad move a
+// focus over the visible widgets; Enter or the pad's A button clicks the focused one. Internal
+// to the desktop app.
 //
-// Several physical controls may emulate one engine key (Space and H both fire); the key is
-// pressed when the first of them goes down and released when the last comes up.
+// Several scancodes may drive one engine key (both Enter keys); the key is pressed when the
+// first of them goes down and released when the last comes up.
 
 #include <SDL2/SDL.h>
 
@@ -25,10 +28,10 @@ class UiSystem;
 
 namespace jb::desktop {
 
-/// Engine keys a keyboard scancode drives (empty for keys the game does not read).
-std::vector<Key> keysForScancode(SDL_Scancode code);
-/// Engine keys a controller button drives.
-std::vector<Key> keysForPadButton(SDL_GameControllerButton button);
+/// The engine key of a keyboard scancode (Key::None for keys the engine does not know).
+Key keyForScancode(SDL_Scancode code);
+/// The engine pad button of a controller button (PadButton::None for others).
+PadButton padButtonFor(SDL_GameControllerButton button);
 
 class InputBackend {
 public:
@@ -40,7 +43,8 @@ public:
     InputBackend(Input& input, UiSystem& ui) : input_(input), ui_(ui) {}
     ~InputBackend();
 
-    /// Opens the controllers already plugged in.
+    /// Reads the user's controls file (controlsFilePath from the environment) into the input's
+    /// bindings and opens the controllers already plugged in.
     void start();
     /// Handles one event; pixelScale converts window points to drawable pixels, drawable is the
     /// drawable size. Events the tools' windows take (wantMouse, wantKeyboard) skip the game.
@@ -59,13 +63,13 @@ public:
 private:
     void press(Key k);
     void release(Key k);
-    void pressAll(const std::vector<Key>& keys, bool down);
     int fingerId(SDL_FingerID f, bool create);
     void stick(float x, float y);
 
     Input& input_;
     UiSystem& ui_;
     std::array<int, kKeyCount> holds_{};
+    std::array<bool, kPadButtonCount> padHeld_{};
     bool mouseDown_ = false;
     std::map<SDL_FingerID, int> fingers_;
     int nextFinger_ = kMouseTouchId + 1;

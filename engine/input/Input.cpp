@@ -5,7 +5,10 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/input/Controls.h"
 #include "engine/input/TouchControls.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/UiSystem.h"
 
 namespace jb {
 
@@ -88,6 +91,69 @@ const char* touchPhaseName(TouchPhase phase) {
     return "?";
 }
 
+namespace {
+
+constexpr const char* kPadButtonNames[kPadButtonCount] = {
+    "",
+    "A",
+    "B",
+    "X",
+    "Y",
+    "Back",
+    "Guide",
+    "Start",
+    "LeftStick",
+    "RightStick",
+    "LeftShoulder",
+    "RightShoulder",
+    "DPadUp",
+    "DPadDown",
+    "DPadLeft",
+    "DPadRight",
+};
+
+constexpr const char* kActionNames[kControlActionCount] = {
+    "steerUp", "steerDown", "steerLeft", "steerRight", "fire", "run", "roar", "pause",
+};
+
+}  // namespace
+
+PadButton padButtonFromName(std::string_view name) {
+    for (int b = 1; b < kPadButtonCount; ++b)
+        if (equalsNoCase(name, kPadButtonNames[b])) return static_cast<PadButton>(b);
+    return PadButton::None;
+}
+
+const char* padButtonName(PadButton button) {
+    const int b = static_cast<int>(button);
+    return b > 0 && b < kPadButtonCount ? kPadButtonNames[b] : "";
+}
+
+const char* controlActionName(ControlAction action) {
+    const int a = static_cast<int>(action);
+    return a >= 0 && a < kControlActionCount ? kActionNames[a] : "";
+}
+
+ControlAction controlActionFromName(std::string_view name) {
+    for (int a = 0; a < kControlActionCount; ++a)
+        if (name == kActionNames[a]) return static_cast<ControlAction>(a);
+    return ControlAction::Count;
+}
+
+ControlAction ControlBindings::actionOf(Key key) const {
+    for (int a = 0; a < kControlActionCount; ++a)
+        for (Key k : keys[static_cast<std::size_t>(a)])
+            if (k == key) return static_cast<ControlAction>(a);
+    return ControlAction::Count;
+}
+
+ControlAction ControlBindings::actionOf(PadButton button) const {
+    for (int a = 0; a < kControlActionCount; ++a)
+        for (PadButton b : pad[static_cast<std::size_t>(a)])
+            if (b == button) return static_cast<ControlAction>(a);
+    return ControlAction::Count;
+}
+
 static bool isFinished(TouchPhase p) {
     return p == TouchPhase::Ended || p == TouchPhase::Cancelled;
 }
@@ -95,6 +161,12 @@ static bool isFinished(TouchPhase p) {
 static bool validKey(Key key) {
     return static_cast<int>(key) > static_cast<int>(Key::None) && static_cast<int>(key) < kKeyCount;
 }
+
+static bool validPad(PadButton b) {
+    return static_cast<int>(b) > 0 && static_cast<int>(b) < kPadButtonCount;
+}
+
+Input::Input(Engine& engine) : engine_(engine), bindings_(defaultControlBindings()) {}
 
 // --- Queue --------------------------------------------------------------------------------------
 
@@ -178,6 +250,22 @@ void Input::pointerRelease(Vec2 position) {
         queue_.push_back({Event::PointerRelease, 0, position});
 }
 
+void Input::padPress(PadButton button) {
+    if (validPad(button)) queue_.push_back({Event::PadPress, static_cast<int>(button)});
+}
+
+void Input::padRelease(PadButton button) {
+    if (validPad(button)) queue_.push_back({Event::PadRelease, static_cast<int>(button)});
+}
+
+void Input::setPadStick(Vec2 value) {
+    if (!std::isfinite(value.x) || !std::isfinite(value.y)) {
+        log::warning("Input: pad stick refused a non-finite value");
+        return;
+    }
+    queue_.push_back({Event::PadStick, 0, glm::clamp(value, Vec2(-1), Vec2(1))});
+}
+
 void Input::setAxis(std::string_view name, float value) {
     if (!std::isfinite(value)) {
         log::warning("Input: axis " + std::string(name) + " refused a non-finite value");
@@ -219,6 +307,9 @@ std::int64_t Input::channelOf(const Event& e) {
         case Event::PointerPress:
         case Event::PointerRelease:
             return std::int64_t{3} << 32;
+        case Event::PadPress:
+        case Event::PadRelease:
+            return (std::int64_t{4} << 32) | static_cast<std::uint32_t>(e.code);
         default:
             return 0;
     }
@@ -240,15 +331,19 @@ const Touch* Input::findTouch(int id) const {
 // this frame (the key or touch already changed this frame); the event then waits.
 bool Input::apply(const Event& e, std::vector<Event>& deferred, std::set<std::int64_t>& blocked) {
     switch (e.kind) {
-        case Event::KeyPress: {
-            KeyState& k = keys_[static_cast<std::size_t>(e.code)];
+        case Event::KeyPress:
+        case Event::PadPress: {
+            KeyState& k = e.kind == Event::KeyPress ? keys_[static_cast<std::size_t>(e.code)]
+                                                    : pad_[static_cast<std::size_t>(e.code)];
             if (k.held) return true;
             if (k.up) return false;
             k.held = k.down = true;
             return true;
         }
-        case Event::KeyRelease: {
-            KeyState& k = keys_[static_cast<std::size_t>(e.code)];
+        case Event::KeyRelease:
+        case Event::PadRelease: {
+            KeyState& k = e.kind == Event::KeyRelease ? keys_[static_cast<std::size_t>(e.code)]
+                                                      : pad_[static_cast<std::size_t>(e.code)];
             if (!k.held) return true;
             if (k.down) return false;
             k.held = false;
@@ -333,6 +428,9 @@ bool Input::apply(const Event& e, std::vector<Event>& deferred, std::set<std::in
             pointer_.held = false;
             pointer_.up = true;
             return true;
+        case Event::PadStick:
+            padStick_ = e.pos;
+            return true;
         case Event::SetAxis:
             overrides_[e.name] = e.value;
             return true;
@@ -349,6 +447,9 @@ bool Input::apply(const Event& e, std::vector<Event>& deferred, std::set<std::in
             for (int k = 1; k < kKeyCount; ++k)
                 if (keys_[static_cast<std::size_t>(k)].held)
                     parts.push_back({Event::KeyRelease, k});
+            for (int b = 1; b < kPadButtonCount; ++b)
+                if (pad_[static_cast<std::size_t>(b)].held) parts.push_back({Event::PadRelease, b});
+            padStick_ = Vec2{0};
             for (const auto& t : touches_)
                 if (!isFinished(t.phase)) parts.push_back({Event::TouchCancel, t.id});
             for (const auto& p : parts) {
@@ -394,10 +495,71 @@ void Input::beginFrame() {
         t.deltaPosition = Vec2{0};
     }
     for (auto& k : keys_) k.down = k.up = false;
+    for (auto& b : pad_) b.down = b.up = false;
     pointer_.down = pointer_.up = false;
 
     applyQueued();
+    updateActions();
     stepTouchControls();
+}
+
+void Input::updateActions() {
+    for (int a = 0; a < kControlActionCount; ++a) {
+        bool held = false;
+        for (Key k : bindings_.keys[static_cast<std::size_t>(a)])
+            held = held || (validKey(k) && keys_[static_cast<std::size_t>(k)].held);
+        for (PadButton b : bindings_.pad[static_cast<std::size_t>(a)])
+            held = held || (validPad(b) && pad_[static_cast<std::size_t>(b)].held);
+        KeyState& s = actions_[static_cast<std::size_t>(a)];
+        s.down = held && !s.held;
+        s.up = !held && s.held;
+        s.held = held;
+    }
+}
+
+void Input::setBindings(ControlBindings bindings) {
+    bindings_ = std::move(bindings);
+}
+
+bool Input::actionDown(ControlAction a) const {
+    const int i = static_cast<int>(a);
+    return i >= 0 && i < kControlActionCount && actions_[static_cast<std::size_t>(i)].down;
+}
+
+bool Input::action(ControlAction a) const {
+    const int i = static_cast<int>(a);
+    return i >= 0 && i < kControlActionCount && actions_[static_cast<std::size_t>(i)].held;
+}
+
+bool Input::actionUp(ControlAction a) const {
+    const int i = static_cast<int>(a);
+    return i >= 0 && i < kControlActionCount && actions_[static_cast<std::size_t>(i)].up;
+}
+
+Vec2 Input::steering() const {
+    auto held = [this](ControlAction a) { return action(a) ? 1.0f : 0.0f; };
+    const Vec2 keys{held(ControlAction::SteerRight) - held(ControlAction::SteerLeft),
+                    held(ControlAction::SteerUp) - held(ControlAction::SteerDown)};
+    return {std::abs(padStick_.x) > std::abs(keys.x) ? padStick_.x : keys.x,
+            std::abs(padStick_.y) > std::abs(keys.y) ? padStick_.y : keys.y};
+}
+
+void Input::addModal(GameObject& object) {
+    Ref<GameObject> r = object.ref();
+    if (std::find(modals_.begin(), modals_.end(), r) == modals_.end()) modals_.push_back(r);
+}
+
+bool Input::modal() const {
+    for (const auto& r : modals_)
+        if (const GameObject* o = r.get(); o != nullptr && o->activeInHierarchy()) return true;
+    return false;
+}
+
+bool Input::overInteractableWidget(Vec2 p) const {
+    const UiSystem* ui = engine_.extension<UiSystem>();
+    if (ui == nullptr) return false;
+    // The UI counts pixels from the top-left corner.
+    return ui->hitTest(Vec2{p.x, static_cast<float>(ui->screen().height) - p.y}) != nullptr;
 }
 
 void Input::stepTouchControls() {
@@ -417,13 +579,40 @@ void Input::stepTouchControls() {
         else
             z->release();
     }
-    for (const auto& t : touches_) {
+    const bool blocked = modal();
+    for (auto& t : touches_) {
         if (t.phase != TouchPhase::Began) continue;
+        // A press on a widget is the UI's: the zones beneath it do not see it.
+        t.onControl = blocked || overInteractableWidget(t.position);
+        if (t.onControl) continue;
         for (const auto& r : zones)
-            if (TouchZone* z = r.get(); z != nullptr && z->offer(t, *this)) break;
+            if (TouchZone* z = r.get(); z != nullptr && z->offer(t, *this)) {
+                t.onControl = true;
+                break;
+            }
     }
+    driveControls();
     std::erase_if(zones_, [](const Ref<TouchZone>& r) { return r.get() == nullptr; });
     std::erase_if(layers_, [](const Ref<TouchControls>& r) { return r.get() == nullptr; });
+    std::erase_if(modals_, [](const Ref<GameObject>& r) { return r.get() == nullptr; });
+}
+
+// Bound keys and pad buttons press the on-screen controls; a control that does not report
+// (hidden, its layer off, a modal screen up) drops them as it drops a finger.
+void Input::driveControls() {
+    const Vec2 steer = steering();
+    for (const auto& r : zones_)
+        if (auto* j = dynamic_cast<Joystick*>(r.get())) j->steer(j->reporting() ? steer : Vec2{0});
+    for (const auto& r : layers_) {
+        TouchControls* l = r.get();
+        if (l == nullptr || !l->isActiveAndEnabled()) continue;
+        TouchButton* fire = l->fireButton();
+        if (fire == nullptr || !fire->reporting()) continue;
+        if (actionDown(ControlAction::Fire))
+            fire->devicePress();
+        else if (!action(ControlAction::Fire))
+            fire->deviceRelease();
+    }
 }
 
 // --- Queries ------------------------------------------------------------------------------------
@@ -451,15 +640,27 @@ bool Input::emulated(Key key, int which) const {
 }
 
 bool Input::keyDown(Key k) const {
-    return validKey(k) && (keys_[static_cast<std::size_t>(k)].down || emulated(k, 0));
+    return validKey(k) && emulated(k, 0);
 }
 
 bool Input::key(Key k) const {
-    return validKey(k) && (keys_[static_cast<std::size_t>(k)].held || emulated(k, 1));
+    return validKey(k) && emulated(k, 1);
 }
 
 bool Input::keyUp(Key k) const {
-    return validKey(k) && (keys_[static_cast<std::size_t>(k)].up || emulated(k, 2));
+    return validKey(k) && emulated(k, 2);
+}
+
+bool Input::keyboardDown(Key k) const {
+    return validKey(k) && keys_[static_cast<std::size_t>(k)].down;
+}
+
+bool Input::keyboardHeld(Key k) const {
+    return validKey(k) && keys_[static_cast<std::size_t>(k)].held;
+}
+
+bool Input::keyboardUp(Key k) const {
+    return validKey(k) && keys_[static_cast<std::size_t>(k)].up;
 }
 
 bool Input::keyDown(std::string_view name) const {
@@ -472,21 +673,9 @@ bool Input::keyUp(std::string_view name) const {
     return keyUp(namedKey(name));
 }
 
-float Input::keyboardAxis(std::string_view name) const {
-    auto dir = [this](Key plus1, Key plus2, Key minus1, Key minus2) {
-        float v = 0;
-        if (key(plus1) || key(plus2)) v += 1;
-        if (key(minus1) || key(minus2)) v -= 1;
-        return v;
-    };
-    if (name == "Horizontal") return dir(Key::RightArrow, Key::D, Key::LeftArrow, Key::A);
-    if (name == "Vertical") return dir(Key::UpArrow, Key::W, Key::DownArrow, Key::S);
-    return 0;
-}
-
 float Input::axis(std::string_view name) const {
     if (auto it = overrides_.find(name); it != overrides_.end()) return it->second;
-    float best = keyboardAxis(name);
+    float best = 0;
     for (const auto& r : zones_) {
         const auto* j = dynamic_cast<const Joystick*>(r.get());
         if (j == nullptr || !j->reportsAxis(name)) continue;

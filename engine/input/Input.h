@@ -13,13 +13,25 @@
 // Screen coordinates are pixels with the origin at the bottom-left corner and y up; backends
 // whose windows count y downward flip it when they feed events.
 //
-// Axes. axis(name) is, in this order of precedence:
-//   1. the script override set with setAxis(name, value), while one is set;
-//   2. otherwise the reading of largest magnitude among the keyboard (for "Horizontal":
-//      right/D +1, left/A -1; for "Vertical": up/W +1, down/S -1; both directions held: 0) and
-//      every running touch joystick that reports the axis (ties keep the keyboard, then the
-//      joystick enabled first).
-// Readings are raw (no smoothing) and lie in -1..1; unknown axis names read 0.
+// Axes. axis(name) is the script override set with setAxis(name, value) while one is set,
+// otherwise the reading of largest magnitude among the running touch joysticks that report the
+// axis (ties keep the joystick enabled first); 0 for an axis nobody reports. Readings are raw
+// (no smoothing) and lie in -1..1.
+//
+// Controls. Keys and pad buttons bound in the ControlBindings table (Controls.h) drive the
+// on-screen controls instead of reaching the game as raw keys: the steer actions push every
+// running joystick that no finger holds, the fire action presses the first zone of each running
+// layer (its fire-attack button) as a finger would, and run, roar and pause are read with
+// actionDown by the game, which presses its own on-screen buttons. A hidden, disabled or blocked
+// control therefore ignores the keyboard and the pad as it ignores a finger. The game reads keys
+// (key, keyDown, keyUp) only as touch buttons emulate them; the keyboard itself is read through
+// the bindings, and keyboardHeld and friends give its raw state to tools and tests.
+//
+// Modal screens. While an object registered with addModal is active in the hierarchy, no
+// touch-control zone reports (nothing is steered or fired, nothing is drawn; see
+// TouchZone::reporting) and touches that begin are marked onControl. A touch that begins over
+// an interactable UI widget (UiSystem::hitTest) is the UI's: it is marked onControl and no zone
+// takes it; one that a zone takes is marked onControl too.
 //
 // The touch-control layer (TouchControls.h) is stepped at the end of beginFrame, after the
 // events are applied: its buttons' emulated keys and its joysticks' axes are part of the same
@@ -64,6 +76,59 @@ Key keyFromName(std::string_view name);
 /// Canonical name of a key ("H", "Escape", "LeftArrow"); "" for None.
 const char* keyName(Key key);
 
+/// Gamepad buttons, in the layout of the common twin-stick pad. Names (padButtonFromName):
+/// "A", "B", "X", "Y", "Back", "Guide", "Start", "LeftStick", "RightStick", "LeftShoulder",
+/// "RightShoulder", "DPadUp", "DPadDown", "DPadLeft", "DPadRight"; case-insensitive.
+enum class PadButton : int {
+    None,
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Guide,
+    Start,
+    LeftStick,
+    RightStick,
+    LeftShoulder,
+    RightShoulder,
+    DPadUp,
+    DPadDown,
+    DPadLeft,
+    DPadRight,
+    Count
+};
+constexpr int kPadButtonCount = static_cast<int>(PadButton::Count);
+PadButton padButtonFromName(std::string_view name);
+const char* padButtonName(PadButton button);
+
+/// The player's controls that keys and pad buttons can be bound to.
+enum class ControlAction : int {
+    SteerUp,
+    SteerDown,
+    SteerLeft,
+    SteerRight,
+    Fire,
+    Run,
+    Roar,
+    Pause,
+    Count
+};
+constexpr int kControlActionCount = static_cast<int>(ControlAction::Count);
+/// "steerUp", "steerDown", "steerLeft", "steerRight", "fire", "run", "roar", "pause".
+const char* controlActionName(ControlAction action);
+/// ControlAction::Count for a name outside the list (case-sensitive).
+ControlAction controlActionFromName(std::string_view name);
+
+/// Keys and pad buttons per action (Controls.h has the defaults and the file format).
+struct ControlBindings {
+    std::array<std::vector<Key>, kControlActionCount> keys;
+    std::array<std::vector<PadButton>, kControlActionCount> pad;
+    /// The action a key drives, or ControlAction::Count.
+    ControlAction actionOf(Key key) const;
+    ControlAction actionOf(PadButton button) const;
+};
+
 enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
 const char* touchPhaseName(TouchPhase phase);
 
@@ -74,6 +139,9 @@ struct Touch {
     Vec2 position{0};
     /// Movement since the previous frame, pixels (0 in the frame the touch began).
     Vec2 deltaPosition{0};
+    /// The touch began on a touch-control zone or on an interactable UI widget, or while the
+    /// screen was modal: it belongs to the controls, and screen drags (the camera) ignore it.
+    bool onControl = false;
 };
 
 /// Reference resolution of on-screen layouts; layout sizes scale with screen height.
@@ -81,7 +149,8 @@ constexpr Vec2 kReferenceResolution{1280, 720};
 
 class Input : public System {
 public:
-    explicit Input(Engine& engine) : engine_(engine) {}
+    /// Starts with the default bindings (defaultControlBindings in Controls.h).
+    explicit Input(Engine& engine);
 
     // --- Screen -------------------------------------------------------------------------------
 
@@ -113,13 +182,21 @@ public:
     void pointerPress(Vec2 position);
     void pointerRelease(Vec2 position);
 
+    /// A gamepad button goes down / comes up.
+    void padPress(PadButton button);
+    void padRelease(PadButton button);
+    /// The pad's steering stick (each axis clamped to -1..1, y up); (0, 0) when centred. The
+    /// backend applies the stick's dead zone.
+    void setPadStick(Vec2 value);
+
     /// Overrides an axis with a value (clamped to -1..1) until clearAxis; non-finite values are
     /// refused with a warning.
     void setAxis(std::string_view name, float value);
     void clearAxis(std::string_view name);
     void clearAllAxes();
 
-    /// Releases every held key and cancels every touch (focus lost).
+    /// Releases every held key and pad button, centres the stick and cancels every touch
+    /// (focus lost).
     void releaseAll();
 
     // --- Queries: this frame's state ---------------------------------------------------------
@@ -139,10 +216,15 @@ public:
     bool pointerHeld() const { return pointer_.held; }
     bool pointerUp() const { return pointer_.up; }
 
-    /// The key went down this frame / is held / went up this frame (keyboard or emulated).
+    /// The key, as running touch buttons emulate it (pressed by a finger or a bound key), went
+    /// down this frame / is held / went up this frame.
     bool keyDown(Key key) const;
     bool key(Key key) const;
     bool keyUp(Key key) const;
+    /// The raw keyboard key went down this frame / is held / went up this frame.
+    bool keyboardDown(Key key) const;
+    bool keyboardHeld(Key key) const;
+    bool keyboardUp(Key key) const;
     /// By name; an unknown name logs a warning once per name and reads false.
     bool keyDown(std::string_view name) const;
     bool key(std::string_view name) const;
@@ -152,6 +234,26 @@ public:
     float axis(std::string_view name) const;
     /// True while a script override is set for the axis.
     bool axisOverridden(std::string_view name) const;
+
+    // --- Controls ----------------------------------------------------------------------------
+
+    /// Replaces the binding table (takes effect at the next beginFrame).
+    void setBindings(ControlBindings bindings);
+    const ControlBindings& bindings() const { return bindings_; }
+    /// A bound key or pad button of the action went down this frame / is held / all came up
+    /// this frame. Unaffected by what is shown: the game gates run, roar and pause itself.
+    bool actionDown(ControlAction action) const;
+    bool action(ControlAction action) const;
+    bool actionUp(ControlAction action) const;
+    /// Steering of the bound keys and the pad stick this frame, before any joystick: per axis
+    /// the larger magnitude of the keys (right - left, up - down) and the stick.
+    Vec2 steering() const;
+
+    /// Registers an object that makes the screen modal while it is active in the hierarchy
+    /// (a panel over the game). Kept by handle: a removed object stops counting.
+    void addModal(GameObject& object);
+    /// True while a registered modal object is active in the hierarchy.
+    bool modal() const;
 
     // --- Frame loop -----------------------------------------------------------------------------
 
@@ -178,6 +280,9 @@ private:
             PointerMove,
             PointerPress,
             PointerRelease,
+            PadPress,
+            PadRelease,
+            PadStick,
             SetAxis,
             ClearAxis,
             ClearAllAxes,
@@ -197,12 +302,19 @@ private:
     bool validPosition(Vec2 p, const char* what) const;
     Key namedKey(std::string_view name) const;
     bool emulated(Key key, int which) const;
-    float keyboardAxis(std::string_view name) const;
+    void updateActions();
+    void driveControls();
+    bool overInteractableWidget(Vec2 position) const;
 
     Engine& engine_;
     Vec2 screen_ = kReferenceResolution;
     std::vector<Event> queue_;
     std::array<KeyState, kKeyCount> keys_{};
+    std::array<KeyState, kPadButtonCount> pad_{};
+    Vec2 padStick_{0};
+    ControlBindings bindings_;
+    std::array<KeyState, kControlActionCount> actions_{};
+    std::vector<Ref<GameObject>> modals_;
     std::vector<Touch> touches_;
     KeyState pointer_;
     Vec2 pointerPos_{0};

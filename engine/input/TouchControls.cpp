@@ -45,6 +45,12 @@ void TouchControls::step(const TouchControlState& state) {
     if (GameObject* first = zones.front().get()) first->setActive(!state.bodyattackbtn);
 }
 
+TouchButton* TouchControls::fireButton() const {
+    if (zones.empty()) return nullptr;
+    GameObject* first = zones.front().get();
+    return first != nullptr ? first->getComponent<TouchButton>() : nullptr;
+}
+
 void TouchControls::onStart() {
     started_ = true;
     if (Engine* e = gameObject().engine()) touchControlState(*e).bodyattackbtn = false;
@@ -66,7 +72,10 @@ void TouchControls::onDisable() {
 bool TouchZone::reporting() const {
     if (!prepared_ || !isActiveAndEnabled()) return false;
     const TouchControls* layer = gameObject().getComponentInParent<TouchControls>();
-    return layer == nullptr || layer->isActiveAndEnabled();
+    if (layer != nullptr && !layer->isActiveAndEnabled()) return false;
+    const Engine* e = gameObject().engine();
+    const Input* in = e != nullptr ? e->extension<Input>() : nullptr;
+    return in == nullptr || !in->modal();
 }
 
 void TouchZone::frameStart() {
@@ -82,7 +91,7 @@ void TouchZone::follow(const Input& input) {
     }
     if (t->phase == TouchPhase::Ended || t->phase == TouchPhase::Cancelled) {
         captured_ = -1;
-        ended(true);
+        ended();
         return;
     }
     tracked(*t, input);
@@ -97,9 +106,8 @@ bool TouchZone::offer(const Touch& t, const Input& input) {
 }
 
 void TouchZone::release() {
-    if (captured_ < 0) return;
     captured_ = -1;
-    ended(false);
+    dropped();
     clearFrameFlags();
 }
 
@@ -161,9 +169,8 @@ bool Joystick::reportsAxis(std::string_view name) const {
 }
 
 float Joystick::axisValue(std::string_view name) const {
-    if (!reporting()) return 0;
-    if (name == horizontalAxis) return value_.x;
-    if (name == verticalAxis) return value_.y;
+    if (name == horizontalAxis) return value().x;
+    if (name == verticalAxis) return value().y;
     return 0;
 }
 
@@ -179,7 +186,7 @@ void TouchButton::describe(TypeBuilder<TouchButton>& t) {
 }
 
 bool TouchButton::prepare() {
-    down_ = held_ = up_ = false;
+    down_ = held_ = up_ = deviceHeld_ = false;
     key_ = keyFromName(key);
     if (key_ == Key::None) {
         log::error("TouchButton " + gameObject().path() + ": unknown key \"" + key +
@@ -208,9 +215,28 @@ ScreenShape TouchButton::screenShape(Vec2 screenSize) const {
     return s;
 }
 
-void TouchButton::ended(bool lifted) {
+void TouchButton::press() {
+    if (!held_) down_ = true;
+    held_ = true;
+}
+
+void TouchButton::ended() {
+    if (deviceHeld_) return;
     held_ = false;
-    if (lifted) up_ = true;
+    up_ = true;
+}
+
+void TouchButton::devicePress() {
+    deviceHeld_ = true;
+    press();
+}
+
+void TouchButton::deviceRelease() {
+    if (!deviceHeld_) return;
+    deviceHeld_ = false;
+    if (pressed()) return;
+    held_ = false;
+    up_ = true;
 }
 
 }  // namespace jb

@@ -7,9 +7,17 @@
 // then each running zone follows the touch it captured and offers touches that began this frame
 // to zones that hold none (in the order the zones were enabled; a touch goes to one zone only).
 //
-// - A zone reports only while its component runs and its nearest TouchControls (if any) runs:
-//   a deactivated root reports no axis and no key, and deactivating or disabling a zone or its
-//   root releases what it held at once, without an up event.
+// - A zone reports only while its component runs, its nearest TouchControls (if any) runs and
+//   the screen is not modal (Input::addModal): a deactivated root or a panel over the game
+//   reports no axis and no key, and deactivating or disabling a zone or its root, or a modal
+//   panel coming up, releases what it held at once, without an up event. reporting() is also
+//   what the renderer reads: a zone that does not report is not drawn.
+// - Bound keys and pad buttons (Controls.h) act on the zones like fingers: the steer actions
+//   push every reporting joystick that no finger holds (live: held keys steer again as soon as
+//   the joystick reports again), and the fire action presses the layer's first zone (the
+//   fire-attack button) when it goes down while that button reports (an edge, as a finger
+//   must touch down anew: a key held while the button was hidden does not fire when it
+//   returns).
 // - A touch captures a zone only in the frame it began inside it; the zone then follows that
 //   touch wherever it moves until it ends or is cancelled.
 //
@@ -31,6 +39,8 @@
 #include "engine/scene/TypeInfo.h"
 
 namespace jb {
+
+class TouchButton;
 
 /// Process-wide state of the touch-control layer: one per Engine (one app run).
 struct TouchControlState {
@@ -70,6 +80,8 @@ public:
     /// The layer's frame step: shows or hides the first zone by `bodyattackbtn` (from the
     /// first frame after the layer started).
     void step(const TouchControlState& state);
+    /// The first zone's TouchButton (the fire-attack button), or null.
+    TouchButton* fireButton() const;
 
     void onStart() override;
     void onEnable() override;
@@ -93,14 +105,15 @@ public:
     /// Id of the touch held by the zone, or -1.
     int capturedTouch() const { return captured_; }
     bool pressed() const { return captured_ >= 0; }
-    /// True when the zone may report (it runs and its layer runs).
+    /// True when the zone may report and be drawn: it runs, its layer runs and the screen is
+    /// not modal.
     bool reporting() const;
 
     // Driven by Input::beginFrame.
     void frameStart();
     void follow(const Input& input);
     bool offer(const Touch& t, const Input& input);
-    /// Drops the capture without an up event.
+    /// Drops the touch and whatever keys held without an up event.
     void release();
 
     void onEnable() override;
@@ -112,8 +125,10 @@ protected:
     virtual bool prepare() = 0;
     virtual void captured(const Touch& t, const Input& input) = 0;
     virtual void tracked(const Touch& t, const Input& input) = 0;
-    /// The touch ended (lifted: true, or dropped without an up event: false).
-    virtual void ended(bool lifted) = 0;
+    /// The captured touch lifted or was cancelled.
+    virtual void ended() = 0;
+    /// Everything held is dropped without an up event.
+    virtual void dropped() = 0;
     virtual void clearFrameFlags() {}
 
 private:
@@ -133,8 +148,9 @@ public:
     std::string horizontalAxis = "Horizontal";
     std::string verticalAxis = "Vertical";
 
-    /// Current reading (0, 0 when released or not reporting).
-    Vec2 value() const { return reporting() ? value_ : Vec2{0}; }
+    /// Current reading: the finger that holds it, else the bound keys and the pad stick;
+    /// (0, 0) when released or not reporting.
+    Vec2 value() const { return reporting() ? (pressed() ? value_ : steer_) : Vec2{0}; }
     /// This joystick's reading of an axis name (0 for other names).
     float axisValue(std::string_view name) const;
     bool reportsAxis(std::string_view name) const;
@@ -142,19 +158,25 @@ public:
     ScreenShape screenShape(Vec2 screenSize) const override;
     static void describe(TypeBuilder<Joystick>& t);
 
+    /// Driven by Input: this frame's steering of the bound keys and the pad stick.
+    void steer(Vec2 value) { steer_ = value; }
+
 protected:
     bool prepare() override;
     void captured(const Touch& t, const Input& input) override { tracked(t, input); }
     void tracked(const Touch& t, const Input& input) override;
-    void ended(bool) override { value_ = Vec2{0}; }
+    void ended() override { value_ = Vec2{0}; }
+    void dropped() override { value_ = steer_ = Vec2{0}; }
 
 private:
-    Vec2 value_{0};
+    Vec2 value_{0};  // from the finger
+    Vec2 steer_{0};  // from keys and the pad
 };
 
 /// An on-screen button that emulates a key while pressed: down in the frame a touch begins on
-/// it, held while that touch stays down, up in the frame it lifts. A circle when radius > 0,
-/// else a rectangle of `size` centred on `center`.
+/// it (or, for the fire-attack button, a bound key goes down), held while that touch or key
+/// stays down, up in the frame the last of them lifts. A circle when radius > 0, else a
+/// rectangle of `size` centred on `center`.
 class TouchButton : public TouchZone {
 public:
     std::string key;    ///< key name (keyFromName), e.g. "H"
@@ -171,16 +193,24 @@ public:
     ScreenShape screenShape(Vec2 screenSize) const override;
     static void describe(TypeBuilder<TouchButton>& t);
 
+    /// Driven by Input: a bound key went down / every bound key is up.
+    void devicePress();
+    void deviceRelease();
+
 protected:
     bool prepare() override;
-    void captured(const Touch&, const Input&) override { down_ = held_ = true; }
+    void captured(const Touch&, const Input&) override { press(); }
     void tracked(const Touch&, const Input&) override { held_ = true; }
-    void ended(bool lifted) override;
+    void ended() override;
+    void dropped() override { held_ = deviceHeld_ = false; }
     void clearFrameFlags() override { down_ = up_ = false; }
 
 private:
+    void press();
+
     Key key_ = Key::None;  // resolved from `key` when enabled
     bool down_ = false, held_ = false, up_ = false;
+    bool deviceHeld_ = false;
 };
 
 }  // namespace jb

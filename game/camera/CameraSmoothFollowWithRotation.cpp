@@ -129,22 +129,28 @@ void CameraSmoothFollowWithRotation::onFrame() {
     auto* input = engine().extension<Input>();
     if (input == nullptr || input->touchCount() != 1) return;
     const Touch& touch = input->touch(0);
-    if (touch.phase == TouchPhase::Began && inSwipeZone(input->pointerPosition())) {
+    if (startsDrag(touch, *input)) {
         mv_InitialPos = touch.position;
         isSingleTouch = true;
     }
 }
 
+bool CameraSmoothFollowWithRotation::startsDrag(const Touch& touch, const Input& input) const {
+    return touch.phase == TouchPhase::Began && !touch.onControl && !input.modal() &&
+           inSwipeZone(input.pointerPosition());
+}
+
 void CameraSmoothFollowWithRotation::readTouches() {
     auto* input = engine().extension<Input>();
     if (input == nullptr) return;
-    if (input->touchCount() != 1) {
+    // A panel over the game ends a drag at once, as a second finger does.
+    if (input->touchCount() != 1 || input->modal()) {
         isSingleTouch = false;
         return;
     }
     const Touch& touch = input->touch(0);
     bool measure = false;
-    if (touch.phase == TouchPhase::Began && inSwipeZone(input->pointerPosition())) {
+    if (startsDrag(touch, *input)) {
         mv_InitialPos = touch.position;
         isSingleTouch = true;
         measure = true;

@@ -5,6 +5,11 @@
 // momentum that dies away by 0.9 per physics step. It limits the drawing distance of layers 8 to
 // 11 to 200 units on the Camera component next to it.
 //
+// Swipe zone. A drag starts only from a touch that begins inside the zone rectangle and not on
+// a control: a touch that began on a touch-control zone (the joystick, the fire button) or on an
+// interactable UI widget (Touch::onControl) never orbits the camera, and while a modal panel is
+// up (Input::modal) no drag starts and a running one ends.
+//
 // Timeline after the scene starts: holding until 0.1 s (`startView` true), releasing until
 // 0.3 s (`ShownFull` false), following from then on. The orbit and follow steps run in the
 // physics step, only while following.
@@ -26,6 +31,11 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeInfo.h"
+
+namespace jb {
+class Input;
+struct Touch;
+}  // namespace jb
 
 namespace jb::game {
 
@@ -140,6 +150,9 @@ private:
     void applyMomentum();
     void followStep(float dt);
     bool inSwipeZone(Vec2 p) const;
+    /// The touch begins a drag: it began this frame inside the zone, not on a control, with no
+    /// modal panel up.
+    bool startsDrag(const Touch& touch, const Input& input) const;
 
     /// Orbit steps run since the last frame step (a frame without one still reads touches).
     int orbitStepsThisFrame_ = 0;

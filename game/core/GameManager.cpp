@@ -6,7 +6,9 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/Log.h"
+#include "engine/input/Input.h"
 #include "engine/services/Device.h"
+#include "engine/ui/Button.h"
 #include "game/core/AppState.h"
 
 namespace jb::game {
@@ -81,6 +83,12 @@ void GameManager::onStart() {
     isRun = true;
     log::info("Selected Player is===" + std::to_string(selectedplayer));
 
+    // While one of these panels is up nothing behind it takes touches, keys or drags.
+    if (Input* input = engine().extension<Input>())
+        for (const Ref<GameObject>* panel :
+             {&ObjectivePanel, &pause_P, &levelcomplete_panel, &levelfail_panel})
+            if (GameObject* o = panel->get()) input->addModal(*o);
+
     GameObject* player = listEntry(MainPlayers, selectedplayer, "MainPlayers");
     GameObject* spawn = listEntry(SpawningPoints, level, "SpawningPoints");
     if (player != nullptr) {
@@ -91,6 +99,7 @@ void GameManager::onStart() {
 }
 
 void GameManager::onFrame() {
+    readControlKeys();
     AppState& s = appState(engine());
     if (CanDecrementHealth) {
         refreshHealthBar();
@@ -265,7 +274,9 @@ void GameManager::btnPause() {
     setActive(CFController, false);
     setActive(RunningBtn, false);
     setActive(DinoRoarSound, false);
-    if (!networkReachable()) setTimeScale(0);
+    // Stopped here whatever the network: the interstitial scheduler that also stops time when
+    // the network is reachable does nothing while ads are off, and a paused run must not drain.
+    setTimeScale(0);
     if (appState(engine()).gameData.GetVolum() > 0) setMasterVolume(0);
 }
 
@@ -403,6 +414,37 @@ Routine GameManager::waitLevelComEffectRoutine() {
     CanDecrementHealth = false;
     co_await wait(6.0f);
     CallWaitLevelComplete();
+}
+
+// --- Keys and pad buttons
+// -------------------------------------------------------------------------
+
+// The pause key stands for the on-screen pause button and, on the pause panel, for its resume
+// button; run and roar press their on-screen buttons. Each works only where its button could be
+// pressed: shown, and not behind a panel.
+void GameManager::readControlKeys() {
+    const Input* input = engine().extension<Input>();
+    if (input == nullptr) return;
+    if (input->actionDown(ControlAction::Pause)) pauseKey(*input);
+    if (input->actionDown(ControlAction::Run)) pressShownButton(RunningBtn, *input);
+    if (input->actionDown(ControlAction::Roar)) pressShownButton(DinoRoarSound, *input);
+}
+
+void GameManager::pauseKey(const Input& input) {
+    auto shown = [](const Ref<GameObject>& o) { return o && o->activeInHierarchy(); };
+    if (shown(levelcomplete_panel) || shown(levelfail_panel)) return;
+    if (shown(pause_P)) {
+        gameplayBtnClick("btnResume");
+        return;
+    }
+    if (isover || !shown(GamePlayPanel) || input.modal()) return;
+    gameplayBtnClick("btnPause");
+}
+
+void GameManager::pressShownButton(const Ref<GameObject>& button, const Input& input) {
+    GameObject* o = button.get();
+    if (o == nullptr || !o->activeInHierarchy() || input.modal()) return;
+    if (Button* b = o->getComponent<Button>()) b->click();
 }
 
 // --- Helpers -------------------------------------------------------------------------------------

@@ -14,6 +14,13 @@
 // (waitLevelComplete 1 s after LevelComplete, waitlevelfail 2 s after LevelFailed) count real
 // time, because the flow itself sets the time scale to 0 when the network is unreachable and
 // the panels must still appear. The white-screen fades ignore the time scale.
+//
+// Pause. "btnPause" sets the time scale to 0 in every network state; resume, restart and back
+// to menu set it to 1. The bound pause key (Escape, a pad's Start) presses "btnPause" while the
+// HUD is up in a running level and "btnResume" while the pause panel is up; on an end panel or
+// the objective panel it does nothing. The run and roar keys press RunningBtn and DinoRoarSound
+// while those are shown. The objective, pause and end panels are registered as modal with
+// Input: while one is up, no touch, key or drag reaches the creature or the camera.
 
 #include <optional>
 #include <string>
@@ -25,6 +32,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+
+namespace jb {
+class Input;
+}
 
 namespace jb::game {
 
@@ -254,6 +265,11 @@ private:
     Routine typewriterRoutine(Ref<GameObject> target, std::string strComplete);
     Routine getReadyRoutine();
     Routine waitLevelComEffectRoutine();
+
+    /// The bound pause, run and roar keys (engine/input/Controls.h), once per frame.
+    void readControlKeys();
+    void pauseKey(const Input& input);
+    void pressShownButton(const Ref<GameObject>& button, const Input& input);
 
     bool networkReachable();
     void setTimeScale(float scale);

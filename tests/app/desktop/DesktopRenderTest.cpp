@@ -52,6 +52,8 @@ Rgb rgb(const Picture& p, int x, int y) {
 bool openHost(DesktopHost& host, std::string& why) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // The default controls, whatever the user running the tests has rebound.
+    setenv("XDG_CONFIG_HOME", ::testing::TempDir().c_str(), 1);
     WindowDesc wd;
     wd.width = kW;
     wd.height = kH;
@@ -267,11 +269,12 @@ TEST_F(DesktopRender, MouseAndKeysReachTheGameThroughSdl) {
     key.key.keysym.sym = SDLK_SPACE;
     SDL_PushEvent(&key);
     frames(1);
-    EXPECT_TRUE(input->key(Key::H)) << "Space fires like H";
+    EXPECT_TRUE(input->keyboardHeld(Key::Space));
+    EXPECT_TRUE(input->action(ControlAction::Fire)) << "Space is bound to fire";
     key.type = SDL_KEYUP;
     SDL_PushEvent(&key);
     frames(1);
-    EXPECT_FALSE(input->key(Key::H));
+    EXPECT_FALSE(input->action(ControlAction::Fire));
 
     // Tab moves the keyboard focus to the button, Enter clicks it.
     key.type = SDL_KEYDOWN;

@@ -78,21 +78,27 @@ TEST(Quality, LevelsDrawVisiblyDifferentAmounts) {
     EXPECT_EQ(qualitySettings(9).shadowMapSize, high.shadowMapSize);
 }
 
-TEST(KeyBindings, GameKeysFromKeyboardAndPad) {
-    using V = std::vector<Key>;
-    EXPECT_EQ(keysForScancode(SDL_SCANCODE_SPACE), (V{Key::Space, Key::H})) << "Space fires like H";
-    EXPECT_EQ(keysForScancode(SDL_SCANCODE_H), V{Key::H});
-    EXPECT_EQ(keysForScancode(SDL_SCANCODE_C), V{Key::C});
-    EXPECT_EQ(keysForScancode(SDL_SCANCODE_B), V{Key::B});
-    EXPECT_EQ(keysForScancode(SDL_SCANCODE_W), V{Key::W});
-    EXPECT_EQ(keysForScancode(SDL_SCANCODE_LEFT), V{Key::LeftArrow});
-    EXPECT_EQ(keysForScancode(SDL_SCANCODE_ESCAPE), V{Key::Escape});
-    EXPECT_EQ(keysForScancode(SDL_SCANCODE_0), V{Key::Digit0});
-    EXPECT_EQ(keysForScancode(SDL_SCANCODE_9), V{Key::Digit9});
-    EXPECT_TRUE(keysForScancode(SDL_SCANCODE_F5).empty());
-    EXPECT_EQ(keysForPadButton(SDL_CONTROLLER_BUTTON_A), V{Key::H});
-    EXPECT_EQ(keysForPadButton(SDL_CONTROLLER_BUTTON_X), V{Key::C});
-    EXPECT_EQ(keysForPadButton(SDL_CONTROLLER_BUTTON_START), V{Key::Escape});
+TEST(KeyBindings, ScancodesAndPadButtonsBecomeEngineKeysAndButtons) {
+    EXPECT_EQ(keyForScancode(SDL_SCANCODE_SPACE), Key::Space);
+    EXPECT_EQ(keyForScancode(SDL_SCANCODE_H), Key::H);
+    EXPECT_EQ(keyForScancode(SDL_SCANCODE_W), Key::W);
+    EXPECT_EQ(keyForScancode(SDL_SCANCODE_LEFT), Key::LeftArrow);
+    EXPECT_EQ(keyForScancode(SDL_SCANCODE_ESCAPE), Key::Escape);
+    EXPECT_EQ(keyForScancode(SDL_SCANCODE_KP_ENTER), Key::Enter);
+    EXPECT_EQ(keyForScancode(SDL_SCANCODE_0), Key::Digit0);
+    EXPECT_EQ(keyForScancode(SDL_SCANCODE_9), Key::Digit9);
+    EXPECT_EQ(keyForScancode(SDL_SCANCODE_F5), Key::None);
+    EXPECT_EQ(padButtonFor(SDL_CONTROLLER_BUTTON_A), PadButton::A);
+    EXPECT_EQ(padButtonFor(SDL_CONTROLLER_BUTTON_START), PadButton::Start);
+    EXPECT_EQ(padButtonFor(SDL_CONTROLLER_BUTTON_DPAD_LEFT), PadButton::DPadLeft);
+    // Every pad button the engine names has an SDL button that reaches it.
+    for (int b = 1; b < kPadButtonCount; ++b) {
+        bool reached = false;
+        for (int s = 0; s < SDL_CONTROLLER_BUTTON_MAX; ++s)
+            reached =
+                reached || padButtonFor(static_cast<SDL_GameControllerButton>(s)) == PadButton(b);
+        EXPECT_TRUE(reached) << padButtonName(PadButton(b));
+    }
 }
 
 TEST(Utf8, DecodesAndReplacesMalformedBytes) {

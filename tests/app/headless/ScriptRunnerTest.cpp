@@ -140,7 +140,7 @@ public:
     int touches = 0;
     void onFrame() override {
         Input& in = *engine().extension<Input>();
-        if (in.keyDown(Key::H)) ++hDowns;
+        if (in.actionDown(ControlAction::Fire)) ++hDowns;
         horizontal = in.axis("Horizontal");
         touches = in.touchCount();
     }

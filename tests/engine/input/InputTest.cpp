@@ -1,9 +1,11 @@
-// Input: per-frame key and touch phases, the primary pointer, axis resolution, and the
-// touch-control layer (joystick, emulated keys, bodyattackbtn, inactive root).
+// Input: per-frame key and touch phases, the primary pointer, axis resolution, the
+// touch-control layer (joystick, emulated keys, bodyattackbtn, inactive root), bound keys and
+// pad buttons driving that layer, and modal screens.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,11 @@
 #include "engine/input/TouchControls.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 
 namespace jb::test {
 namespace {
@@ -26,10 +33,15 @@ protected:
 
     void frame() { engine.tick(1.0f / 60); }
 
-    /// "DHU" flags of a key this frame: '-' where false.
+    /// "DHU" flags of a key as the game reads it this frame: '-' where false.
     std::string keyFlags(Key k) const {
         return std::string{in.keyDown(k) ? 'D' : '-', in.key(k) ? 'H' : '-',
                            in.keyUp(k) ? 'U' : '-'};
+    }
+    /// The same for the raw keyboard.
+    std::string keyboardFlags(Key k) const {
+        return std::string{in.keyboardDown(k) ? 'D' : '-', in.keyboardHeld(k) ? 'H' : '-',
+                           in.keyboardUp(k) ? 'U' : '-'};
     }
 
     /// The layer used by the touch-control tests: a fire button (H, first zone), a bite button
@@ -70,7 +82,7 @@ TEST_F(InputTest, KeysChangeAtMostOncePerFrame) {
     struct Row {
         const char* name;
         std::vector<std::string> batches;  // events queued before each frame: +K press, -K release
-        std::vector<std::string> flags;    // keyFlags(H) in each frame
+        std::vector<std::string> flags;    // keyboardFlags(K) in each frame
     };
     const Row rows[] = {
         {"press, hold, release", {"+", "", "-", ""}, {"DH-", "-H-", "--U", "---"}},
@@ -81,11 +93,11 @@ TEST_F(InputTest, KeysChangeAtMostOncePerFrame) {
     };
     for (const Row& r : rows) {
         for (std::size_t f = 0; f < r.batches.size(); ++f) {
-            for (char c : r.batches[f]) c == '+' ? in.pressKey(Key::H) : in.releaseKey(Key::H);
+            for (char c : r.batches[f]) c == '+' ? in.pressKey(Key::K) : in.releaseKey(Key::K);
             frame();
-            EXPECT_EQ(keyFlags(Key::H), r.flags[f]) << r.name << ", frame " << f;
+            EXPECT_EQ(keyboardFlags(Key::K), r.flags[f]) << r.name << ", frame " << f;
         }
-        in.releaseKey(Key::H);
+        in.releaseKey(Key::K);
         frame();
         frame();
     }
@@ -96,8 +108,8 @@ TEST_F(InputTest, KeysChangeAtMostOncePerFrame) {
     EXPECT_TRUE(in.pressKey("Left"));
     EXPECT_FALSE(in.pressKey("Hyper"));
     frame();
-    EXPECT_TRUE(in.keyDown("Escape"));
-    EXPECT_TRUE(in.key(Key::LeftArrow));
+    EXPECT_TRUE(in.keyboardDown(Key::Escape));
+    EXPECT_TRUE(in.keyboardHeld(Key::LeftArrow));
     EXPECT_FALSE(in.key("Hyper"));
     EXPECT_EQ(logs.count("Input: unknown key name \"Hyper\""), 1);
     EXPECT_EQ(keyFromName("h"), Key::H);
@@ -162,18 +174,21 @@ TEST_F(InputTest, TouchPhasesAndPointerAcrossFrames) {
 
     // releaseAll cancels touches and releases keys.
     in.pressKey(Key::W);
+    in.padPress(PadButton::A);
     frame();
     in.releaseAll();
     frame();
     EXPECT_EQ(phases(), "2:cancelled ");
-    EXPECT_TRUE(in.keyUp(Key::W));
+    EXPECT_TRUE(in.keyboardUp(Key::W));
+    EXPECT_TRUE(in.actionUp(ControlAction::Fire));
 }
 
-TEST_F(InputTest, AxesCombineKeyboardJoystickAndOverride) {
+TEST_F(InputTest, AxesComeFromTheJoystickPushedByAFingerKeysOrThePadStick) {
     buildLayer();
     struct Row {
         const char* name;
         std::vector<Key> keys;  // held
+        Vec2 stick;             // the pad stick
         Vec2 touch;             // on the joystick (200, 200), radius 100; (0, 0): no touch
         Vec2 dragTo;            // where that touch then moves; (0, 0): stays
         float override_;        // NaN: none
@@ -181,23 +196,45 @@ TEST_F(InputTest, AxesCombineKeyboardJoystickAndOverride) {
     };
     const float none = std::nanf("");
     const Row rows[] = {
-        {"nothing", {}, {0, 0}, {0, 0}, none, {0, 0}},
-        {"arrows", {Key::RightArrow, Key::UpArrow}, {0, 0}, {0, 0}, none, {1, 1}},
-        {"WASD, opposite keys cancel", {Key::A, Key::S, Key::W}, {0, 0}, {0, 0}, none, {-1, 0}},
-        {"joystick half right", {}, {250, 200}, {0, 0}, none, {0.5f, 0}},
+        {"nothing", {}, {0, 0}, {0, 0}, {0, 0}, none, {0, 0}},
+        {"arrows", {Key::RightArrow, Key::UpArrow}, {0, 0}, {0, 0}, {0, 0}, none, {1, 1}},
+        {"WASD, opposite keys cancel",
+         {Key::A, Key::S, Key::W},
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         none,
+         {-1, 0}},
+        {"pad stick", {}, {0.5f, -0.25f}, {0, 0}, {0, 0}, none, {0.5f, -0.25f}},
+        {"keys and stick: larger per axis",
+         {Key::D},
+         {-0.5f, 0.75f},
+         {0, 0},
+         {0, 0},
+         none,
+         {1, 0.75f}},
+        {"joystick half right", {}, {0, 0}, {250, 200}, {0, 0}, none, {0.5f, 0}},
         {"joystick clamped to the unit circle",
          {},
+         {0, 0},
          {250, 250},
          {400, 400},
          none,
          {0.70710677f, 0.70710677f}},
-        {"joystick dead zone", {}, {205, 205}, {0, 0}, none, {0, 0}},
-        {"joystick down", {}, {200, 150}, {0, 0}, none, {0, -0.5f}},
-        {"largest magnitude wins", {Key::LeftArrow}, {230, 280}, {0, 0}, none, {-1, 0.8f}},
-        {"override wins", {Key::RightArrow}, {300, 200}, {0, 0}, 0.25f, {0.25f, 0}},
+        {"joystick dead zone", {}, {0, 0}, {205, 205}, {0, 0}, none, {0, 0}},
+        {"joystick down", {}, {0, 0}, {200, 150}, {0, 0}, none, {0, -0.5f}},
+        {"a finger on the stick beats the keys",
+         {Key::LeftArrow},
+         {0, 0},
+         {230, 280},
+         {0, 0},
+         none,
+         {0.3f, 0.8f}},
+        {"override wins", {Key::RightArrow}, {0, 0}, {300, 200}, {0, 0}, 0.25f, {0.25f, 0}},
     };
     for (const Row& r : rows) {
         for (Key k : r.keys) in.pressKey(k);
+        in.setPadStick(r.stick);
         if (r.touch != Vec2(0, 0)) in.touchBegin(7, r.touch);
         if (!std::isnan(r.override_)) in.setAxis("Horizontal", r.override_);
         frame();
@@ -361,6 +398,151 @@ TEST_F(InputTest, NothingIsReportedWhileTheRootIsInactive) {
         frame();
         frame();
     }
+}
+
+TEST_F(InputTest, BoundKeysAndPadButtonsReachTheGameOnlyThroughShownControls) {
+    buildLayer();
+    TouchControlState& state = touchControlState(engine);
+    frame();
+    struct Press {
+        const char* name;
+        std::function<void(bool)> set;
+    };
+    const Press fires[] = {
+        {"H", [&](bool d) { d ? in.pressKey(Key::H) : in.releaseKey(Key::H); }},
+        {"Space", [&](bool d) { d ? in.pressKey(Key::Space) : in.releaseKey(Key::Space); }},
+        {"pad A", [&](bool d) { d ? in.padPress(PadButton::A) : in.padRelease(PadButton::A); }},
+    };
+    for (const Press& p : fires) {
+        p.set(true);
+        frame();
+        EXPECT_EQ(keyFlags(Key::H), "DH-") << p.name;
+        frame();
+        EXPECT_EQ(keyFlags(Key::H), "-H-") << p.name;
+        p.set(false);
+        frame();
+        EXPECT_EQ(keyFlags(Key::H), "--U") << p.name;
+    }
+    // Only the fire button is driven: the keyboard's C does not press the bite button.
+    in.tapKey(Key::C);
+    frame();
+    EXPECT_EQ(keyFlags(Key::C), "---");
+
+    // The fire button hidden (the fire cooldown): the key does nothing, and a key held while it
+    // was hidden does not fire when it comes back.
+    state.bodyattackbtn = true;
+    frame();
+    in.tapKey(Key::H);
+    frame();
+    EXPECT_EQ(keyFlags(Key::H), "---");
+    EXPECT_TRUE(in.actionDown(ControlAction::Fire)) << "the action itself is still read";
+    frame();
+    in.pressKey(Key::H);
+    frame();
+    state.bodyattackbtn = false;
+    frame();
+    frame();
+    EXPECT_EQ(keyFlags(Key::H), "---");
+    in.releaseKey(Key::H);
+    frame();
+    EXPECT_EQ(keyFlags(Key::H), "---");
+
+    // The layer off (death, eating): steering keys and the pad move nothing, fire does nothing;
+    // held steering works again as soon as the layer is back.
+    root->setActive(false);
+    in.pressKey(Key::W);
+    in.setPadStick({1, 0});
+    in.tapKey(Key::Space);
+    frame();
+    EXPECT_EQ(in.axis("Vertical"), 0.0f);
+    EXPECT_EQ(in.axis("Horizontal"), 0.0f);
+    EXPECT_EQ(keyFlags(Key::H), "---");
+    root->setActive(true);
+    frame();
+    EXPECT_EQ(in.axis("Vertical"), 1.0f);
+    EXPECT_EQ(in.axis("Horizontal"), 1.0f);
+    EXPECT_FALSE(in.keyDown(Key::H));
+
+    // Rebound: the new key fires, the old one is a plain key the game does not read.
+    ControlBindings b = in.bindings();
+    b.keys[static_cast<std::size_t>(ControlAction::Fire)] = {Key::K};
+    in.setBindings(b);
+    in.tapKey(Key::H);
+    frame();
+    EXPECT_EQ(keyFlags(Key::H), "---");
+    EXPECT_TRUE(in.keyboardHeld(Key::H));
+    in.tapKey(Key::K);
+    frame();
+    EXPECT_EQ(keyFlags(Key::H), "DH-");
+}
+
+TEST_F(InputTest, AModalScreenBlocksTheLayerAndMarksTouches) {
+    buildLayer();
+    GameObject& panel = engine.createObject("Panel");
+    panel.setActive(false);
+    in.addModal(panel);
+    in.touchBegin(1, {220, 200});  // on the stick
+    in.touchBegin(2, {640, 400});  // on nothing
+    frame();
+    EXPECT_NEAR(in.axis("Horizontal"), 0.2f, 1e-5f);
+    EXPECT_TRUE(in.findTouch(1)->onControl);
+    EXPECT_FALSE(in.findTouch(2)->onControl);
+
+    // Up: every zone stops reporting (and so is not drawn) at once, the held finger is dropped.
+    panel.setActive(true);
+    EXPECT_TRUE(in.modal());
+    EXPECT_FALSE(stick->reporting());
+    EXPECT_FALSE(fireBtn->reporting());
+    EXPECT_EQ(in.axis("Horizontal"), 0.0f);
+    in.pressKey(Key::W);
+    in.tapKey(Key::H);
+    in.touchBegin(3, {1150, 100});
+    frame();
+    EXPECT_EQ(in.axis("Vertical"), 0.0f);
+    EXPECT_EQ(keyFlags(Key::H), "---");
+    EXPECT_TRUE(in.findTouch(3)->onControl) << "a touch on a modal screen is no camera drag";
+
+    // Down: the finger that was on the stick does not take it back; held keys steer again.
+    panel.setActive(false);
+    frame();
+    EXPECT_EQ(in.axis("Horizontal"), 0.0f);
+    EXPECT_EQ(in.axis("Vertical"), 1.0f);
+    EXPECT_TRUE(stick->reporting());
+
+    // A removed panel stops counting.
+    panel.setActive(true);
+    engine.remove(panel);
+    frame();
+    frame();
+    EXPECT_FALSE(in.modal());
+}
+
+TEST_F(InputTest, ATouchThatBeginsOnAnInteractableWidgetIsTheUis) {
+    UiSystem::install(engine);
+    buildLayer();
+    stick->center = {640, 360};  // under the button, which sits in the middle of the screen
+    GameObject& canvas = engine.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    canvas.addComponent<RectTransform>().stretch();
+    GameObject& button = engine.createObject("Button", &canvas);
+    button.addComponent<RectTransform>().sizeDelta = {200, 80};
+    button.addComponent<Image>();
+    Button& b = button.addComponent<Button>();
+    frame();
+
+    in.touchBegin(1, {640, 360});
+    frame();
+    EXPECT_TRUE(in.findTouch(1)->onControl);
+    EXPECT_FALSE(stick->pressed()) << "the stick beneath the widget does not take the touch";
+    in.touchEnd(1, {640, 360});
+    frame();
+
+    // A widget that is not interactable lets the touch through to the stick.
+    b.interactable = false;
+    in.touchBegin(2, {700, 360});
+    frame();
+    EXPECT_TRUE(stick->pressed());
+    EXPECT_TRUE(in.findTouch(2)->onControl);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The follow camera: layer culling set-up, the start delays, the swipe zone, drag momentum and
-// its decay, the height range, touches ending the drag, a drag begun in a frame without a
-// physics step, and where the follow step puts the camera.
+// The follow camera: layer culling set-up, the start delays, the swipe zone (and the controls
+// and panels it leaves out), drag momentum and its decay, the height range, touches ending the
+// drag, a drag begun in a frame without a physics step, and where the follow step puts the
+// camera.
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,14 @@
 
 #include "engine/base/Log.h"
 #include "engine/input/Input.h"
+#include "engine/input/TouchControls.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiSystem.h"
 #include "game/camera/CameraSmoothFollowWithRotation.h"
 #include "game/core/GameApp.h"
 
@@ -134,6 +140,67 @@ TEST_F(FollowCameraTest, OnlyATouchBegunStrictlyInsideTheSwipeZoneOrbits) {
         EXPECT_FALSE(cam.isSingleTouch);
         ++id;
     }
+}
+
+TEST_F(FollowCameraTest, ATouchBegunOnAControlOrUnderAPanelNeverOrbits) {
+    // Inside the zone on 1000 x 800: the joystick (centre 222, 222, radius 133 at this size), a
+    // button in the middle of the screen, and a panel that is up for one case.
+    GameObject& layer = e.createObject("Controls");
+    layer.setActive(false);
+    layer.addComponent<TouchControls>();
+    layer.addChild("Stick").addComponent<Joystick>();
+    layer.setActive(true);
+    UiSystem::install(e).setScreenSize(1000, 800);
+    GameObject& canvas = e.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    canvas.addComponent<RectTransform>().stretch();
+    GameObject& button = e.createObject("Button", &canvas);
+    button.addComponent<RectTransform>().sizeDelta = {200, 80};
+    button.addComponent<Image>();
+    button.addComponent<Button>();
+    GameObject& panel = e.createObject("Panel");
+    panel.setActive(false);
+    input.addModal(panel);
+
+    struct Case {
+        const char* what;
+        Vec2 begin;
+        bool panelUp;
+        bool orbits;
+    };
+    const Case cases[] = {
+        {"on the joystick", {222, 222}, false, false},
+        {"on the button", {500, 400}, false, false},
+        {"with a panel up", {700, 600}, true, false},
+        {"beside them", {700, 600}, false, true},
+    };
+    startFollowing();
+    int id = 1;
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        panel.setActive(tc.panelUp);
+        const float height = cam.height, heading = cam.rotationOffSet.y;
+        input.touchBegin(id, tc.begin);
+        frames(1);
+        input.touchMove(id, tc.begin + Vec2{60, 100});  // up and right: lowers and turns
+        frames(3);
+        EXPECT_EQ(cam.isSingleTouch, tc.orbits);
+        EXPECT_EQ(cam.height != height || cam.rotationOffSet.y != heading, tc.orbits);
+        input.touchEnd(id, tc.begin);
+        frames(1);
+        ++id;
+    }
+
+    // A panel coming up ends a drag at once.
+    panel.setActive(false);
+    input.touchBegin(id, {700, 600});
+    frames(1);
+    ASSERT_TRUE(cam.isSingleTouch);
+    panel.setActive(true);
+    input.touchMove(id, {700, 700});
+    frames(1);
+    EXPECT_FALSE(cam.isSingleTouch);
+    EXPECT_FLOAT_EQ(cam.yDiff, 0);
 }
 
 TEST_F(FollowCameraTest, SwipeMomentumDecaysByNineTenthsPerStepAfterTheFingerLifts) {

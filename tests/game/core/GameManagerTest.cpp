@@ -301,8 +301,8 @@ TEST(GameManagerButtons, PauseAndResumeSetControlsTimeAndVolume) {
         float volumeWhilePaused;
     };
     for (const Case c :
-         {Case{ReachabilityMode::Online, 0.5f, 1, 0}, Case{ReachabilityMode::Offline, 0.5f, 0, 0},
-          Case{ReachabilityMode::Online, 0.0f, 1, 0}}) {
+         {Case{ReachabilityMode::Online, 0.5f, 0, 0}, Case{ReachabilityMode::Offline, 0.5f, 0, 0},
+          Case{ReachabilityMode::Online, 0.0f, 0, 0}}) {
         CoreTestApp t;
         GameManager& gm = t.gameplay(0);
         gm.OkbtnClick();

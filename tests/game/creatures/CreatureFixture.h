@@ -110,7 +110,7 @@ protected:
         deathCamera = &inactive("RotatingCamera2");
         comboCamera = &inactive("ComboAttackCamera");
         roarCamera = &inactive("AngerRoarCamera");
-        controls = &e.createObject("CFController");
+        controls = &makeTouchControls();
         splash5 = &inactive("SplashScore");
         splash50 = &inactive("SplashScore2");
         blood = &inactive("BloodParticles");
@@ -162,6 +162,22 @@ protected:
         auto attack = Engine::makeDetached("FireAttack");
         attack->addComponent<OnAttactEffect>().BlastedCarRagdoll = e.templateRef("Wreck");
         e.addTemplate("FireAttack", std::move(attack));
+    }
+
+    /// The touch-control layer: the fire button (key H, first zone) and the joystick.
+    GameObject& makeTouchControls() {
+        GameObject& root = inactive("CFController");
+        auto& layer = root.addComponent<TouchControls>();
+        GameObject& fire = root.addChild("FireButton");
+        auto& button = fire.addComponent<TouchButton>();
+        button.key = "H";
+        button.center = {1150, 150};
+        button.radius = 80;
+        GameObject& stick = root.addChild("Joystick");
+        stick.addComponent<Joystick>();
+        layer.zones = {fire.ref(), stick.ref()};
+        root.setActive(true);
+        return root;
     }
 
     GameObject& inactive(const std::string& name) {

@@ -99,29 +99,33 @@ TEST_F(DinoMovementTest, FireKeyPulsesAttackAndHidesControlsForFiveSeconds) {
     frames(1);
     EXPECT_FALSE(param("IsFireAttack"));  // exactly one frame
 
-    // Second press 2 s after the first: two cooldowns overlap.
+    // Pressed again inside the cooldown, by either fire key: nothing fires, neither while the
+    // controls are hidden nor once a meal has brought them back with the fire button still out.
     runFor(2.0f - kFrame);
+    for (Key k : {Key::H, Key::Space}) {
+        input.tapKey(k);
+        frames(1);
+        EXPECT_FALSE(param("IsFireAttack")) << keyName(k);
+        frames(1);
+    }
+    controls->setActive(true);
     input.tapKey(Key::H);
     frames(1);
-    EXPECT_TRUE(param("IsFireAttack"));
+    EXPECT_FALSE(param("IsFireAttack")) << "with the controls shown again";
 
-    // The first cooldown ends 5 s after the first press and shows the controls although the
-    // second is still running.
-    runFor(3.0f - 2 * kFrame);
+    // The cooldown ends 5 s after the press: the controls come back exactly then, and the key
+    // fires again.
+    controls->setActive(false);
+    runFor(3.0f - 6 * kFrame);
     EXPECT_FALSE(controls->activeSelf());
     EXPECT_TRUE(touchControlState(e).bodyattackbtn);
     frames(1);
     EXPECT_TRUE(controls->activeSelf());
     EXPECT_FALSE(touchControlState(e).bodyattackbtn);
-
-    // The second one ends 5 s after its own press and restores them again.
-    controls->setActive(false);
-    touchControlState(e).bodyattackbtn = true;
-    runFor(2.0f);
-    EXPECT_FALSE(controls->activeSelf());
     frames(1);
-    EXPECT_TRUE(controls->activeSelf());
-    EXPECT_FALSE(touchControlState(e).bodyattackbtn);
+    input.tapKey(Key::H);
+    frames(1);
+    EXPECT_TRUE(param("IsFireAttack"));
 }
 
 TEST_F(DinoMovementTest, FireKeyClosesRoarCamera) {
@@ -191,11 +195,15 @@ TEST_F(DinoMovementTest, DeathWhileSprintingStopsAndSwapsCameras) {
     EXPECT_FALSE(mainCamera->activeSelf());
     EXPECT_TRUE(deathCamera->activeSelf());
     EXPECT_FALSE(controls->activeSelf());
-    // With the touch controls gone the joystick reads 0 and the body stays put.
+    // With the touch controls gone neither the joystick nor the steering keys move the body.
     input.clearAllAxes();
+    input.pressKey(Key::W);
+    input.pressKey(Key::D);
     const Vec3 pos = dino->position();
+    const Quat rot = dino->rotation();
     frames(10);
     EXPECT_EQ(dino->position(), pos);
+    EXPECT_EQ(dino->rotation(), rot);
 }
 
 TEST_F(DinoMovementTest, UnsetEditorFieldsAreNamedOnFirstActivation) {
