@@ -246,8 +246,8 @@ void paintWidget(ImDrawList* dl, const PaintContext& ctx, const Mapper& m, const
         ctx.fonts.request(t->text);
         Color c = t->color;
         c.a *= tint.a;
-        drawText(dl, font, static_cast<float>(t->fontSize) * s, r, t->text, c, t->alignment, true,
-                 m.s);
+        const float size = std::max(static_cast<float>(t->fontSize) * s, w.minFontSize);
+        drawText(dl, font, size, r, t->text, c, t->alignment, true, m.s);
     }
 
     if (ctx.focused == &o) {

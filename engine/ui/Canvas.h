@@ -42,6 +42,9 @@ public:
     ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     /// Smallest width and height of an interactable widget, screen pixels (0: no minimum).
     float minTouchSize = 0;
+    /// Smallest drawn font size of the texts below this canvas, screen pixels (0: none), so
+    /// that a strongly scaled-down layout stays readable.
+    float minFontSize = 0;
     /// Root canvases draw in increasing sort order; equal orders keep hierarchy order.
     int sortOrder = 0;
 
@@ -58,6 +61,7 @@ public:
             .enumField("screenMatchMode", &Canvas::screenMatchMode,
                        {"MatchWidthOrHeight", "Expand"})
             .field("minTouchSize", &Canvas::minTouchSize)
+            .field("minFontSize", &Canvas::minFontSize)
             .field("sortOrder", &Canvas::sortOrder);
     }
 };

@@ -1,6 +1,7 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/base/Log.h"
@@ -196,10 +197,12 @@ std::vector<VisibleWidget> UiSystem::visibleWidgets() const {
     for (const GameObject* root : canvases) {
         const Canvas& canvas = *enabledCanvas(*root);
         const float scale = canvasScale(canvas);
+        const float minFont =
+            std::isfinite(canvas.minFontSize) && canvas.minFontSize > 0 ? canvas.minFontSize : 0.0f;
         auto walk = [&](auto&& self, const GameObject& o, const Node& node) -> void {
             if (hasDrawable(o))
-                out.push_back(
-                    {const_cast<GameObject*>(&o), toScreen(node), scale, canvas.sortOrder});
+                out.push_back({const_cast<GameObject*>(&o), toScreen(node), scale, canvas.sortOrder,
+                               -1, minFont});
             for (const auto& ch : o.children())
                 if (takesPart(*ch)) self(self, *ch, childNode(node, *ch));
         };
@@ -213,7 +216,8 @@ std::vector<VisibleWidget> UiSystem::visibleWidgets() const {
         if (it != out.end()) {
             const VisibleWidget head = *it;
             for (int i = 0; i < static_cast<int>(d->options().size()); ++i)
-                out.push_back({head.object, optionRect(*d, i), head.scale, head.sortOrder, i});
+                out.push_back({head.object, optionRect(*d, i), head.scale, head.sortOrder, i,
+                               head.minFontSize});
         }
     }
     return out;

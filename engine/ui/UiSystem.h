@@ -55,6 +55,8 @@ struct VisibleWidget {
     /// -1 for the object itself; otherwise this entry is row `option` of the open option list
     /// of the Dropdown on object.
     int option = -1;
+    /// Smallest font size to draw its text at, screen pixels (its root canvas's minFontSize).
+    float minFontSize = 0;
 };
 
 class UiSystem : public System {
