@@ -19,6 +19,12 @@ void Slider::onCreate() {
     }
     if (minValue_ > maxValue_) std::swap(minValue_, maxValue_);
     value_ = std::isfinite(value_) ? constrain(value_) : minValue_;
+    if (RectTransform* fill = fillRect.get();
+        fill != nullptr && &fill->gameObject() == &gameObject()) {
+        log::warning("Slider " + gameObject().path() +
+                     ": fillRect is the slider's own rectangle; no fill is sized");
+        fillRect = Ref<RectTransform>();
+    }
     updateVisuals();
 }
 
