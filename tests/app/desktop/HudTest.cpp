@@ -154,6 +154,45 @@ TEST_F(Hud, EveryElementIsOnScreenApartAndLargeEnoughToTouchAtEveryWindowShape) 
     }
 }
 
+TEST_F(Hud, PanelButtonsStayApartAndInsideTheirFrameAtEveryWindowShape) {
+    GameManager& gm = play(0);
+    UiSystem& ui = *engine.extension<UiSystem>();
+    struct Shape {
+        int w, h;
+    };
+    for (GameObject* panel : {gm.ObjectivePanel.get(), gm.pause_P.get(),
+                              gm.levelcomplete_panel.get(), gm.levelfail_panel.get()}) {
+        ASSERT_NE(panel, nullptr);
+        panel->setActive(true);
+        for (const Shape s : {Shape{1280, 720}, Shape{2560, 1080}, Shape{1280, 400},
+                              Shape{720, 1280}, Shape{400, 700}}) {
+            setScreen(s.w, s.h);
+            const std::string at =
+                panel->name() + " at " + std::to_string(s.w) + "x" + std::to_string(s.h);
+            const Rect frame = *ui.screenRect(*panel->findChild("Frame"));
+            std::vector<std::pair<std::string, Rect>> parts;
+            for (std::size_t i = 0; i < panel->childCount(); ++i) {
+                GameObject* c = panel->child(i);
+                if (c->name() != "Backdrop" && c->name() != "Frame")
+                    parts.emplace_back(c->name(), *ui.screenRect(*c));
+            }
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                const Rect& a = parts[i].second;
+                EXPECT_TRUE(a.x >= frame.x && a.y >= frame.y && a.xMax() <= frame.xMax() &&
+                            a.yMax() <= frame.yMax())
+                    << parts[i].first << " leaves the frame of " << at;
+                for (std::size_t j = i + 1; j < parts.size(); ++j) {
+                    const Rect& b = parts[j].second;
+                    EXPECT_FALSE(std::min(a.xMax(), b.xMax()) > std::max(a.x, b.x) &&
+                                 std::min(a.yMax(), b.yMax()) > std::max(a.y, b.y))
+                        << parts[i].first << " overlaps " << parts[j].first << " on " << at;
+                }
+            }
+        }
+        panel->setActive(false);
+    }
+}
+
 TEST_F(Hud, LevelNumberAndObjectiveTargetsInTheCurrentLanguage) {
     struct Case {
         int level;
