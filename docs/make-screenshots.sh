@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the README's screenshots (menu, level start, eating, completion) into docs/ with the
-# desktop renderer in a hidden window, under a virtual X server when no display is set.
+# Makes the README's screenshots (menu, level start, eating, completion, the HUD at five window
+# shapes) into docs/ with the desktop renderer in hidden windows, under a virtual X server (large
+# enough for a 2560 x 1080 window) when no display is set.
 # Usage: docs/make-screenshots.sh [preset]   (release by default)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,5 +11,5 @@ bin="$root/build/$preset/app/desktop/jb_screenshots"
 if [ -n "${DISPLAY:-}" ]; then
   "$bin" "$root/docs"
 else
-  xvfb-run -a -s "-screen 0 1280x720x24" "$bin" "$root/docs"
+  xvfb-run -a -s "-screen 0 2560x1440x24" "$bin" "$root/docs"
 fi

@@ -1,6 +1,7 @@
 // jb_screenshots OUTDIR: makes the screenshots shown in the README (the menu, a level start, an
-// eating sequence and the completion panel of level 0 played by the level bot) in a hidden
-// 1280 x 720 window at the high quality level. Exits 1 when a moment never came.
+// eating sequence and the completion panel of level 1 played by the level bot) in a hidden
+// 1280 x 720 window at the high quality level, then the in-level HUD with its controls in
+// windows of five shapes (hud-WxH.png). Exits 1 when a moment never came.
 
 #include <cstdio>
 #include <memory>
@@ -38,6 +39,47 @@ void run(desktop::DesktopHost& host, int frames) {
     }
 }
 
+/// The in-level HUD, objective confirmed and controls up, in windows of five shapes. The health
+/// is set to 62 so that the bar shows a partly drained value.
+bool hudShapes(game::GameApp& app, const std::string& out) {
+    struct Shape {
+        int w, h;
+    };
+    const Shape shapes[] = {{1280, 720}, {2560, 1080}, {1280, 400}, {720, 1280}, {400, 700}};
+    Engine& engine = app.engine();
+    bool ok = true;
+    for (const Shape s : shapes) {
+        desktop::DesktopHost host(engine, app.contentDir());
+        desktop::WindowDesc wd;
+        wd.width = s.w;
+        wd.height = s.h;
+        wd.hidden = true;
+        wd.vsync = false;
+        std::string error;
+        if (!host.open(wd, error)) {
+            std::fprintf(stderr, "jb_screenshots: %dx%d: %s\n", s.w, s.h, error.c_str());
+            ok = false;
+            continue;
+        }
+        if (Device* d = engine.extension<Device>()) d->setQualityLevel(2);
+        app.state().globalConstant.selectedlevel = 2;
+        engine.loadScene("Gameplay");
+        run(host, 15);
+        game::GameManager* gm = engine.findObjectOfType<game::GameManager>();
+        if (gm == nullptr) {
+            ok = false;
+            continue;
+        }
+        gm->OkbtnClick();
+        if (GameObject* panel = gm->ObjectivePanel.get()) panel->setActive(false);
+        game::GameManager::health(engine) = 62;
+        run(host, 30);
+        const std::string name = "/hud-" + std::to_string(s.w) + "x" + std::to_string(s.h) + ".png";
+        if (!shoot(host, out + name)) ok = false;
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,7 +94,8 @@ int main(int argc, char** argv) {
     o.windowed = true;
     game::GameApp app(o);
     Engine& engine = app.engine();
-    desktop::DesktopHost host(engine, app.contentDir());
+    auto hostPtr = std::make_unique<desktop::DesktopHost>(engine, app.contentDir());
+    desktop::DesktopHost& host = *hostPtr;
     desktop::WindowDesc wd;
     wd.hidden = true;
     wd.vsync = false;
@@ -108,5 +151,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "jb_screenshots: the level was not completed\n");
         status = 1;
     }
+    hostPtr.reset();  // one window at a time
+    if (!hudShapes(app, out)) status = 1;
     return status;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -165,30 +167,41 @@ void paintWidget(ImDrawList* dl, const PaintContext& ctx, const Mapper& m, const
         paintImage(dl, ctx, m, *img, r, tint, rounding);
 
     if (auto* slider = dynamic_cast<Slider*>(sel)) {
-        const bool vertical = slider->direction == SliderDirection::TopToBottom ||
-                              slider->direction == SliderDirection::BottomToTop;
-        float t = slider->normalizedValue();
-        if (slider->direction == SliderDirection::RightToLeft ||
-            slider->direction == SliderDirection::TopToBottom)
-            t = 1 - t;
-        const Color track = scaled({0.85f, 0.85f, 0.85f, tint.a}, tint.r);
-        const Color fill = scaled({0.2f, 0.6f, 1.0f, tint.a}, tint.r);
-        if (!vertical) {
-            const float cy = r.y + r.height * 0.5f, th = std::max(4 * s, r.height * 0.25f);
-            const float fx = r.x + r.width * t;
-            dl->AddRectFilled(m.p(r.x, cy - th * 0.5f), m.p(r.xMax(), cy + th * 0.5f), col(track),
-                              th * 0.5f * m.s.y);
-            dl->AddRectFilled(m.p(r.x, cy - th * 0.5f), m.p(fx, cy + th * 0.5f), col(fill),
-                              th * 0.5f * m.s.y);
-            dl->AddCircleFilled(m.p(fx, cy), r.height * 0.45f * m.s.y, col({1, 1, 1, tint.a}));
-            dl->AddCircle(m.p(fx, cy), r.height * 0.45f * m.s.y, col({0.3f, 0.3f, 0.3f, tint.a}), 0,
-                          2);
-        } else {
-            const float cx = r.x + r.width * 0.5f, tw = std::max(4 * s, r.width * 0.25f);
-            const float fy = r.yMax() - r.height * t;
-            dl->AddRectFilled(m.p(cx - tw * 0.5f, r.y), m.p(cx + tw * 0.5f, r.yMax()), col(track));
-            dl->AddRectFilled(m.p(cx - tw * 0.5f, fy), m.p(cx + tw * 0.5f, r.yMax()), col(fill));
-            dl->AddCircleFilled(m.p(cx, fy), r.width * 0.45f * m.s.x, col({1, 1, 1, tint.a}));
+        // A slider with a fill object is drawn by its own images (the fill object is laid out
+        // at the value); one without draws a track, the filled part and a knob.
+        const std::optional<Rect> filled = ctx.ui.sliderFillRect(*slider);
+        if (!slider->fillRect.get() && filled) {
+            const bool vertical = slider->direction == SliderDirection::TopToBottom ||
+                                  slider->direction == SliderDirection::BottomToTop;
+            const Color track = scaled({0.85f, 0.85f, 0.85f, tint.a}, tint.r);
+            const Color fill = scaled({0.2f, 0.6f, 1.0f, tint.a}, tint.r);
+            const Rect& f = *filled;
+            if (!vertical) {
+                const float cy = r.y + r.height * 0.5f, th = std::max(4 * s, r.height * 0.25f);
+                const float fx = f.x > r.x ? f.x : f.xMax();
+                dl->AddRectFilled(m.p(r.x, cy - th * 0.5f), m.p(r.xMax(), cy + th * 0.5f),
+                                  col(track), th * 0.5f * m.s.y);
+                if (f.width > 0)
+                    dl->AddRectFilled(m.p(f.x, cy - th * 0.5f), m.p(f.xMax(), cy + th * 0.5f),
+                                      col(fill), th * 0.5f * m.s.y);
+                if (slider->interactable) {
+                    dl->AddCircleFilled(m.p(fx, cy), r.height * 0.45f * m.s.y,
+                                        col({1, 1, 1, tint.a}));
+                    dl->AddCircle(m.p(fx, cy), r.height * 0.45f * m.s.y,
+                                  col({0.3f, 0.3f, 0.3f, tint.a}), 0, 2);
+                }
+            } else {
+                const float cx = r.x + r.width * 0.5f, tw = std::max(4 * s, r.width * 0.25f);
+                const float fy = f.y > r.y ? f.y : f.yMax();
+                dl->AddRectFilled(m.p(cx - tw * 0.5f, r.y), m.p(cx + tw * 0.5f, r.yMax()),
+                                  col(track));
+                if (f.height > 0)
+                    dl->AddRectFilled(m.p(cx - tw * 0.5f, f.y), m.p(cx + tw * 0.5f, f.yMax()),
+                                      col(fill));
+                if (slider->interactable)
+                    dl->AddCircleFilled(m.p(cx, fy), r.width * 0.45f * m.s.x,
+                                        col({1, 1, 1, tint.a}));
+            }
         }
     } else if (auto* toggle = dynamic_cast<Toggle*>(sel)) {
         if (!toggle->graphic) {
@@ -233,8 +246,8 @@ void paintWidget(ImDrawList* dl, const PaintContext& ctx, const Mapper& m, const
         ctx.fonts.request(t->text);
         Color c = t->color;
         c.a *= tint.a;
-        drawText(dl, font, static_cast<float>(t->fontSize) * s, r, t->text, c, t->alignment, true,
-                 m.s);
+        const float size = std::max(static_cast<float>(t->fontSize) * s, w.minFontSize);
+        drawText(dl, font, size, r, t->text, c, t->alignment, true, m.s);
     }
 
     if (ctx.focused == &o) {
@@ -275,8 +288,21 @@ void paintTouchControls(ImDrawList* dl, const PaintContext& ctx, const Mapper& m
             labelSize = std::min(sh.halfSize.x, sh.halfSize.y);
         }
         const Rect rect{c.x - labelSize, c.y - labelSize, labelSize * 2, labelSize * 2};
-        drawText(dl, ctx.fonts.game(), labelSize * 0.9f, rect, keyName(b->emulatedKey()),
-                 {1, 1, 1, 0.95f}, TextAnchor::MiddleCenter, false, m.s);
+        std::string text = keyName(b->emulatedKey());
+        if (!b->caption.empty()) {
+            const Localization* loc = ctx.engine.extension<Localization>();
+            text = loc != nullptr ? loc->get(b->caption) : b->caption;
+        }
+        ctx.fonts.request(text);
+        ImFont* font = ctx.fonts.game();
+        // One letter fills the button; a word shrinks to fit inside the circle.
+        float textSize = labelSize * 0.9f;
+        if (font != nullptr) {
+            const float w = font->CalcTextSizeA(textSize, FLT_MAX, 0, text.c_str()).x;
+            if (w > labelSize * 1.6f) textSize *= labelSize * 1.6f / w;
+        }
+        drawText(dl, font, textSize, rect, text, {1, 1, 1, 0.95f}, TextAnchor::MiddleCenter, false,
+                 m.s);
     }
 }
 

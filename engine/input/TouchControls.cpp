@@ -1,5 +1,6 @@
 #include "engine/input/TouchControls.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/Log.h"
@@ -22,7 +23,7 @@ bool ScreenShape::contains(Vec2 p) const {
 }
 
 float referenceScale(Vec2 screenSize) {
-    return screenSize.y / kReferenceResolution.y;
+    return std::min(screenSize.x / kReferenceResolution.x, screenSize.y / kReferenceResolution.y);
 }
 
 Vec2 referenceToScreen(Vec2 reference, Vec2 anchor, Vec2 screenSize) {
@@ -151,7 +152,7 @@ ScreenShape Joystick::screenShape(Vec2 screenSize) const {
     ScreenShape s;
     s.circle = true;
     s.center = referenceToScreen(center, anchor, screenSize);
-    s.radius = radius * referenceScale(screenSize);
+    s.radius = std::max(radius * referenceScale(screenSize), kMinTouchSize * 0.5f);
     return s;
 }
 
@@ -182,7 +183,8 @@ void TouchButton::describe(TypeBuilder<TouchButton>& t) {
         .field("center", &TouchButton::center)
         .field("radius", &TouchButton::radius)
         .field("size", &TouchButton::size)
-        .field("anchor", &TouchButton::anchor);
+        .field("anchor", &TouchButton::anchor)
+        .field("caption", &TouchButton::caption);
 }
 
 bool TouchButton::prepare() {
@@ -210,8 +212,8 @@ ScreenShape TouchButton::screenShape(Vec2 screenSize) const {
     const float k = referenceScale(screenSize);
     s.center = referenceToScreen(center, anchor, screenSize);
     s.circle = radius > 0;
-    s.radius = radius * k;
-    s.halfSize = size * 0.5f * k;
+    s.radius = s.circle ? std::max(radius * k, kMinTouchSize * 0.5f) : 0.0f;
+    s.halfSize = s.circle ? size * 0.5f * k : glm::max(size * 0.5f * k, Vec2(kMinTouchSize * 0.5f));
     return s;
 }
 

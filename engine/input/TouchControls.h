@@ -22,12 +22,15 @@
 //   touch wherever it moves until it ends or is cancelled.
 //
 // LAYOUT UNITS. Zone fields are in the 1280 x 720 reference layout (kReferenceResolution),
-// origin bottom-left, y up, and scale with the screen height: with s = screenHeight / 720 and
-// `anchor` a point of the screen in 0..1 fractions, a reference point c maps to the pixel
+// origin bottom-left, y up, and scale by width or height by the screen's aspect, as the HUD
+// canvas does: s = min(screenWidth / 1280, screenHeight / 720), so the whole reference layout
+// fits on any screen. With `anchor` a point of the screen in 0..1 fractions, a reference
+// point c maps to the pixel
 //     anchor * screenSize + (c - anchor * (1280, 720)) * s
-// so a zone keeps its size relative to the screen height and its distance from its anchor
-// (anchor (1, 0) keeps a button at the bottom-right corner on wider screens). Radii and sizes
-// are multiplied by s. screenShape() gives the result for drawing and for scripted touches.
+// so a zone keeps its distance from its anchor (anchor (1, 0) keeps a button at the
+// bottom-right corner on wider screens). Radii and sizes are multiplied by s, but a zone is
+// never smaller than kMinTouchSize pixels across. screenShape() gives the result for drawing
+// and for scripted touches.
 
 #include <string>
 #include <vector>
@@ -61,9 +64,12 @@ struct ScreenShape {
     bool contains(Vec2 p) const;
 };
 
+/// Smallest width (diameter) of a touch zone on screen, in pixels.
+inline constexpr float kMinTouchSize = 48;
+
 /// Maps a reference-layout point to screen pixels (see LAYOUT UNITS).
 Vec2 referenceToScreen(Vec2 reference, Vec2 anchor, Vec2 screenSize);
-/// Pixels per reference unit: screen height / 720.
+/// Pixels per reference unit: the smaller of screen width / 1280 and screen height / 720.
 float referenceScale(Vec2 screenSize);
 
 /// The root of a touch-control layer.
@@ -184,6 +190,8 @@ public:
     float radius = 0;   ///< reference units; > 0 makes the zone a circle
     Vec2 size{0};       ///< reference units, used when radius is 0
     Vec2 anchor{0, 0};  ///< 0..1 screen fraction
+    /// Localization key of the word drawn on the button (empty: the key's name).
+    std::string caption;
 
     Key emulatedKey() const { return key_; }
     bool keyDown() const { return reporting() && down_; }

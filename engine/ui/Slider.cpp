@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/RectTransform.h"
 
 namespace jb {
 
@@ -18,6 +19,37 @@ void Slider::onCreate() {
     }
     if (minValue_ > maxValue_) std::swap(minValue_, maxValue_);
     value_ = std::isfinite(value_) ? constrain(value_) : minValue_;
+    if (RectTransform* fill = fillRect.get();
+        fill != nullptr && &fill->gameObject() == &gameObject()) {
+        log::warning("Slider " + gameObject().path() +
+                     ": fillRect is the slider's own rectangle; no fill is sized");
+        fillRect = Ref<RectTransform>();
+    }
+    updateVisuals();
+}
+
+void Slider::updateVisuals() {
+    RectTransform* fill = fillRect.get();
+    if (fill == nullptr) return;
+    const float t = normalizedValue();
+    switch (direction) {
+        case SliderDirection::LeftToRight:
+            fill->anchorMin.x = 0;
+            fill->anchorMax.x = t;
+            break;
+        case SliderDirection::RightToLeft:
+            fill->anchorMin.x = 1 - t;
+            fill->anchorMax.x = 1;
+            break;
+        case SliderDirection::TopToBottom:
+            fill->anchorMin.y = 0;
+            fill->anchorMax.y = t;
+            break;
+        case SliderDirection::BottomToTop:
+            fill->anchorMin.y = 1 - t;
+            fill->anchorMax.y = 1;
+            break;
+    }
 }
 
 float Slider::constrain(float v) const {
@@ -42,6 +74,7 @@ void Slider::set(float v, bool notify) {
     const float next = constrain(v);
     if (next == value_) return;
     value_ = next;
+    updateVisuals();
     if (!notify) return;
     const std::vector<Binding> calls = onValueChanged;  // a call may free this slider
     Ref<Slider> self(this);
@@ -65,6 +98,7 @@ void Slider::setRange(float lo, float hi) {
     if (lo > hi) std::swap(lo, hi);
     minValue_ = lo;
     maxValue_ = hi;
+    updateVisuals();  // the fraction moves with the range even when the value stays
     set(value_, true);
 }
 

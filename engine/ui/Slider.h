@@ -1,10 +1,19 @@
 #pragma once
 // Slider: a value between a minimum and a maximum, set by dragging along the rectangle.
+//
+// The fill. With fillRect set (usually a child stretched over the slider), the slider keeps
+// that object's anchors at the value's fraction along its direction, so the fill object (and
+// everything laid out inside it) covers exactly that part of its parent: LeftToRight sets
+// anchorMin.x = 0 and anchorMax.x = t, RightToLeft anchorMin.x = 1 - t and anchorMax.x = 1,
+// TopToBottom and BottomToTop the same on y (y grows downward). UiSystem::sliderFillRect
+// reports the result on screen.
 
 #include <vector>
 
+#include "engine/base/Handle.h"
 #include "engine/scene/Binding.h"
 #include "engine/scene/TypeInfo.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiEvent.h"
 
@@ -16,6 +25,8 @@ enum class SliderDirection : int { LeftToRight, RightToLeft, TopToBottom, Bottom
 class Slider : public Selectable {
 public:
     SliderDirection direction = SliderDirection::LeftToRight;
+    /// The fill graphic the slider sizes to its value (see the header comment), or none.
+    Ref<RectTransform> fillRect;
     /// Calls bound in scene data, run with the new value (a float) on each change.
     std::vector<Binding> onValueChanged;
     /// Code listeners, run after the bound calls.
@@ -38,8 +49,12 @@ public:
     /// The value's position in the range, 0..1 (0 for an empty range).
     float normalizedValue() const;
     void setNormalizedValue(float t);
+    /// Puts fillRect's anchors at the current value (done on every change; call it after
+    /// changing direction or fillRect by code).
+    void updateVisuals();
 
     void onCreate() override;
+    void onEnable() override { updateVisuals(); }
 
     static void describe(TypeBuilder<Slider>& t) {
         t.name("Slider")
@@ -50,6 +65,7 @@ public:
             .field("maxValue", &Slider::maxValue_)
             .field("wholeNumbers", &Slider::wholeNumbers_)
             .field("value", &Slider::value_)
+            .field("fillRect", &Slider::fillRect)
             .field("onValueChanged", &Slider::onValueChanged);
     }
 

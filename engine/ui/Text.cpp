@@ -46,7 +46,40 @@ void Text::refreshLocalization() {
         }
         return;
     }
-    text = loc->get(localizationKey_);
+    text = format(loc->get(localizationKey_), formatArgs_);
+}
+
+void Text::setFormatArgs(std::vector<std::string> args) {
+    formatArgs_ = std::move(args);
+    refreshLocalization();
+}
+
+std::string Text::format(std::string_view pattern, const std::vector<std::string>& args) {
+    std::string out;
+    out.reserve(pattern.size());
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+        if (pattern[i] == '{') {
+            const std::size_t close = pattern.find('}', i + 1);
+            if (close != std::string_view::npos && close > i + 1 && close - i <= 4) {
+                std::size_t index = 0;
+                bool digits = true;
+                for (std::size_t k = i + 1; k < close; ++k) {
+                    if (pattern[k] < '0' || pattern[k] > '9')
+                        digits = false;
+                    else
+                        index = index * 10 + static_cast<std::size_t>(pattern[k] - '0');
+                }
+                if (digits && index < args.size()) {
+                    out += args[index];
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        out += pattern[i++];
+    }
+    return out;
 }
 
 }  // namespace jb

@@ -5,8 +5,14 @@
 // (Localization.h) and follows every language change, also while the object is inactive
 // once it has been active. Writing `text` by code while a key is set lasts only until the
 // next language change.
+//
+// A localized string may hold numbered places "{0}", "{1}", ... that setFormatArgs fills (a
+// count, a level number); the arguments stay and are filled into the string of every later
+// language. A place without an argument stays as written.
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/base/Math.h"
 #include "engine/scene/Component.h"
@@ -30,6 +36,11 @@ public:
     void setLocalizationKey(std::string key);
     /// Re-reads the string for the key in the current language; nothing without a key.
     void refreshLocalization();
+    /// Sets the values of the string's numbered places and shows the result at once.
+    void setFormatArgs(std::vector<std::string> args);
+    const std::vector<std::string>& formatArgs() const { return formatArgs_; }
+    /// pattern with each "{i}" replaced by args[i] (places without an argument kept).
+    static std::string format(std::string_view pattern, const std::vector<std::string>& args);
 
     void onCreate() override;
     void onDestroy() override;
@@ -58,6 +69,7 @@ private:
     Localization* localization() const;
 
     std::string localizationKey_;
+    std::vector<std::string> formatArgs_;
     Subscription subscription_;
     bool warnedNoService_ = false;
 };

@@ -1,6 +1,7 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/base/Log.h"
@@ -10,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
 namespace jb {
@@ -82,20 +84,43 @@ struct Node {
     Rect local;
     Vec2 s{1, 1};
     Vec2 t{0, 0};
+    /// The root canvas's minimum touch size in screen pixels (0: none).
+    float minTouch = 0;
 };
 
 Node rootNode(const Canvas& canvas, const Screen& screen) {
     const float k = canvas.scaleFor(screen);
-    return {{0, 0, screen.width / k, screen.height / k}, {k, k}, {0, 0}};
+    return {{0, 0, screen.width / k, screen.height / k}, {k, k}, {0, 0}, canvas.minTouchPixels()};
+}
+
+/// Grows r about its pivot until it covers at least minPx screen pixels each way at scale s.
+Rect withMinimumSize(Rect r, Vec2 pivot, Vec2 s, float minPx) {
+    const Vec2 k = glm::abs(s);
+    if (k.x > 0 && r.width * k.x < minPx) {
+        const float grow = minPx / k.x - r.width;
+        r.x -= pivot.x * grow;
+        r.width += grow;
+    }
+    if (k.y > 0 && r.height * k.y < minPx) {
+        const float grow = minPx / k.y - r.height;
+        r.y -= pivot.y * grow;
+        r.height += grow;
+    }
+    return r;
 }
 
 Node childNode(const Node& parent, const GameObject& o) {
     const auto* rt = o.getComponent<RectTransform>();
-    const Rect r = rt != nullptr ? rt->layout(parent.local) : parent.local;
+    Rect r = rt != nullptr ? rt->layout(parent.local) : parent.local;
     const Vec2 pivot = rt != nullptr ? rt->pivot : Vec2(0.5f);
     const Vec2 l(o.localScale().x, o.localScale().y);
+    if (parent.minTouch > 0) {
+        const Selectable* sel = selectableOn(o);
+        if (sel != nullptr && sel->interactable)
+            r = withMinimumSize(r, pivot, parent.s * l, parent.minTouch);
+    }
     const Vec2 pv = r.min() + pivot * r.size();
-    return {r, parent.s * l, parent.t + parent.s * pv * (Vec2(1) - l)};
+    return {r, parent.s * l, parent.t + parent.s * pv * (Vec2(1) - l), parent.minTouch};
 }
 
 Rect toScreen(const Node& n) {
@@ -172,10 +197,12 @@ std::vector<VisibleWidget> UiSystem::visibleWidgets() const {
     for (const GameObject* root : canvases) {
         const Canvas& canvas = *enabledCanvas(*root);
         const float scale = canvasScale(canvas);
+        const float minFont =
+            std::isfinite(canvas.minFontSize) && canvas.minFontSize > 0 ? canvas.minFontSize : 0.0f;
         auto walk = [&](auto&& self, const GameObject& o, const Node& node) -> void {
             if (hasDrawable(o))
-                out.push_back(
-                    {const_cast<GameObject*>(&o), toScreen(node), scale, canvas.sortOrder});
+                out.push_back({const_cast<GameObject*>(&o), toScreen(node), scale, canvas.sortOrder,
+                               -1, minFont});
             for (const auto& ch : o.children())
                 if (takesPart(*ch)) self(self, *ch, childNode(node, *ch));
         };
@@ -189,10 +216,29 @@ std::vector<VisibleWidget> UiSystem::visibleWidgets() const {
         if (it != out.end()) {
             const VisibleWidget head = *it;
             for (int i = 0; i < static_cast<int>(d->options().size()); ++i)
-                out.push_back({head.object, optionRect(*d, i), head.scale, head.sortOrder, i});
+                out.push_back({head.object, optionRect(*d, i), head.scale, head.sortOrder, i,
+                               head.minFontSize});
         }
     }
     return out;
+}
+
+std::optional<Rect> UiSystem::sliderFillRect(const Slider& slider) const {
+    if (const RectTransform* fill = slider.fillRect.get()) return screenRect(fill->gameObject());
+    const std::optional<Rect> r = screenRect(slider.gameObject());
+    if (!r) return std::nullopt;
+    const float t = slider.normalizedValue();
+    switch (slider.direction) {
+        case SliderDirection::LeftToRight:
+            return Rect{r->x, r->y, r->width * t, r->height};
+        case SliderDirection::RightToLeft:
+            return Rect{r->xMax() - r->width * t, r->y, r->width * t, r->height};
+        case SliderDirection::TopToBottom:
+            return Rect{r->x, r->y, r->width, r->height * t};
+        case SliderDirection::BottomToTop:
+            return Rect{r->x, r->yMax() - r->height * t, r->width, r->height * t};
+    }
+    return r;
 }
 
 Rect UiSystem::optionRect(const Dropdown& dropdown, int index) const {

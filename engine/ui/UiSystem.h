@@ -40,6 +40,7 @@ class Canvas;
 class Dropdown;
 class Image;
 class Selectable;
+class Slider;
 
 /// One drawn UI object, in draw order.
 struct VisibleWidget {
@@ -54,6 +55,8 @@ struct VisibleWidget {
     /// -1 for the object itself; otherwise this entry is row `option` of the open option list
     /// of the Dropdown on object.
     int option = -1;
+    /// Smallest font size to draw its text at, screen pixels (its root canvas's minFontSize).
+    float minFontSize = 0;
 };
 
 class UiSystem : public System {
@@ -86,6 +89,10 @@ public:
     /// Every drawn object carrying an enabled Image, Text or widget, in draw order (see the top
     /// of this header), followed by the open dropdown's option rows.
     std::vector<VisibleWidget> visibleWidgets() const;
+    /// The part of a slider's rectangle its value fills, in screen pixels: its fillRect
+    /// object's rectangle when it has one, otherwise its own rectangle cut at the value's
+    /// fraction along its direction. Empty when the slider is not below an enabled canvas.
+    std::optional<Rect> sliderFillRect(const Slider& slider) const;
     /// Screen rectangle of row index of a dropdown's option list (open or not).
     Rect optionRect(const Dropdown& dropdown, int index) const;
     /// The dropdown whose option list is open, or null.

@@ -76,6 +76,8 @@ void GameManager::onStart() {
     HealthValueForEachLevel(level);
     setActive(ObjectivePanel, true);
     TargetAssigner();
+    if (Text* t = LevelNumberText.get()) t->setFormatArgs({std::to_string(level + 1)});
+    if (Text* t = ObjectiveText.get()) t->setFormatArgs({std::to_string(ActualTarget)});
     setTimeScale(1);
     setAudioPaused(false);
     if (Device* device = engine().extension<Device>())
@@ -130,6 +132,7 @@ void GameManager::TargetMinus() {
 void GameManager::RefreshCoinBar(int coinadd) {
     Vexa_GameData& data = appState(engine()).gameData;
     data.SetGold(data.GetGold() + coinadd);
+    goldFromKills += coinadd;
     if (Text* t = TotalGold.get()) t->text = std::to_string(data.GetGold());
 }
 
@@ -182,6 +185,7 @@ void GameManager::CoinsAdd() {
     isRun = false;
     Vexa_GameData& data = appState(engine()).gameData;
     data.SetGold(data.GetGold() + kCompletionReward);
+    goldFromReward += kCompletionReward;
 }
 
 void GameManager::TargetForEachLevel(int currentlevelon) {
@@ -230,6 +234,9 @@ void GameManager::waitLevelComplete() {
     const int unlocked = data.GetCurrentChaselevel();
     if (appState(engine()).globalConstant.selectedlevel + 1 == unlocked)
         data.SetCurrentChaselevel(unlocked + 1);
+    if (Text* t = GoldEarnedText.get())
+        t->setFormatArgs({std::to_string(goldFromKills + goldFromReward),
+                          std::to_string(goldFromReward), std::to_string(goldFromKills)});
     setActive(levelcomplete_panel, true);
 }
 

@@ -90,6 +90,13 @@ public:
     Ref<GameObject> GameplayStartText;
     /// Shows the saved "Gold".
     Ref<Text> TotalGold;
+    /// Shows the level's number (selectedlevel + 1) in its localized string's place {0}.
+    Ref<Text> LevelNumberText;
+    /// The objective panel's text; its localized string's place {0} gets the level's targets.
+    Ref<Text> ObjectiveText;
+    /// On the completion panel: the gold this run earned, {0} in all, {1} from the completion
+    /// reward, {2} from kills and smashes.
+    Ref<Text> GoldEarnedText;
 
     // --- Run state (scene values are initial values) --------------------------------------------
 
@@ -107,6 +114,9 @@ public:
     bool isRun = false;
     /// Text built so far by a typewriter routine.
     std::string str;
+    /// Gold paid in this run by RefreshCoinBar (kills, smashes) and by CoinsAdd.
+    int goldFromKills = 0;
+    int goldFromReward = 0;
 
     // --- Process-wide state ---------------------------------------------------------------------
 
@@ -217,6 +227,9 @@ public:
             .field("GameplayStartText", &GameManager::GameplayStartText)
             .field("str", &GameManager::str)
             .field("TotalGold", &GameManager::TotalGold)
+            .field("LevelNumberText", &GameManager::LevelNumberText)
+            .field("ObjectiveText", &GameManager::ObjectiveText)
+            .field("GoldEarnedText", &GameManager::GoldEarnedText)
             .op("TargetAssigner", &GameManager::TargetAssigner)
             .op("TargetMinus", &GameManager::TargetMinus)
             .op("RefreshCoinBar", &GameManager::RefreshCoinBar)

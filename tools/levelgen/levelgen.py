@@ -889,32 +889,43 @@ class Level:
 # The gameplay scene: level controller, dinosaur, cameras, HUD, touch controls.
 # ------------------------------------------------------------------------------------------------
 
-def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), stretch=False):
+def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), stretch=False, anchor_max=None,
+         pivot=None):
+    """A RectTransform: a point anchor (or anchor..anchor_max), pivoted at pivot (the centre by
+    default); stretch covers the parent."""
     if stretch:
         return comp("RectTransform", anchorMin=vec(0, 0), anchorMax=vec(1, 1),
                     sizeDelta=vec(0, 0))
-    return comp("RectTransform", anchorMin=vec(*anchor), anchorMax=vec(*anchor),
-                anchoredPosition=vec(*pos), sizeDelta=vec(*size))
+    fields = dict(anchorMin=vec(*anchor), anchorMax=vec(*(anchor_max or anchor)))
+    if pivot is not None:
+        fields["pivot"] = vec(*pivot)
+    fields.update(anchoredPosition=vec(*pos), sizeDelta=vec(*size))
+    return comp("RectTransform", **fields)
 
 
 def ui(name, anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), comps=None, children=None,
-       active=True, stretch=False):
+       active=True, stretch=False, anchor_max=None, pivot=None):
     return obj(name, layer=L_UI, active=active,
-               comps=[rect(anchor, pos, size, stretch)] + (comps or []), children=children)
+               comps=[rect(anchor, pos, size, stretch, anchor_max, pivot)] + (comps or []),
+               children=children)
 
 
 def label(name, text, anchor, pos, size, font=28, color="#ffffff", key=None, align="MiddleCenter",
-          active=True):
+          active=True, pivot=None):
     fields = dict(text=text, fontSize=font, color=color, alignment=align)
     if key:
         fields["localizationKey"] = key
-    return ui(name, anchor, pos, size, comps=[comp("Text", **fields)], active=active)
+    return ui(name, anchor, pos, size, comps=[comp("Text", **fields)], active=active, pivot=pivot)
 
 
-def button(name, text, anchor, pos, size, calls, color="#1e88e5", key=None, active=True):
-    return ui(name, anchor, pos, size, active=active,
+def button(name, text, anchor, pos, size, calls, color="#1e88e5", key=None, active=True,
+           pivot=None, font=26):
+    """A button whose label fills it (stretched, so it follows a grown touch area)."""
+    return ui(name, anchor, pos, size, active=active, pivot=pivot,
               comps=[comp("Image", color=color), comp("Button", onClick=calls)],
-              children=[label("Label", text, (0.5, 0.5), (0, 0), size, font=26, key=key)])
+              children=[ui("Label", stretch=True, comps=[comp("Text", **dict(
+                  dict(text=text, fontSize=font, color="#ffffff", alignment="MiddleCenter"),
+                  **({"localizationKey": key} if key else {})))])])
 
 
 def gm_call(op, arg=None):
@@ -924,13 +935,18 @@ def gm_call(op, arg=None):
     return c
 
 
-def panel(name, title, title_key, buttons):
+def panel(name, title, title_key, buttons, extra=()):
+    """A modal panel: backdrop, frame, title, optional lines under it, and its buttons in two
+    rows, far enough apart to stay apart when the minimum touch size grows them on narrow
+    windows."""
     kids = [ui("Backdrop", stretch=True, comps=[comp("Image", color=[0, 0, 0, 0.6])]),
-            ui("Frame", size=(560, 420), comps=[comp("Image", color="#263238")]),
-            label("Title", title, (0.5, 0.5), (0, -150), (520, 60), font=40, key=title_key)]
-    for j, (bname, text, key) in enumerate(buttons):
-        kids.append(button(bname, text, (0.5, 0.5), (0, -60 + j * 80), (360, 64),
-                           [gm_call("gameplayBtnClick", bname)], key=key))
+            ui("Frame", size=(640, 520), comps=[comp("Image", color="#263238")]),
+            label("Title", title, (0.5, 0.5), (0, -210), (600, 60), font=40, key=title_key)]
+    kids += list(extra)
+    spots = [(-145, -20), (145, -20), (0, 150)]
+    for (bname, text, key), pos in zip(buttons, spots):
+        kids.append(button(bname, text, (0.5, 0.5), pos, (270, 80),
+                           [gm_call("gameplayBtnClick", bname)], key=key, font=30))
     return ui(name, stretch=True, active=False, children=kids)
 
 
@@ -988,28 +1004,48 @@ def dinosaur():
                   cam("AngerRoarCamera", (0, 4.5, 9), (10, 180, 0))])
 
 
+# The HUD is laid out on the 1280 x 720 reference canvas, which scales by width or height by the
+# window's aspect so that the whole reference rectangle always fits. Each element is anchored
+# and pivoted on the corner or edge it belongs to (top-left: health and level; top centre:
+# targets; top-right: gold and pause; bottom-right: run and roar, beside the fire button), so
+# wider or taller windows only add room between the groups, and a button that the minimum
+# touch size grows grows away from its corner. The touch controls (touch_controls) use the
+# same scaling; the gaps below keep every element apart down to a 400-pixel-wide window.
+HUD_MIN_TOUCH = 48
+HUD_MIN_FONT = 11
+TOP_LEFT, TOP, TOP_RIGHT, BOTTOM_RIGHT = (0, 0), (0.5, 0), (1, 0), (1, 1)
+
+
 def hud():
-    top = (0.5, 0)
     gp = ui("GamePlayPanel", stretch=True, children=[
-        ui("TopBar", (0.5, 0), (0, 40), (1280, 80), comps=[comp("Image", color=[0, 0, 0, 0.35],
-                                                             raycastTarget=False)]),
-        label("TargetLabel", "Targets", (0.5, 0), (-90, 40), (160, 50), font=26),
-        label("TargetLeftText", "0", (0.5, 0), (20, 40), (80, 50), font=34, color="#ffeb3b"),
-        label("GoldLabel", "Gold", (1, 0), (-250, 40), (120, 50), font=26, key="Gold"),
-        label("TotalGold", "0", (1, 0), (-130, 40), (120, 50), font=34, color="#ffd54f"),
-        ui("HealthBar", (0, 0), (190, 40), (300, 28), comps=[
-            comp("Slider", interactable=False, minValue=0, maxValue=100, value=100)], children=[
+        ui("TopBar", (0, 0), (0, 0), (0, 88), anchor_max=(1, 0), pivot=TOP,
+           comps=[comp("Image", color=[0, 0, 0, 0.35], raycastTarget=False)]),
+        ui("HealthBar", TOP_LEFT, (24, 30), (300, 28), pivot=TOP_LEFT, comps=[
+            comp("Slider", interactable=False, minValue=0, maxValue=100, value=100,
+                 fillRect="/HUD/GamePlayPanel/HealthBar/Fill")], children=[
             ui("Background", stretch=True, comps=[comp("Image", color="#b71c1c",
                                                        raycastTarget=False)]),
-            ui("Fill", stretch=True, comps=[comp("Image", color="#43a047", raycastTarget=False,
-                                                 fillMethod="LeftToRight")])]),
-        button("btnPause", "II", (1, 0), (-50, 40), (64, 64), [gm_call("gameplayBtnClick", "btnPause")],
-               color="#546e7a"),
-        button("RunningBtn", "RUN", (1, 1), (-300, -90), (130, 130), [gm_call("CallingSpeedTrue")],
-               color="#fb8c00", active=False),
-        button("DinoRoarSound", "ROAR", (1, 1), (-140, -300), (120, 120),
+            ui("Fill", stretch=True, comps=[comp("Image", color="#43a047",
+                                                 raycastTarget=False)])]),
+        label("LevelNumberText", "Level", TOP_LEFT, (340, 20), (150, 48), font=28,
+              key="LevelNumber", align="MiddleLeft", pivot=TOP_LEFT),
+        label("TargetLabel", "Targets", TOP, (-65, 20), (140, 48), font=26, key="Targets",
+              align="MiddleRight", pivot=TOP),
+        label("TargetLeftText", "0", TOP, (50, 20), (80, 48), font=34, color="#ffeb3b",
+              pivot=TOP),
+        label("GoldLabel", "Gold", TOP_RIGHT, (-305, 20), (120, 48), font=26, key="Gold",
+              align="MiddleRight", pivot=TOP_RIGHT),
+        label("TotalGold", "0", TOP_RIGHT, (-180, 20), (120, 48), font=34, color="#ffd54f",
+              pivot=TOP_RIGHT),
+        button("btnPause", "II", TOP_RIGHT, (-16, 8), (72, 72),
+               [gm_call("gameplayBtnClick", "btnPause")], color="#546e7a", pivot=TOP_RIGHT,
+               font=36),
+        button("RunningBtn", "RUN", BOTTOM_RIGHT, (-235, -25), (130, 130),
+               [gm_call("CallingSpeedTrue")], color="#fb8c00", key="Run", active=False,
+               pivot=BOTTOM_RIGHT),
+        button("DinoRoarSound", "ROAR", BOTTOM_RIGHT, (-80, -240), (120, 120),
                [{"target": "/Dinosaur", "component": "DinoSaurController", "op": "AngerRoarEffect"}],
-               color="#8e24aa", active=False)])
+               color="#8e24aa", key="Roar", active=False, pivot=BOTTOM_RIGHT)])
     countdown = [ui("CountDown%d" % k, size=(220, 220), active=False,
                     comps=[comp("Image", color=c, raycastTarget=False)],
                     children=[label("Label", t, (0.5, 0.5), (0, 0), (220, 220), font=120)])
@@ -1017,19 +1053,23 @@ def hud():
                                              ("GO", "#43a047")])]
     objective = ui("ObjectivePanel", stretch=True, active=False, children=[
         ui("Backdrop", stretch=True, comps=[comp("Image", color=[0, 0, 0, 0.6])]),
-        ui("Frame", size=(640, 380), comps=[comp("Image", color="#263238")]),
-        label("Title", "Objective", (0.5, 0.5), (0, -130), (600, 60), font=40),
+        ui("Frame", size=(640, 420), comps=[comp("Image", color="#263238")]),
+        label("Title", "Objective", (0.5, 0.5), (0, -150), (600, 60), font=40, key="Objective"),
         label("Text", "Eat the targets before your health runs out. Soldiers shoot back!",
-              (0.5, 0.5), (0, -30), (580, 120), font=28),
-        button("btnOk", "OK", (0.5, 0.5), (0, 110), (240, 70),
+              (0.5, 0.5), (0, -40), (580, 130), font=28, key="ObjectiveTargets"),
+        button("btnOk", "OK", (0.5, 0.5), (0, 120), (240, 80),
                [gm_call("OkbtnClick"),
                 {"target": "/HUD/ObjectivePanel", "component": "ObjectActivator", "op": "SetActive",
-                 "arg": False}], color="#43a047")])
+                 "arg": False}], color="#43a047", key="OK", font=30)])
     objective["components"].append(comp("ObjectActivator"))
-    return obj("HUD", layer=L_UI, comps=[comp("Canvas", sortOrder=1)], children=[
+    gold_earned = label("GoldEarnedText", "", (0.5, 0.5), (0, -140), (600, 60), font=28,
+                        color="#ffd54f", key="GoldEarned")
+    return obj("HUD", layer=L_UI, comps=[comp("Canvas", sortOrder=1, screenMatchMode="Expand",
+                                              minTouchSize=HUD_MIN_TOUCH,
+                                              minFontSize=HUD_MIN_FONT)], children=[
         gp,
-        label("LevelStartText", "", (0.5, 0), (0, 120), (900, 60), font=36),
-        label("GameplayStartText", "", (0.5, 0), (0, 180), (900, 60), font=30),
+        label("LevelStartText", "", TOP, (0, 96), (900, 60), font=36, pivot=TOP),
+        label("GameplayStartText", "", TOP, (0, 156), (900, 60), font=30, pivot=TOP),
         label("SplashScore", "+5", (0.5, 0.5), (0, -120), (200, 80), font=56, color="#ffd54f",
               active=False),
         label("SplashScore2", "+50", (0.5, 0.5), (0, -160), (240, 90), font=64, color="#ffd54f",
@@ -1042,7 +1082,7 @@ def hud():
                                                ("btnBackToMenu", "Main Menu", "MainMenu")]),
         panel("LevelCompletePanel", "Level Complete", "LevelComplete",
               [("btnNextLevel", "Next Level", "NextLevel"), ("btnRestart", "Restart", "Restart"),
-               ("btnBackToMenu", "Main Menu", "MainMenu")]),
+               ("btnBackToMenu", "Main Menu", "MainMenu")], extra=[gold_earned]),
         panel("LevelFailedPanel", "Level Failed", "LevelFailed",
               [("btnRestart", "Restart", "Restart"), ("btnBackToMenu", "Main Menu", "MainMenu"),
                ("btnWatchVideoToCountinue", "Watch Video", "WatchVideo")]),
@@ -1052,10 +1092,12 @@ def hud():
 
 
 def touch_controls():
+    # Reference units, origin bottom-left, scaled like the HUD canvas (see hud()).
     return obj("TouchControls", layer=L_UI, active=False, comps=[
         comp("TouchControls", zones=["/TouchControls/FireButton", "/TouchControls/Joystick"])],
-        children=[obj("FireButton", comps=[comp("TouchButton", key="H", center=vec(1150, 150),
-                                                radius=80, anchor=vec(1, 0))]),
+        children=[obj("FireButton", comps=[comp("TouchButton", key="H", caption="Fire",
+                                                center=vec(1150, 150), radius=80,
+                                                anchor=vec(1, 0))]),
                   obj("Joystick", comps=[comp("Joystick", center=vec(200, 200), radius=120,
                                               anchor=vec(0, 0))])])
 
@@ -1076,6 +1118,9 @@ def gameplay_scene(levels):
               CountDown=["/HUD/CountDown%d" % k for k in range(4)],
               BloodEffect="/HUD/BloodEffect", LevelStartText="/HUD/LevelStartText",
               GameplayStartText="/HUD/GameplayStartText", TotalGold="/HUD/GamePlayPanel/TotalGold",
+              LevelNumberText="/HUD/GamePlayPanel/LevelNumberText",
+              ObjectiveText="/HUD/ObjectivePanel/Text",
+              GoldEarnedText="/HUD/LevelCompletePanel/GoldEarnedText",
               ActualTarget=1, CanDecrementHealth=False, isRun=False)
     return {
         "version": 1,

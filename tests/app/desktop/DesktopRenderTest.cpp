@@ -28,6 +28,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/core/AppState.h"
 #include "game/core/GameApp.h"
+#include "game/core/GameManager.h"
 
 namespace jb::desktop {
 namespace {
@@ -49,14 +50,14 @@ Rgb rgb(const Picture& p, int x, int y) {
 }
 
 /// Opens a host on an engine, or explains why it cannot.
-bool openHost(DesktopHost& host, std::string& why) {
+bool openHost(DesktopHost& host, std::string& why, int width = kW, int height = kH) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
     // The default controls, whatever the user running the tests has rebound.
     setenv("XDG_CONFIG_HOME", ::testing::TempDir().c_str(), 1);
     WindowDesc wd;
-    wd.width = kW;
-    wd.height = kH;
+    wd.width = width;
+    wd.height = height;
     wd.hidden = true;
     wd.vsync = false;
     return host.open(wd, why);
@@ -378,6 +379,49 @@ TEST_F(GameScenes, LevelStartShowsHudAndCreature) {
     for (ShapeRenderer* r : dino->getComponentsInChildren<ShapeRenderer>())
         if (cameraDraws(*cams.front(), view, *r)) ++drawn;
     EXPECT_GT(drawn, 2) << "the creature is in view";
+}
+
+TEST_F(GameScenes, HealthBarFillAndHudTextsDrawnAtEveryWindowShape) {
+    Engine& e = app->engine();
+    struct Shape {
+        int w, h;
+    };
+    for (const Shape s : {Shape{1280, 720}, Shape{2560, 1080}, Shape{1280, 400}, Shape{720, 1280},
+                          Shape{400, 700}}) {
+        const std::string at = std::to_string(s.w) + "x" + std::to_string(s.h);
+        host.reset();
+        host = std::make_unique<DesktopHost>(e, contentDir());
+        std::string why;
+        ASSERT_TRUE(openHost(*host, why, s.w, s.h)) << at << ": " << why;
+        app->state().globalConstant.selectedlevel = 0;
+        ASSERT_TRUE(e.loadScene("Gameplay"));
+        run(20);
+        game::GameManager* gm = game::GameManager::instance(e);
+        ASSERT_NE(gm, nullptr);
+        gm->OkbtnClick();
+        gm->ObjectivePanel->setActive(false);
+        game::GameManager::health(e) = 50;
+        const Picture p = run(3);
+        ASSERT_EQ(p.width, s.w) << at;
+        ASSERT_EQ(p.height, s.h) << at;
+
+        // Along the middle of the health bar: green up to the health's fraction, red after it.
+        UiSystem* ui = e.extension<UiSystem>();
+        const Rect bar = *ui->screenRect(gm->SliderValue->gameObject());
+        const int y = static_cast<int>(bar.y + bar.height * 0.5f);
+        int green = 0, red = 0;
+        for (int x = static_cast<int>(bar.x) + 1; x < static_cast<int>(bar.xMax()) - 1; ++x) {
+            const Rgb c = rgb(p, x, y);
+            if (c.g > 120 && c.r < 110) ++green;
+            if (c.r > 140 && c.g < 70) ++red;
+        }
+        const float fraction = static_cast<float>(green) / static_cast<float>(green + red);
+        EXPECT_NEAR(fraction, 0.5f, 0.05f) << at << ": " << green << " green, " << red << " red";
+
+        int checked = 0;
+        EXPECT_GT(textPixels(p, checked), 20) << at << ": HUD texts drawn in their rectangles";
+        EXPECT_GE(checked, 5) << at;
+    }
 }
 
 }  // namespace

@@ -138,6 +138,67 @@ TEST_F(Layout, CanvasScaleBlendsWidthAndHeight) {
     EXPECT_FLOAT_EQ(ui.canvasScale(*canvas), 0.75f);
 }
 
+TEST_F(Layout, ExpandModeFitsTheWholeReferenceOnEveryShape) {
+    // Anchored to the top-right corner, pivoted there: keeps its margin and fits on screen.
+    GameObject& o = engine.createObject("Corner", canvasObject);
+    auto& rt = o.addComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = rt.pivot = {1, 0};
+    rt.anchoredPosition = {-20, 10};
+    rt.sizeDelta = {100, 50};
+    canvas->screenMatchMode = ScreenMatchMode::Expand;
+    struct Case {
+        int w, h;
+        float scale;
+    };
+    const Case cases[] = {{1280, 720, 1},
+                          {2560, 1080, 1.5f},
+                          {1280, 400, 400 / 720.0f},
+                          {720, 1280, 720 / 1280.0f},
+                          {400, 700, 400 / 1280.0f}};
+    for (const Case& c : cases) {
+        ui.setScreenSize(c.w, c.h);
+        const std::string at = std::to_string(c.w) + "x" + std::to_string(c.h);
+        EXPECT_FLOAT_EQ(ui.canvasScale(*canvas), c.scale) << at;
+        expectRect(*ui.screenRect(o),
+                   {c.w - 120 * c.scale, 10 * c.scale, 100 * c.scale, 50 * c.scale}, at);
+    }
+}
+
+TEST_F(Layout, MinimumTouchSizeGrowsSmallWidgetsAboutTheirPivot) {
+    canvas->screenMatchMode = ScreenMatchMode::Expand;
+    canvas->minTouchSize = 48;
+    ui.setScreenSize(400, 700);  // scale 0.3125: 48 px are 153.6 layout units
+    auto corner = [&](const std::string& name, Vec2 size) -> GameObject& {
+        GameObject& o = engine.createObject(name, canvasObject);
+        auto& rt = o.addComponent<RectTransform>();
+        rt.anchorMin = rt.anchorMax = rt.pivot = {1, 0};
+        rt.anchoredPosition = {-16, 8};
+        rt.sizeDelta = size;
+        return o;
+    };
+    GameObject& small = corner("Pause", {80, 80});
+    small.addComponent<Button>();
+    GameObject& label = engine.createObject("Label", &small);
+    label.addComponent<RectTransform>().stretch();
+    const float x0 = 400 - 16 * 0.3125f;
+    EXPECT_EQ(ui.hitTest({x0 - 40, 45}), small.getComponent<Button>()) << "touch area grows";
+    GameObject& wide = corner("Wide", {400, 80});
+    wide.addComponent<Button>();
+    GameObject& text = corner("Text", {80, 80});
+    text.addComponent<Text>();
+    GameObject& off = corner("Disabled", {80, 80});
+    off.addComponent<Button>().interactable = false;
+
+    expectRect(*ui.screenRect(small), {x0 - 48, 2.5f, 48, 48}, "grown left and down");
+    expectRect(*ui.screenRect(label), {x0 - 48, 2.5f, 48, 48}, "children fill the grown rect");
+    expectRect(*ui.screenRect(wide), {x0 - 125, 2.5f, 125, 48}, "only the short side grows");
+    expectRect(*ui.screenRect(text), {x0 - 25, 2.5f, 25, 25}, "plain texts keep their size");
+    expectRect(*ui.screenRect(off), {x0 - 25, 2.5f, 25, 25}, "non-interactable widgets too");
+
+    ui.setScreenSize(1280, 720);
+    expectRect(*ui.screenRect(small), {1184, 8, 80, 80}, "large enough: unchanged");
+}
+
 TEST_F(Layout, ScreenSizeRejectsEmptySizes) {
     EXPECT_FALSE(ui.setScreenSize(0, 720));
     EXPECT_FALSE(ui.setScreenSize(1280, -5));

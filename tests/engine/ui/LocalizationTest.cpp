@@ -1,6 +1,7 @@
 // The localization service: language switch, fallbacks, bad tables, the committed tables, and
 // texts that follow the language.
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,22 @@ TEST(CommittedStringTables, EveryLanguageHasEveryEnglishKey) {
         EXPECT_TRUE(std::find(english.begin(), english.end(), key) != english.end()) << key;
     for (std::string_view lang : Localization::kLanguages)
         EXPECT_EQ(loc.keys(lang), english) << lang;
+    // Every translation keeps the numbered places of the English string.
+    for (const std::string& key : english) {
+        loc.setLanguage("English");
+        const std::string want = Text::format(loc.get(key), {"\x01", "\x02"});
+        const auto places = std::count(want.begin(), want.end(), '\x01') +
+                            std::count(want.begin(), want.end(), '\x02');
+        for (std::string_view lang : Localization::kLanguages) {
+            loc.setLanguage(lang);
+            const std::string got = Text::format(loc.get(key), {"\x01", "\x02"});
+            EXPECT_EQ(std::count(got.begin(), got.end(), '\x01') +
+                          std::count(got.begin(), got.end(), '\x02'),
+                      places)
+                << key << " in " << lang;
+        }
+    }
+    loc.setLanguage("English");
     EXPECT_TRUE(logs.lines().empty());
 
     loc.setLanguage("Chinese");
@@ -170,6 +187,22 @@ TEST_F(LocalizedTexts, TextsFollowTheLanguage) {
     engine.flushRemovals();
     loc.setLanguage("Spanish");
     EXPECT_EQ(copy.getComponent<Text>()->text, "Jugar");
+}
+
+TEST_F(LocalizedTexts, NumberedPlacesAreFilledInEveryLanguage) {
+    loc.loadText("English", R"({"Goal": "Eat {0} targets", "Two": "{1} of {0}"})", "English.json");
+    loc.loadText("Spanish", R"({"Goal": "Come {0} objetivos"})", "Spanish.json");
+    Text& goal = text("Goal", "Goal");
+    EXPECT_EQ(goal.text, "Eat {0} targets") << "no argument yet: the place stays";
+    goal.setFormatArgs({"7"});
+    EXPECT_EQ(goal.text, "Eat 7 targets");
+    loc.setLanguage("Spanish");
+    EXPECT_EQ(goal.text, "Come 7 objetivos");
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"{1} of {0}", "b of a"}, {"{2} {x} {} {0", "{2} {x} {} {0"}, {"{0}{0}", "aa"}};
+    for (const auto& [pattern, want] : cases)
+        EXPECT_EQ(Text::format(pattern, {"a", "b"}), want) << pattern;
 }
 
 TEST_F(LocalizedTexts, TextCreatedInactiveShowsTheLanguageOfItsFirstActivation) {

@@ -257,5 +257,63 @@ TEST_F(Widgets, SliderNotifiesOnChangeAndFollowsThePointer) {
     EXPECT_FLOAT_EQ(s.value(), 7.5f);
 }
 
+TEST_F(Widgets, SliderFillCoversTheValuesFraction) {
+    struct Case {
+        SliderDirection direction;
+        bool fillObject;
+        Rect at100, at50, at0;
+    };
+    const Case cases[] = {
+        {SliderDirection::LeftToRight, true, {40, 20, 300, 28}, {40, 20, 150, 28}, {40, 20, 0, 28}},
+        {SliderDirection::RightToLeft,
+         true,
+         {40, 20, 300, 28},
+         {190, 20, 150, 28},
+         {340, 20, 0, 28}},
+        {SliderDirection::BottomToTop,
+         true,
+         {40, 20, 300, 28},
+         {40, 34, 300, 14},
+         {40, 48, 300, 0}},
+        {SliderDirection::LeftToRight,
+         false,
+         {40, 20, 300, 28},
+         {40, 20, 150, 28},
+         {40, 20, 0, 28}},
+        {SliderDirection::TopToBottom,
+         false,
+         {40, 20, 300, 28},
+         {40, 20, 300, 14},
+         {40, 20, 300, 0}},
+    };
+    for (const Case& c : cases) {
+        GameObject& bar = place("Health", {40, 20, 300, 28});
+        Slider& s = bar.addComponent<Slider>();
+        s.direction = c.direction;
+        s.setRange(0, 100);
+        s.setValue(100);
+        GameObject& fill = engine.createObject("Fill", &bar);
+        if (c.fillObject) {
+            auto& rt = fill.addComponent<RectTransform>();
+            rt.stretch();
+            s.fillRect = Ref<RectTransform>(&rt);
+            s.updateVisuals();
+        }
+        const std::string what = std::to_string(static_cast<int>(c.direction)) +
+                                 (c.fillObject ? " with a fill object" : " drawn by itself");
+        const std::pair<float, Rect> steps[] = {{100, c.at100}, {50, c.at50}, {0, c.at0}};
+        for (const auto& [value, want] : steps) {
+            s.setValue(value);
+            const Rect got = *ui.sliderFillRect(s);
+            EXPECT_EQ(got, want) << what << " at " << value;
+            if (c.fillObject) EXPECT_EQ(*ui.screenRect(fill), want) << what << " fill object";
+        }
+        s.setValue(250);  // beyond the range: full, like the range's end
+        EXPECT_EQ(*ui.sliderFillRect(s), c.at100) << what;
+        engine.remove(bar);
+        engine.flushRemovals();
+    }
+}
+
 }  // namespace
 }  // namespace jb::test
