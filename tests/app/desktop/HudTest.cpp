@@ -133,9 +133,10 @@ TEST_F(Hud, EveryElementIsOnScreenApartAndLargeEnoughToTouchAtEveryWindowShape) 
             EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.xMax() <= s.w && r.yMax() <= s.h)
                 << e.name << " leaves the screen at " << at << ": " << r.x << "," << r.y << " "
                 << r.width << "x" << r.height;
-            if (e.touch)
+            if (e.touch) {
                 EXPECT_TRUE(r.width >= kMinTouchSize - 0.01f && r.height >= kMinTouchSize - 0.01f)
                     << e.name << " is too small to touch at " << at;
+            }
         }
         for (std::size_t i = 0; i < elements.size(); ++i)
             for (std::size_t j = i + 1; j < elements.size(); ++j) {

@@ -306,7 +306,9 @@ TEST_F(Widgets, SliderFillCoversTheValuesFraction) {
             s.setValue(value);
             const Rect got = *ui.sliderFillRect(s);
             EXPECT_EQ(got, want) << what << " at " << value;
-            if (c.fillObject) EXPECT_EQ(*ui.screenRect(fill), want) << what << " fill object";
+            if (c.fillObject) {
+                EXPECT_EQ(*ui.screenRect(fill), want) << what << " fill object";
+            }
         }
         s.setValue(250);  // beyond the range: full, like the range's end
         EXPECT_EQ(*ui.sliderFillRect(s), c.at100) << what;
