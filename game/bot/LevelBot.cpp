@@ -14,6 +14,7 @@
 #include "game/core/AppState.h"
 #include "game/core/GameApp.h"
 #include "game/core/GameManager.h"
+#include "game/world/MoveAiPointsScript.h"
 
 namespace jb::game::bot {
 
@@ -237,14 +238,33 @@ void LevelBot::steer(GameObject& creature) {
         chasing_.clear();
     }
 
-    const Vec3 p = best->position();
+    // A walker close by and off to the side circles the creature faster than it can turn (a
+    // walker that noticed the creature runs at 8 units per second round a small block): cut it
+    // off on the way to its next waypoint and wait there for it.
+    Vec3 p = best->position();
+    bool ambush = false;
+    if (const Vec3 d(p.x - me.x, 0, p.z - me.z);
+        glm::length(d) < kAmbushRange && std::fabs(headingError(fwd, d)) > kAmbushAngle) {
+        const auto* walker = best->getComponent<MoveAiPointsScript>();
+        if (const GameObject* wp =
+                walker != nullptr && walker->enabled() ? walker->target.get() : nullptr) {
+            const Vec3 w = wp->position();
+            const Vec3 back(p.x - w.x, 0, p.z - w.z);
+            const float len = glm::length(back);
+            p = len > 0.01f ? w + back * (std::min(3.0f, 0.5f * len) / len) : w;
+            ambush = true;
+        }
+    }
     const Vec3 dir(p.x - me.x, 0, p.z - me.z);
     const float dist = glm::length(dir);
     const float err = headingError(fwd, dir);
-    const float h = std::clamp(err / 25.0f, -1.0f, 1.0f);
+    float h = std::clamp(err / 25.0f, -1.0f, 1.0f);
     float v = 1.0f;
     const float a = std::fabs(err);
-    if (a > 100) {
+    if (ambush && dist < 2.0f) {
+        v = 0;  // in its way: let it come
+        h = 0;
+    } else if (a > 100) {
         v = 0;  // behind: turn on the spot
     } else if (a > 25) {
         // In a tight turn slow down so the turning circle fits inside the distance left.

@@ -9,7 +9,8 @@
 // and animals ("Animal") still on foot: the distance, plus a penalty per soldier zone the way to
 // the target crosses (a soldier's own zone does not count for it); a soldier whose zone the
 // creature stands in comes first, since eating it ends its fire. It turns on the spot when the
-// target is behind, slows down in tight turns, sprints once the run button is shown, and gives up
+// target is behind, slows down in tight turns, sprints once the run button is shown, cuts off a
+// walker that circles it close by (waiting for it on the way to its next waypoint), and gives up
 // on a target it could not reach for a while. It uses the fire attack when at least kFireCrowd
 // people stand in the attack's reach ahead of it and the fire button is shown. While the touch
 // controls are hidden (eating, the fire-attack cooldown, death) it lets the joystick go, because a
@@ -78,6 +79,10 @@ public:
     /// Seconds of chasing one target before it is given up for a while.
     static constexpr float kChaseGiveUp = 25;
     static constexpr float kGiveUpSeconds = 30;
+    /// A walker nearer than this and more than kAmbushAngle degrees off the creature's heading
+    /// is cut off at its next waypoint instead of chased.
+    static constexpr float kAmbushRange = 20;
+    static constexpr float kAmbushAngle = 60;
 
     LevelBot(Engine& engine, const BotOptions& options);
 
