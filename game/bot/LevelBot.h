@@ -20,9 +20,14 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/base/Math.h"
 #include "engine/scene/Engine.h"
+
+namespace jb {
+class Collider;
+}
 
 namespace jb::game {
 
@@ -94,10 +99,30 @@ public:
 
 private:
     void steer(GameObject& creature);
-    void refreshCandidates(float now);
-    std::vector<GameObject*> candidates(std::size_t tagIndex) const;
+    void scanTargets();
     void release();
     bool clickFirstButtonUnder(GameObject& root);
+
+    struct TargetEntry {
+        Ref<GameObject> target;
+        int tagIndex;  // in kTargetTags order: person, soldier, animal
+    };
+    struct ZoneEntry {
+        Ref<GameObject> soldier;
+        Ref<Collider> collider;
+        float radius;
+    };
+    struct LiveZone {
+        const GameObject* soldier;
+        Vec3 center;
+        float radius;
+    };
+    struct Reachable {
+        float distance;
+        GameObject* target;
+        Vec3 position;
+        int tagIndex;
+    };
 
     Engine& engine_;
     BotOptions options_;
@@ -108,10 +133,13 @@ private:
     float chaseSince_ = 0;
     std::map<std::string, float> givenUp_;  // target path -> game time until which it is skipped
     int fireAttacks_ = 0;
-    static constexpr float kScanInterval = 0.5f;
-    float lastScan_ = -1;
+    int scannedLoad_ = -1;  // the scene load whose targets were searched for
     Ref<GameObject> creature_;
-    std::vector<Ref<GameObject>> candidates_[3];  // per target tag, in kTargetTags order
+    std::vector<TargetEntry> targets_;
+    std::vector<ZoneEntry> zones_;
+    // Per-frame lists, kept to reuse their storage.
+    std::vector<LiveZone> liveZones_;
+    std::vector<Reachable> reachable_;
     float lastFire_ = -100;
 };
 
