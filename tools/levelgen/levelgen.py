@@ -8,7 +8,9 @@ Writes, under the content folder:
   scenes/first.json, scenes/menu.json, scenes/gameplay.json
 
 The output is committed. `levelgen.py --check` regenerates into memory and exits 1 (listing the
-files) when the committed files differ; the test suite runs it.
+files) when the committed files differ; the test suite runs it. `levelgen.py --scale K --content
+DIR` writes the same content with K times the people, animals, soldiers and cars of every level
+into another folder (the population benchmark).
 
 Every level is its own place: the recipe picks the street grid, the block size, the buildings,
 trees, props, water and the special features of the place, and a seeded random source (the
@@ -436,10 +438,15 @@ def distance_to_loop(pts, x, z):
 
 
 class Level:
-    def __init__(self, index, recipe):
+    def __init__(self, index, recipe, scale=1):
         self.i = index
         self.r = dict(STYLE_DEFAULTS)
         self.r.update(recipe)
+        # The population factor (benchmarks): more people, animals, soldiers and cars in the
+        # same place; 1 is the level as committed.
+        self.scale = scale
+        for key in ("people", "animals", "soldiers", "cars", "parked"):
+            self.r[key] = self.r.get(key, 0) * scale
         self.rnd = random.Random(1000 + index * 7919)
         self.name = "Level_%02d" % index
         self.root = "."
@@ -875,7 +882,8 @@ class Level:
                         max(SPAWN_CALM, FIRE_CLEAR - SOLDIER_ZONE)):
                     corners.append((x, z))
         rnd.shuffle(corners)
-        apart = 2 * SOLDIER_ZONE + 2
+        # A scaled population packs the zones closer (they may overlap at high factors).
+        apart = (2 * SOLDIER_ZONE + 2) / math.sqrt(self.scale)
         placed = []
         for (x, z) in corners:
             if len(placed) >= r["soldiers"]:
@@ -1353,12 +1361,13 @@ def dump(value, indent=0):
     return json.dumps(value, separators=(", ", ": "))
 
 
-def generate():
-    """Returns {relative path: text} of every generated file."""
+def generate(scale=1):
+    """Returns {relative path: text} of every generated file; scale multiplies each level's
+    people, animals, soldiers and cars."""
     files = {}
     levels = []
     for i, recipe in enumerate(RECIPES):
-        lv = Level(i, recipe)
+        lv = Level(i, recipe, scale)
         group = lv.build()
         need = 1.5 * lv.r["kills"] + 4
         if lv.killable() < need:
@@ -1383,8 +1392,17 @@ def main():
                     help="content folder (default: the source tree's)")
     ap.add_argument("--check", action="store_true",
                     help="compare with the committed files instead of writing them")
+    ap.add_argument("--scale", type=int, default=1,
+                    help="population factor: people, animals, soldiers and cars of every level "
+                         "times this (1, the default, is the committed content; others are for "
+                         "benchmarks and go to another --content folder)")
     args = ap.parse_args()
-    files = generate()
+    if args.scale < 1 or args.scale > 64:
+        ap.error("--scale must be a whole number from 1 to 64")
+    here_content = os.path.normpath(os.path.join(here, "..", "..", "content"))
+    if args.scale != 1 and os.path.realpath(args.content) == os.path.realpath(here_content):
+        ap.error("a scaled population is not the committed content; give another --content")
+    files = generate(args.scale)
     stale = []
     for rel, text in sorted(files.items()):
         path = os.path.join(args.content, rel)
