@@ -16,6 +16,7 @@
 #include "engine/base/Log.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/render/ShapeRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/UiSystem.h"
@@ -264,7 +265,8 @@ TEST(Content, SprintingThirtySecondsAnyWayEndsAtTheMapsEdgeOnTheGround) {
 }
 
 // The level design rules, per level group: enough killable targets, closed waypoint chains, the
-// spawn point out of every soldier zone, and render data on everything that can be touched.
+// spawn point out of every soldier zone, render data on everything that can be touched, and an
+// edge around everything that moves.
 TEST(Content, LevelGroupsKeepTheDesignRules) {
     GameApp app(freshOptions());
     Engine& engine = app.engine();
@@ -283,8 +285,23 @@ TEST(Content, LevelGroupsKeepTheDesignRules) {
         float nearestZone = 1e9f;
         int zones = 0;
         int soldiers = 0;
+        // The map's edge: the spawn and everything that moves start inside the creature's area
+        // (a body outside it would be taken for one that left the map).
+        auto* bounds = gm->Levels[level]->getComponentInChildren<LevelBounds>(true);
+        ASSERT_NE(bounds, nullptr);
+        ASSERT_EQ(bounds->level.get(), gm->Levels[level].get());
+        const Vec3 centre = bounds->gameObject().position();
+        auto inside = [&](const Vec3& p) {
+            return std::fabs(p.x - centre.x) <= bounds->halfSize.x &&
+                   std::fabs(p.z - centre.z) <= bounds->halfSize.y;
+        };
+        EXPECT_TRUE(inside(spawn));
+        int outside = 0;
         forEachInTree(*gm->Levels[level], [&](GameObject& o) {
             const std::string& tag = o.tag();
+            if ((o.getComponent<RigidBody>() != nullptr || tag == "AiPoint") &&
+                !inside(o.position()))
+                ++outside;
             if (tag == "Human1" || tag == "ArmyMan" || tag == "Animal") ++killable;
             if (auto* wp = o.getComponent<NextAiPointAssign>(); wp != nullptr && !wp->nextPoint)
                 ++unclosed;
@@ -307,6 +324,7 @@ TEST(Content, LevelGroupsKeepTheDesignRules) {
         EXPECT_GE(nearestZone, 20.0f);
         EXPECT_EQ(zones, soldiers) << "every soldier carries one trigger zone";
         EXPECT_FALSE(physics.layersCollide(12, 9)) << "zones are kept away from the scenery";
+        EXPECT_EQ(outside, 0) << "bodies or waypoints outside the map's edge";
     }
 }
 
