@@ -34,11 +34,9 @@ void LevelBounds::collect(GameObject& o) {
     for (std::size_t i = 0; i < o.childCount(); ++i) collect(*o.child(i));
 }
 
+// The creature is looked for only at start: a search is a walk over the whole scene, too dear
+// for every frame of a level without one.
 void LevelBounds::onLateFrame() {
-    if (!creature || !creature->activeInHierarchy()) {
-        GameObject* c = mover_detail::findCreature(engine());
-        creature = c != nullptr ? c->ref() : Ref<GameObject>();
-    }
     if (GameObject* c = creature.get()) keepInside(*c);
 }
 
