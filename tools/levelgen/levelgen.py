@@ -129,7 +129,7 @@ SPAWN_CALM = 30.0
 # of the spawn point; the margin covers the targets' colliders and the steps they take while the
 # attack starts.
 FIRE_POINT_AHEAD = 8.0
-FIRE_RADIUS = 30.0
+FIRE_RADIUS = 30
 FIRE_CLEAR = FIRE_POINT_AHEAD + FIRE_RADIUS + 4.0
 # Cars keep off the spawn point: the first seconds of a level are the creature's own.
 CAR_CLEAR = 24.0
