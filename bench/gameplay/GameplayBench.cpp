@@ -1,10 +1,12 @@
-// Gameplay benchmark: the level bot plays the heaviest level (the one with the most objects in
-// its group) while every frame is timed: gameplay, physics and events, no drawing.
+// Gameplay benchmark: the level bot plays a level (level 19 unless --level is given; the heaviest
+// level, the one with the most objects in its group, is named) while every frame is timed:
+// gameplay, physics and events, no drawing.
 //
 // Reports the slowest 1% of frames (their threshold, the 99th percentile, and their mean), the
 // worst frame, how many times faster than real time a whole level runs headless, and the peak
-// resident set size. Targets: 99th percentile <= 1.5 ms at 60 frames per second, a whole level
-// >= 100x real time. Exits 1 when a target is missed. Usage:
+// resident set size. Targets: 99th percentile <= 0.15 ms on level 19 (<= 1.5 ms on any other
+// level) at 60 frames per second, a whole level >= 100x real time. Exits 1 when a target is
+// missed. Usage:
 //     jb_gameplay_bench [--level N] [--frame SECONDS] [--runs K]
 
 #include <sys/resource.h>
@@ -29,6 +31,11 @@ using namespace jb::game;
 using WallClock = std::chrono::steady_clock;
 
 namespace {
+
+/// The level whose slowest frames are held to the tight target.
+constexpr int kTargetLevel = 19;
+constexpr double kTargetLevelP99Ms = 0.15;
+constexpr double kAnyLevelP99Ms = 1.5;
 
 AppOptions quietOptions() {
     AppOptions o;
@@ -105,7 +112,7 @@ Run play(int level, float dt) {
 
 int main(int argc, char** argv) {
     log::setStderrEnabled(false);
-    int level = -1;
+    int level = kTargetLevel;
     float frame = 1.0f / 60.0f;
     int runs = 3;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -118,7 +125,7 @@ int main(int argc, char** argv) {
     }
     std::size_t objects = 0;
     const int heaviest = heaviestLevel(objects);
-    if (level < 0) level = heaviest;
+    const double maxP99 = level == kTargetLevel ? kTargetLevelP99Ms : kAnyLevelP99Ms;
     std::printf("level %d (heaviest: %d, %zu objects in its group), frame %.4f s, %d runs\n", level,
                 heaviest, objects, frame, runs);
 
@@ -159,11 +166,11 @@ int main(int argc, char** argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf(
-        "slowest 1%% of %zu frames: p99 %.3f ms (target <= 1.5), mean %.3f ms, worst %.3f ms\n",
-        frames, bestP99, bestSlowMean, bestMax);
+        "slowest 1%% of %zu frames: p99 %.3f ms (target <= %.2f), mean %.3f ms, worst %.3f ms\n",
+        frames, bestP99, maxP99, bestSlowMean, bestMax);
     std::printf("whole level: %.0fx real time (target >= 100)\n", bestRatio);
     std::printf("peak RSS: %.1f MB\n", usage.ru_maxrss / 1024.0);
-    const bool ok = bestP99 <= 1.5 && bestRatio >= 100;
+    const bool ok = bestP99 <= maxP99 && bestRatio >= 100;
     std::printf("%s\n", ok ? "targets met" : "TARGET MISSED");
     return ok ? 0 : 1;
 }

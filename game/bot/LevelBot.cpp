@@ -14,6 +14,7 @@
 #include "game/core/AppState.h"
 #include "game/core/GameApp.h"
 #include "game/core/GameManager.h"
+#include "game/world/MoveAiPointsScript.h"
 
 namespace jb::game::bot {
 
@@ -42,8 +43,9 @@ bool isUnder(const GameObject& obj, const GameObject& ancestor) {
 /// body loses its collider) and it is not carried by the creature.
 bool onFoot(const GameObject& t, const GameObject& creature) {
     if (isUnder(t, creature)) return false;
-    for (Collider* c : t.getComponents<Collider>())
-        if (!c->isTrigger && c->enabled() && !c->isBeingRemoved()) return true;
+    for (const auto& comp : t.components())
+        if (const auto* c = dynamic_cast<const Collider*>(comp.get()))
+            if (!c->isTrigger && c->enabled() && !c->isBeingRemoved()) return true;
     return false;
 }
 
@@ -66,12 +68,6 @@ float segmentDistance(const Vec3& a, const Vec3& b, const Vec3& c) {
     const float t = len2 > 0 ? std::clamp(glm::dot(C - A, ab) / len2, 0.0f, 1.0f) : 0.0f;
     return glm::length(A + ab * t - C);
 }
-
-struct Zone {
-    const GameObject* soldier;
-    Vec3 center;
-    float radius;
-};
 
 }  // namespace
 
@@ -143,25 +139,28 @@ void LevelBot::drive() {
     steer(*creature);
 }
 
-// Scanning the whole scene by tag every frame cost more than the rest of the game; the lists
-// are refreshed twice a second, and entries that were removed or deactivated meanwhile drop out
-// when they are read.
-void LevelBot::refreshCandidates(float now) {
-    if (now - lastScan_ < kScanInterval && lastScan_ >= 0) return;
-    lastScan_ = now;
-    for (std::size_t k = 0; k < std::size(kTargetTags); ++k) {
-        candidates_[k].clear();
-        for (GameObject* t : engine_.findAllWithTag(kTargetTags[k]))
-            candidates_[k].push_back(t->ref());
-    }
-}
-
-std::vector<GameObject*> LevelBot::candidates(std::size_t tagIndex) const {
-    std::vector<GameObject*> out;
-    for (const Ref<GameObject>& r : candidates_[tagIndex])
-        if (GameObject* o = r.get(); o != nullptr && o->activeInHierarchy() && !o->isBeingRemoved())
-            out.push_back(o);
-    return out;
+// The level's targets are all placed by the scene and none is created during a run, so the scene
+// is searched by tag once (a search is a walk over every object: done every frame it cost more
+// than the rest of the game, and even twice a second it made the slowest frames). Entries that
+// are removed, deactivated or no longer on foot drop out when they are read.
+void LevelBot::scanTargets() {
+    if (scannedLoad_ == engine_.sceneLoadCount()) return;
+    scannedLoad_ = engine_.sceneLoadCount();
+    targets_.clear();
+    zones_.clear();
+    for (std::size_t k = 0; k < std::size(kTargetTags); ++k)
+        for (GameObject* t : engine_.findAllWithTag(kTargetTags[k])) {
+            targets_.push_back({t->ref(), static_cast<int>(k)});
+            if (k != 1) continue;
+            for (Collider* c : t->getComponentsInChildren<Collider>()) {
+                if (!c->isTrigger) continue;
+                if (auto* sphere = dynamic_cast<SphereCollider*>(c))
+                    zones_.push_back({t->ref(), Ref<Collider>(c), sphere->radius});
+                else if (auto* box = dynamic_cast<BoxCollider*>(c))
+                    zones_.push_back(
+                        {t->ref(), Ref<Collider>(c), 0.5f * std::max(box->size.x, box->size.z)});
+            }
+        }
 }
 
 void LevelBot::steer(GameObject& creature) {
@@ -171,51 +170,68 @@ void LevelBot::steer(GameObject& creature) {
     const Vec3 me = creature.position();
     const Vec3 fwd = creature.forward();
 
-    refreshCandidates(now);
-    std::vector<Zone> zones;
-    for (GameObject* s : candidates(1)) {
-        if (!onFoot(*s, creature)) continue;
-        for (Collider* c : s->getComponentsInChildren<Collider>()) {
-            if (!c->isTrigger || !c->enabled()) continue;
-            if (auto* sphere = dynamic_cast<SphereCollider*>(c))
-                zones.push_back({s, s->position(), sphere->radius});
-            else if (auto* box = dynamic_cast<BoxCollider*>(c))
-                zones.push_back({s, s->position(), 0.5f * std::max(box->size.x, box->size.z)});
-        }
+    scanTargets();
+    // Soldier zones still firing: their soldier is on foot and the zone is enabled.
+    liveZones_.clear();
+    for (const ZoneEntry& z : zones_) {
+        const GameObject* s = z.soldier.get();
+        const Collider* c = z.collider.get();
+        if (s == nullptr || c == nullptr || !c->enabled() || !s->activeInHierarchy() ||
+            s->isBeingRemoved() || !onFoot(*s, creature))
+            continue;
+        liveZones_.push_back({s, s->position(), z.radius});
     }
 
-    GameObject* best = nullptr;
-    float bestCost = 1e30f;
+    // The cost of a target is its distance plus kZonePenalty per soldier zone the way to it
+    // crosses (a soldier's own zone does not count for it); a soldier whose zone the creature
+    // stands in is eaten first. Penalties only add, so the targets are looked at nearest first
+    // and the search stops at the first one farther away than the best cost so far.
     int crowd = 0;
     const Vec3 firePoint = me + fwd * 8.0f;
-    for (std::size_t k = 0; k < std::size(kTargetTags); ++k) {
-        const char* tag = kTargetTags[k];
-        for (GameObject* t : candidates(k)) {
-            if (!onFoot(*t, creature)) continue;
-            const Vec3 p = t->position();
-            if (std::string_view(tag) == "Human1" && glm::length(p - firePoint) < kFireReach)
-                ++crowd;
-            auto it = givenUp_.find(t->name());
-            if (it != givenUp_.end() && it->second > now) continue;
-            float cost = glm::length(Vec3(p.x - me.x, 0, p.z - me.z));
-            for (const Zone& z : zones) {
-                if (z.soldier == t) continue;
-                if (segmentDistance(me, p, z.center) < z.radius + 2) cost += kZonePenalty;
-            }
-            // A soldier whose zone the creature stands in is eaten first: that ends its fire.
-            if (std::string_view(tag) == "ArmyMan")
-                for (const Zone& z : zones)
-                    if (z.soldier == t && glm::length(me - z.center) < z.radius + 1) cost -= 1000;
-            if (cost < bestCost) {
-                bestCost = cost;
-                best = t;
-            }
-        }
+    reachable_.clear();
+    for (const TargetEntry& te : targets_) {
+        GameObject* t = te.target.get();
+        if (t == nullptr || !t->activeInHierarchy() || t->isBeingRemoved() || !onFoot(*t, creature))
+            continue;
+        const Vec3 p = t->position();
+        if (te.tagIndex == 0 && glm::length(p - firePoint) < kFireReach) ++crowd;
+        reachable_.push_back({glm::length(Vec3(p.x - me.x, 0, p.z - me.z)), t, p, te.tagIndex});
     }
+    std::sort(reachable_.begin(), reachable_.end(),
+              [](const Reachable& a, const Reachable& b) { return a.distance < b.distance; });
+    GameObject* best = nullptr;
+    float bestCost = 1e30f;
+    auto consider = [&](const Reachable& r) {
+        auto it = givenUp_.find(r.target->name());
+        if (it != givenUp_.end() && it->second > now) return;
+        float cost = r.distance;
+        for (const LiveZone& z : liveZones_) {
+            if (z.soldier == r.target) continue;
+            if (segmentDistance(me, r.position, z.center) < z.radius + 2) cost += kZonePenalty;
+        }
+        if (r.tagIndex == 1)
+            for (const LiveZone& z : liveZones_)
+                if (z.soldier == r.target && glm::length(me - z.center) < z.radius + 1)
+                    cost -= 1000;
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = r.target;
+        }
+    };
+    // Soldiers whose zone the creature stands in come first whatever their distance.
+    for (const Reachable& r : reachable_)
+        if (r.tagIndex == 1)
+            for (const LiveZone& z : liveZones_)
+                if (z.soldier == r.target && glm::length(me - z.center) < z.radius + 1) consider(r);
+    for (const Reachable& r : reachable_) {
+        if (r.distance >= bestCost) break;
+        consider(r);
+    }
+    const std::vector<LiveZone>& zones = liveZones_;
 
     // The fire attack hides the controls for 5 s: never stand still that long under fire.
     bool exposed = false;
-    for (const Zone& z : zones)
+    for (const LiveZone& z : zones)
         if (glm::length(Vec3(me.x - z.center.x, 0, me.z - z.center.z)) < z.radius + 4)
             exposed = true;
     const bool fireShown = !touchControlState(engine_).bodyattackbtn;
@@ -237,14 +253,33 @@ void LevelBot::steer(GameObject& creature) {
         chasing_.clear();
     }
 
-    const Vec3 p = best->position();
+    // A walker close by and off to the side circles the creature faster than it can turn (a
+    // walker that noticed the creature runs at 8 units per second round a small block): cut it
+    // off on the way to its next waypoint and wait there for it.
+    Vec3 p = best->position();
+    bool ambush = false;
+    if (const Vec3 d(p.x - me.x, 0, p.z - me.z);
+        glm::length(d) < kAmbushRange && std::fabs(headingError(fwd, d)) > kAmbushAngle) {
+        const auto* walker = best->getComponent<MoveAiPointsScript>();
+        if (const GameObject* wp =
+                walker != nullptr && walker->enabled() ? walker->target.get() : nullptr) {
+            const Vec3 w = wp->position();
+            const Vec3 back(p.x - w.x, 0, p.z - w.z);
+            const float len = glm::length(back);
+            p = len > 0.01f ? w + back * (std::min(3.0f, 0.5f * len) / len) : w;
+            ambush = true;
+        }
+    }
     const Vec3 dir(p.x - me.x, 0, p.z - me.z);
     const float dist = glm::length(dir);
     const float err = headingError(fwd, dir);
-    const float h = std::clamp(err / 25.0f, -1.0f, 1.0f);
+    float h = std::clamp(err / 25.0f, -1.0f, 1.0f);
     float v = 1.0f;
     const float a = std::fabs(err);
-    if (a > 100) {
+    if (ambush && dist < 2.0f) {
+        v = 0;  // in its way: let it come
+        h = 0;
+    } else if (a > 100) {
         v = 0;  // behind: turn on the spot
     } else if (a > 25) {
         // In a tight turn slow down so the turning circle fits inside the distance left.

@@ -9,7 +9,8 @@
 // and animals ("Animal") still on foot: the distance, plus a penalty per soldier zone the way to
 // the target crosses (a soldier's own zone does not count for it); a soldier whose zone the
 // creature stands in comes first, since eating it ends its fire. It turns on the spot when the
-// target is behind, slows down in tight turns, sprints once the run button is shown, and gives up
+// target is behind, slows down in tight turns, sprints once the run button is shown, cuts off a
+// walker that circles it close by (waiting for it on the way to its next waypoint), and gives up
 // on a target it could not reach for a while. It uses the fire attack when at least kFireCrowd
 // people stand in the attack's reach ahead of it and the fire button is shown. While the touch
 // controls are hidden (eating, the fire-attack cooldown, death) it lets the joystick go, because a
@@ -19,9 +20,14 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/base/Math.h"
 #include "engine/scene/Engine.h"
+
+namespace jb {
+class Collider;
+}
 
 namespace jb::game {
 
@@ -78,6 +84,10 @@ public:
     /// Seconds of chasing one target before it is given up for a while.
     static constexpr float kChaseGiveUp = 25;
     static constexpr float kGiveUpSeconds = 30;
+    /// A walker nearer than this and more than kAmbushAngle degrees off the creature's heading
+    /// is cut off at its next waypoint instead of chased.
+    static constexpr float kAmbushRange = 20;
+    static constexpr float kAmbushAngle = 60;
 
     LevelBot(Engine& engine, const BotOptions& options);
 
@@ -89,10 +99,30 @@ public:
 
 private:
     void steer(GameObject& creature);
-    void refreshCandidates(float now);
-    std::vector<GameObject*> candidates(std::size_t tagIndex) const;
+    void scanTargets();
     void release();
     bool clickFirstButtonUnder(GameObject& root);
+
+    struct TargetEntry {
+        Ref<GameObject> target;
+        int tagIndex;  // in kTargetTags order: person, soldier, animal
+    };
+    struct ZoneEntry {
+        Ref<GameObject> soldier;
+        Ref<Collider> collider;
+        float radius;
+    };
+    struct LiveZone {
+        const GameObject* soldier;
+        Vec3 center;
+        float radius;
+    };
+    struct Reachable {
+        float distance;
+        GameObject* target;
+        Vec3 position;
+        int tagIndex;
+    };
 
     Engine& engine_;
     BotOptions options_;
@@ -103,10 +133,13 @@ private:
     float chaseSince_ = 0;
     std::map<std::string, float> givenUp_;  // target path -> game time until which it is skipped
     int fireAttacks_ = 0;
-    static constexpr float kScanInterval = 0.5f;
-    float lastScan_ = -1;
+    int scannedLoad_ = -1;  // the scene load whose targets were searched for
     Ref<GameObject> creature_;
-    std::vector<Ref<GameObject>> candidates_[3];  // per target tag, in kTargetTags order
+    std::vector<TargetEntry> targets_;
+    std::vector<ZoneEntry> zones_;
+    // Per-frame lists, kept to reuse their storage.
+    std::vector<LiveZone> liveZones_;
+    std::vector<Reachable> reachable_;
     float lastFire_ = -100;
 };
 

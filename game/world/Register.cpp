@@ -6,6 +6,7 @@
 #include "game/world/Armymandeath.h"
 #include "game/world/BoatAiScript.h"
 #include "game/world/CarAiScript.h"
+#include "game/world/LevelBounds.h"
 #include "game/world/MoveAiPointsScript.h"
 #include "game/world/NextAiPointAssign.h"
 #include "game/world/SwimingManScript.h"
@@ -21,6 +22,7 @@ void registerWorldComponents() {
     registerComponent<ArmyManScript>();
     registerComponent<AmbulanceScript>();
     registerComponent<Armymandeath>();
+    registerComponent<LevelBounds>();
 }
 
 }  // namespace jb::game

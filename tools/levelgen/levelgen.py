@@ -8,13 +8,16 @@ Writes, under the content folder:
   scenes/first.json, scenes/menu.json, scenes/gameplay.json
 
 The output is committed. `levelgen.py --check` regenerates into memory and exits 1 (listing the
-files) when the committed files differ; the test suite runs it.
+files) when the committed files differ; the test suite runs it. `levelgen.py --scale K --content
+DIR` writes the same content with K times the people, animals, soldiers and cars of every level
+into another folder (the population benchmark).
 
 Every level is its own place: the recipe picks the street grid, the block size, the buildings,
 trees, props, water and the special features of the place, and a seeded random source (the
-level index) varies the layout. People and animals walk waypoint loops, several of which run
-around the blocks next to the spawn point; cars drive loops on the road centre lines; soldiers
-guard clusters of loops away from the spawn.
+level index) varies the layout. People and animals walk waypoint loops spread over the map, all of them
+out of the fire attack's reach of the spawn point, the nearest just outside it; cars drive loops
+on the road centre lines away from the spawn; soldiers guard clusters of loops away from the
+spawn. Each level group carries its edge (LevelBounds), which keeps the creature on the map.
 """
 
 import argparse
@@ -30,8 +33,10 @@ import sys
 
 STYLE_DEFAULTS = dict(block=30, road=8, ground="#6fbf4a", road_color="#55595e", building="house",
                       tree_density=0.3, props=["bench", "bin"], water=None, feature=None,
-                      park_blocks=1, walls=False)
+                      park_blocks=1, walls=False, per_loop=1)
 
+# per_loop: people on each waypoint loop but the two next to the spawn. One spreads them widest;
+# two keeps the long levels with a fast drain or many soldiers within a player's reach.
 RECIPES = [
     dict(place="village green", kills=2, drain=1.0, size=120, people=6, animals=2, soldiers=0,
          cars=0, building="cottage", props=["bench", "flowerbed", "bin"], tree_density=0.6,
@@ -65,34 +70,34 @@ RECIPES = [
     dict(place="stadium", kills=12, drain=0.1, size=220, people=22, animals=0, soldiers=5, cars=6,
          block=40, building="stand", props=["barrier", "bin", "kiosk"], ground="#8fb866",
          feature="pitch"),
-    dict(place="industrial zone", kills=13, drain=0.5, size=240, people=16, animals=2,
+    dict(place="industrial zone", per_loop=2, kills=13, drain=0.5, size=240, people=16, animals=2,
          soldiers=6, cars=6, block=40, building="factory", props=["container", "barrel", "pipe"],
          ground="#8d8a80", tree_density=0.05, parked=4, trucks=2),
-    dict(place="airfield", kills=14, drain=0.5, size=260, people=18, animals=2, soldiers=6,
+    dict(place="airfield", per_loop=2, kills=14, drain=0.5, size=260, people=18, animals=2, soldiers=6,
          cars=6, block=44, road=10, building="hangar", props=["jet", "crate", "barrier"],
          ground="#93b46a", feature="runway", tree_density=0.05),
-    dict(place="beach resort", kills=15, drain=0.5, size=260, people=20, animals=2, soldiers=6,
+    dict(place="beach resort", per_loop=2, kills=15, drain=0.5, size=260, people=20, animals=2, soldiers=6,
          cars=4, block=36, building="hotel", props=["parasol", "deckchair", "kiosk"],
          ground="#e8d49a", road_color="#6a6a6a", water="sea", tree_density=0.2, palm=True),
-    dict(place="military checkpoint", kills=16, drain=0.5, size=260, people=16, animals=2,
-         soldiers=10, cars=6, block=40, building="barracks", props=["sandbag", "barrier", "crate"],
+    dict(place="military checkpoint", per_loop=2, kills=16, drain=0.5, size=260, people=18, animals=2,
+         soldiers=8, cars=6, block=40, building="barracks", props=["sandbag", "barrier", "crate"],
          ground="#9c9a72", walls=True, tree_density=0.1),
-    dict(place="rail yard", kills=17, drain=0.3, size=280, people=22, animals=2, soldiers=7,
+    dict(place="rail yard", per_loop=2, kills=17, drain=0.3, size=280, people=22, animals=2, soldiers=7,
          cars=6, block=40, building="shed", props=["wagon", "crate", "barrel"], ground="#8e8474",
          feature="rails", tree_density=0.05),
     dict(place="zoo", kills=18, drain=0.3, size=280, people=14, animals=14, soldiers=6, cars=4,
          block=40, building="pavilion", props=["fence", "bench", "kiosk"], ground="#79b94f",
          park_blocks=6, tree_density=0.7),
-    dict(place="skyscraper block", kills=19, drain=0.3, size=300, people=26, animals=2,
+    dict(place="skyscraper block", per_loop=2, kills=19, drain=0.3, size=300, people=26, animals=2,
          soldiers=8, cars=10, block=44, road=10, building="tower", props=["lamp", "bin", "planter"],
          ground="#a3a3a3", tree_density=0.1, feature="plazas", parked=6),
-    dict(place="fortified town", kills=20, drain=0.2, size=300, people=22, animals=2,
+    dict(place="fortified town", per_loop=2, kills=20, drain=0.2, size=300, people=22, animals=2,
          soldiers=10, cars=6, block=34, building="townhouse", props=["barrel", "cart", "crate"],
          ground="#a59f84", road_color="#7d7566", walls=True, tree_density=0.2),
     dict(place="river delta", kills=21, drain=0.3, size=320, people=22, animals=6, soldiers=8,
          cars=4, block=40, building="stilt", props=["crate", "boatprop", "log"],
          ground="#76a860", water="river", tree_density=0.6, park_blocks=2),
-    dict(place="army base", kills=22, drain=0.2, size=340, people=22, animals=2, soldiers=14,
+    dict(place="army base", per_loop=2, kills=22, drain=0.2, size=340, people=22, animals=2, soldiers=14,
          cars=8, block=44, road=10, building="barracks", props=["jet", "sandbag", "container"],
          ground="#b0aa8a", walls=True, feature="runway", tree_density=0.05, trucks=3),
 ]
@@ -119,6 +124,21 @@ SOLDIER_ZONE = 9.0
 # colliders: boxes against the boxes and spheres of zones and waypoints are the cheap pairs.
 LIFT = 0.35
 SPAWN_CALM = 30.0
+# The fire attack appears FIRE_POINT_AHEAD in front of the creature (whichever way it turns) and
+# hits everything within FIRE_RADIUS of that point. No target starts or walks within that reach
+# of the spawn point; the margin covers the targets' colliders and the steps they take while the
+# attack starts.
+FIRE_POINT_AHEAD = 8.0
+FIRE_RADIUS = 30
+FIRE_CLEAR = FIRE_POINT_AHEAD + FIRE_RADIUS + 4.0
+# Cars keep off the spawn point: the first seconds of a level are the creature's own.
+CAR_CLEAR = 24.0
+# The creature's centre stays this far past the outer road (the ground reaches 20 further, and
+# the walls of a walled level stand 6 out); a body that goes past the ground's edge or falls
+# below it has left the map.
+EDGE_OUT = 3.0
+GROUND_OUT = 20.0
+FALL_DEPTH = 10.0
 
 
 def r3(x):
@@ -405,17 +425,34 @@ def prop(name, kind, x, z, yaw, rnd):
 # One level
 # ------------------------------------------------------------------------------------------------
 
+def distance_to_loop(pts, x, z):
+    """Shortest distance on the ground from (x, z) to the closed chain of points."""
+    best = float("inf")
+    for k in range(len(pts)):
+        (ax, az), (bx, bz) = pts[k], pts[(k + 1) % len(pts)]
+        dx, dz = bx - ax, bz - az
+        l2 = dx * dx + dz * dz
+        t = 0.0 if l2 == 0 else max(0.0, min(1.0, ((x - ax) * dx + (z - az) * dz) / l2))
+        best = min(best, math.hypot(ax + dx * t - x, az + dz * t - z))
+    return best
+
+
 class Level:
-    def __init__(self, index, recipe):
+    def __init__(self, index, recipe, scale=1):
         self.i = index
         self.r = dict(STYLE_DEFAULTS)
         self.r.update(recipe)
+        # The population factor (benchmarks): more people, animals, soldiers and cars in the
+        # same place; 1 is the level as committed.
+        self.scale = scale
+        for key in ("people", "animals", "soldiers", "cars", "parked"):
+            self.r[key] = self.r.get(key, 0) * scale
         self.rnd = random.Random(1000 + index * 7919)
         self.name = "Level_%02d" % index
         self.root = "."
         self.groups = {k: [] for k in ("Ground", "Water", "Waypoints", "Streets", "Buildings",
                                        "Trees", "Props", "Vehicles", "People", "Animals",
-                                       "Soldiers", "Swimmers")}
+                                       "Soldiers", "Swimmers", "Bounds")}
         self.loop_count = 0
         self.occupied = []  # (x, z, radius) footprints kept free of scenery
 
@@ -567,10 +604,23 @@ class Level:
             getattr(self, "block_" + b["kind"])(k)
         if r["walls"]:
             self.add_walls()
-        if r["feature"] == "highway":
-            pass
+        else:
+            self.add_edge()
         self.add_actors()
+        self.add_bounds()
+        if self.i > 0:
+            self.face_away()
         return self.group()
+
+    def face_away(self):
+        """From level 1 on the creature starts with its back to the nearest target: a few
+        seconds of calm while it turns and looks around (the tutorial faces its targets)."""
+        starts = [o["position"] for g in ("People", "Animals", "Soldiers") for o in self.groups[g]]
+        if not starts:
+            return
+        x, _, z = min(starts, key=lambda p: math.hypot(p[0] - self.spawn[0], p[2] - self.spawn[1]))
+        away = math.degrees(math.atan2(self.spawn[0] - x, self.spawn[1] - z))
+        self.spawn_yaw = away + (self.spawn_yaw % 40.0) - 20.0
 
     def block_built(self, k):
         kind = self.r["building"]
@@ -725,42 +775,92 @@ class Level:
             self.groups["Buildings"].append(part("WatchTower%d" % s, "Cylinder", (5, 12, 5),
                                                  "#7a745f", pos=(x, 6, z), layer=L_BUILD))
 
+    def add_edge(self):
+        # A low kerb just past where the creature is stopped, so that a player sees the edge.
+        h = self.half + EDGE_OUT + 2.5
+        for s, (x, z, w, d) in enumerate([(0, -h, 2 * h + 1, 1), (0, h, 2 * h + 1, 1),
+                                          (-h, 0, 1, 2 * h + 1), (h, 0, 1, 2 * h + 1)]):
+            self.groups["Buildings"].append(part("Edge%d" % s, "Box", (w, 0.8, d), "#6d6656",
+                                                 pos=(x, 0.4, z), layer=L_BUILD))
+
+    def add_bounds(self):
+        h = self.half + EDGE_OUT
+        self.groups["Bounds"].append(obj("Bounds", comps=[
+            comp("LevelBounds", halfSize=vec(h, h), edgeMargin=GROUND_OUT - EDGE_OUT,
+                 fallDepth=FALL_DEPTH, level=".")]))
+
     # --- actors ---------------------------------------------------------------------------------
+
+    def clearance(self, pts):
+        return distance_to_loop(pts, self.spawn[0], self.spawn[1])
+
+    def gap(self, a, b):
+        (ax, az), (bx, bz) = self.blocks[a]["c"], self.blocks[b]["c"]
+        return math.hypot(ax - bx, az - bz)
+
+    def spread(self, chosen, pool, count):
+        """Adds count entries (block, ...) of pool to chosen, each time the one farthest from
+        every block chosen so far, so that the loops spread over the map."""
+        pool = list(pool)
+        while pool and count > 0:
+            def gap(entry):
+                if not chosen:
+                    return math.hypot(*self.blocks[entry[0]]["c"])
+                return min(self.gap(entry[0], c[0]) for c in chosen)
+            best = max(pool, key=gap)
+            pool.remove(best)
+            chosen.append(best)
+            count -= 1
+        return chosen
 
     def add_actors(self):
         r = self.r
         rnd = self.rnd
         road = r["road"]
         land = [k for k, b in sorted(self.blocks.items()) if b["kind"] != "water"]
-        # People loops: the blocks around the spawn first (their loops pass a few metres from
-        # it), then blocks spread over the map.
-        others = [k for k in land if k not in self.spawn_blocks]
-        rnd.shuffle(others)
-        # Level 0 is the tutorial: every loop runs around the spawn. Later levels put one
-        # person on each of two loops next to the spawn and spread the rest over the map.
-        near = list(self.spawn_blocks) if self.i == 0 else list(self.spawn_blocks[:2])
-        near_people = r["people"] if self.i == 0 else len(near)
-        n_far = 0 if self.i == 0 else max(1, min(len(others), (r["people"] - near_people + 1) // 2))
-        loops = []
-        for k in near + others[:n_far]:
+        # People walk loops around blocks, and only loops that keep out of the fire attack's
+        # reach of the spawn point. The nearest of them cross just outside that reach, so the
+        # first kill comes quickly (level 0, the tutorial, uses all of them: every target is in
+        # sight of the spawn); the others are spread over the map, one person per loop while
+        # there are loops, so that the creature has to roam.
+        cands = []
+        for k in land:
             pts = self.block_loop(k, road / 2 + 1.5)
-            loops.append((k, pts, self.add_loop(pts)))
-        animal_blocks = [k for k in land if self.blocks[k]["kind"] in ("park", "field")]
-        animal_blocks = animal_blocks or others[:2] or list(self.spawn_blocks)
-        animal_loops = []
-        for j in range(max(1, min(len(animal_blocks), (r["animals"] + 1) // 2)) if r["animals"] else 0):
-            k = animal_blocks[j % len(animal_blocks)]
+            if self.clearance(pts) >= FIRE_CLEAR:
+                cands.append((k, pts))
+        if not cands:
+            raise SystemExit("level %d: no block loop keeps out of the fire reach" % self.i)
+        cands.sort(key=lambda c: (self.clearance(c[1]), c[0]))
+        if self.i == 0:
+            chosen = cands[:4]
+            n_near = len(chosen)
+        else:
+            # Two loops near the spawn, on different sides of it, so that one fire attack does
+            # not take both of their people.
+            chosen = [cands[0]]
+            rest = [c for c in cands[1:] if self.gap(c[0], cands[0][0]) > 2 * FIRE_RADIUS]
+            chosen += rest[:1]
+            n_near = len(chosen)
+            n_loops = len(chosen) + (r["people"] - len(chosen) + r["per_loop"] - 1) // r["per_loop"]
+            self.spread(chosen, [c for c in cands if c not in chosen], n_loops - len(chosen))
+        loops = [(k, pts, self.add_loop(pts)) for k, pts in chosen]
+        # Animals graze around parks and fields (other blocks when there are none), on circles
+        # that keep out of the fire reach as well.
+        grazing = []
+        for j, k in enumerate(land):
             cx, cz = self.blocks[k]["c"]
             rad = self.B / 2 - road / 2 - 4
-            m = 6
-            pts = [(cx + rad * math.cos(2 * math.pi * t / m + j), cz + rad * math.sin(2 * math.pi * t / m + j))
-                   for t in range(m)]
-            animal_loops.append((k, pts, self.add_loop(pts)))
+            pts = [(cx + rad * math.cos(2 * math.pi * t / 6 + j),
+                    cz + rad * math.sin(2 * math.pi * t / 6 + j)) for t in range(6)]
+            if self.clearance(pts) >= FIRE_CLEAR:
+                grazing.append((k, pts))
+        pastures = [g for g in grazing if self.blocks[g[0]]["kind"] in ("park", "field")]
+        pastures = pastures or [g for g in grazing if g[0] not in [c[0] for c in chosen]] or grazing
+        n_herds = max(1, min(len(pastures), (r["animals"] + 1) // 2)) if r["animals"] else 0
+        herds = self.spread([], pastures, n_herds)
+        animal_loops = [(k, pts, self.add_loop(pts)) for k, pts in herds]
         for p in range(r["people"]):
-            if p < near_people:
-                k, pts, paths = loops[p % len(near)]
-            else:
-                k, pts, paths = loops[len(near) + (p - near_people) % max(1, len(loops) - len(near))]
+            k, pts, paths = loops[p % len(loops)]
             (x, z), yaw, nxt = self.put_on_loop(pts, paths, rnd.random())
             nm = "Person_%02d" % p
             self.groups["People"].append(person(nm, (x, 0, z), yaw, nxt, SHIRTS[(p + self.i) % len(SHIRTS)],
@@ -772,24 +872,33 @@ class Level:
             self.groups["Animals"].append(animal(nm, (x, 0, z), yaw, nxt,
                                                  ANIMAL_COLORS[(a + self.i) % len(ANIMAL_COLORS)],
                                                  "./Animals/" + nm))
-        # Soldiers guard the corners of people loops away from the spawn, one zone per corner.
+        # Soldiers guard the corners of people loops away from the spawn, one zone per corner;
+        # a soldier stands outside the fire reach too, and never covers the spawn's calm. The
+        # two loops next to the spawn stay unguarded: the first kills come without fire.
         corners = []
-        for k, pts, _ in loops:
+        for k, pts, _ in loops[n_near:]:
             for (x, z) in pts:
-                if math.hypot(x, z) - SOLDIER_ZONE > SPAWN_CALM:
+                if (math.hypot(x - self.spawn[0], z - self.spawn[1]) - SOLDIER_ZONE >
+                        max(SPAWN_CALM, FIRE_CLEAR - SOLDIER_ZONE)):
                     corners.append((x, z))
         rnd.shuffle(corners)
+        # A scaled population packs the zones closer (they may overlap at high factors).
+        apart = (2 * SOLDIER_ZONE + 2) / math.sqrt(self.scale)
         placed = []
         for (x, z) in corners:
             if len(placed) >= r["soldiers"]:
                 break
-            if all(math.hypot(x - px, z - pz) > 2 * SOLDIER_ZONE + 2 for px, pz in placed):
+            if all(math.hypot(x - px, z - pz) > apart for px, pz in placed):
                 placed.append((x, z))
+        tries = 0
         while len(placed) < r["soldiers"]:
             ang = rnd.uniform(0, 2 * math.pi)
-            rad = rnd.uniform(SPAWN_CALM + SOLDIER_ZONE + 5, self.half - 6)
-            x, z = rad * math.cos(ang), rad * math.sin(ang)
-            if all(math.hypot(x - px, z - pz) > 2 * SOLDIER_ZONE + 2 for px, pz in placed):
+            rad = rnd.uniform(max(SPAWN_CALM + SOLDIER_ZONE, FIRE_CLEAR) + 5, self.half - 6)
+            x, z = self.spawn[0] + rad * math.cos(ang), self.spawn[1] + rad * math.sin(ang)
+            tries += 1
+            if tries > 20000:
+                raise SystemExit("level %d: no room for %d soldiers" % (self.i, r["soldiers"]))
+            if all(math.hypot(x - px, z - pz) > apart for px, pz in placed):
                 placed.append((x, z))
         for s, (x, z) in enumerate(placed):
             ox = 2.5 if x < 0 else -2.5
@@ -799,8 +908,14 @@ class Level:
             self.groups["Soldiers"].append(soldier(nm, (x + ox, 0, z + oz), yaw, "./Soldiers/" + nm))
             self.groups["Props"].append(prop("Sandbag%d" % s, "sandbag", x + 2 * ox, z + 2 * oz,
                                              yaw, rnd))
-        # Cars: loops on the road centre lines around one block each (right-hand lane).
-        car_blocks = [k for k in sorted(self.blocks) if self.blocks[k]["kind"] != "water"]
+        # Cars: loops on the road centre lines around one block each (right-hand lane), none
+        # of them past the spawn point.
+        def car_loop(k):
+            cx, cz = self.blocks[k]["c"]
+            h = self.B / 2 - road / 4
+            return [(cx - h, cz - h), (cx - h, cz + h), (cx + h, cz + h), (cx + h, cz - h)]
+        car_blocks = [k for k in sorted(self.blocks) if self.blocks[k]["kind"] != "water" and
+                      self.clearance(car_loop(k)) >= CAR_CLEAR]
         rnd.shuffle(car_blocks)
         trucks = r.get("trucks", 0)
         for c in range(r["cars"]):
@@ -812,10 +927,7 @@ class Level:
                 if c % 2:
                     pts.reverse()
             else:
-                k = car_blocks[c % len(car_blocks)]
-                cx, cz = self.blocks[k]["c"]
-                h = self.B / 2 - road / 4
-                pts = [(cx - h, cz - h), (cx - h, cz + h), (cx + h, cz + h), (cx + h, cz - h)]
+                pts = car_loop(car_blocks[c % len(car_blocks)])
             paths = self.add_loop(pts)
             (x, z), yaw, nxt = self.put_on_loop(pts, paths, (c * 0.37) % 1.0)
             self.groups["Vehicles"].append(car("Car_%02d" % c, (x, 0, z), yaw,
@@ -878,6 +990,7 @@ class Level:
         order = ["Waypoints", "Ground", "Water", "Streets", "Buildings", "Trees", "Props",
                  "Vehicles", "People", "Animals", "Soldiers", "Swimmers"]
         children = [obj(g, children=self.groups[g]) for g in order if self.groups[g]]
+        children += self.groups["Bounds"]
         return obj(self.name, active=False, children=children)
 
     def spawn_object(self):
@@ -993,7 +1106,7 @@ def dinosaur():
         children=[model,
                   obj("MouthObj", pos=(0, 3.0, 3.0)),
                   obj("MouthObj2", pos=(0, 2.8, 3.2)),
-                  obj("FirePoint", pos=(0, 1.0, 8.0)),
+                  obj("FirePoint", pos=(0, 1.0, FIRE_POINT_AHEAD)),
                   obj("CameraTarget", pos=(0, 2.0, 0)),
                   obj("BloodParticles", pos=(0, 3.0, 3.0), active=False, comps=[
                       comp("ParticleEmitter", kind="Blood", rate=60, lifetime=0.7, speed=4,
@@ -1147,7 +1260,7 @@ def gameplay_scene(levels):
 def gameplay_templates():
     return {"version": 1, "templates": [
         obj("FireAttack", comps=[
-            comp("OnAttactEffect", radius=30, BlastedCarRagdoll="CarWreck"),
+            comp("OnAttactEffect", radius=FIRE_RADIUS, BlastedCarRagdoll="CarWreck"),
             shape("Sphere", (6, 6, 6), [1.0, 0.4, 0.1, 0.7], unlit=True),
             comp("ParticleEmitter", kind="Fire", rate=80, lifetime=1.0, speed=8, size=0.8,
                  color="#ff7043", duration=1.5)]),
@@ -1293,12 +1406,13 @@ def dump(value, indent=0):
     return json.dumps(value, separators=(", ", ": "))
 
 
-def generate():
-    """Returns {relative path: text} of every generated file."""
+def generate(scale=1):
+    """Returns {relative path: text} of every generated file; scale multiplies each level's
+    people, animals, soldiers and cars."""
     files = {}
     levels = []
     for i, recipe in enumerate(RECIPES):
-        lv = Level(i, recipe)
+        lv = Level(i, recipe, scale)
         group = lv.build()
         need = 1.5 * lv.r["kills"] + 4
         if lv.killable() < need:
@@ -1323,8 +1437,17 @@ def main():
                     help="content folder (default: the source tree's)")
     ap.add_argument("--check", action="store_true",
                     help="compare with the committed files instead of writing them")
+    ap.add_argument("--scale", type=int, default=1,
+                    help="population factor: people, animals, soldiers and cars of every level "
+                         "times this (1, the default, is the committed content; others are for "
+                         "benchmarks and go to another --content folder)")
     args = ap.parse_args()
-    files = generate()
+    if args.scale < 1 or args.scale > 64:
+        ap.error("--scale must be a whole number from 1 to 64")
+    here_content = os.path.normpath(os.path.join(here, "..", "..", "content"))
+    if args.scale != 1 and os.path.realpath(args.content) == os.path.realpath(here_content):
+        ap.error("a scaled population is not the committed content; give another --content")
+    files = generate(args.scale)
     stale = []
     for rel, text in sorted(files.items()):
         path = os.path.join(args.content, rel)

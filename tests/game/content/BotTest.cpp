@@ -1,6 +1,7 @@
 // The level bot against the committed levels: it wins every level with the dinosaur from a fresh
-// saved state; a creature left standing on level 0 loses with the failure panel up 103 s after
-// the objective was confirmed; the same seed replays to the same state hash.
+// saved state, taking at least 30 s of game time from level 2 on; a creature left standing on level
+// 0 loses with the failure panel up 103 s after the objective was confirmed; the same seed replays
+// to the same state hash.
 
 #include <gtest/gtest.h>
 
@@ -42,8 +43,12 @@ TEST(LevelBot, WinsEveryLevelWithTheDinosaurFromAFreshSavedState) {
         EXPECT_EQ(r.outcome, bot::Outcome::Won)
             << "level " << level << ": " << bot::outcomeText(r.outcome) << " at " << r.gameTime
             << " s, targets left " << r.targetsLeft << ", health " << r.health;
-        // A won run pays the 500 gold once and unlocks the next level.
+        // A won run pays the 500 gold once and unlocks the next level. From level 2 on the
+        // targets are spread over the map: even the bot roams for half a minute.
         if (r.outcome == bot::Outcome::Won) {
+            if (level >= 2) {
+                EXPECT_GE(r.gameTime, 30.0f) << "level " << level;
+            }
             EXPECT_GE(r.gold, 500) << "level " << level;
             EXPECT_EQ(app.state().gameData.GetCurrentChaselevel(), level == 0 ? 2 : 1)
                 << "level " << level;

@@ -6,13 +6,17 @@
 
 #include "engine/physics/PhysicsWorld.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <glm/geometric.hpp>
 #include <string>
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/render/ShapeRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/UiSystem.h"
@@ -20,6 +24,9 @@
 #include "game/core/GameApp.h"
 #include "game/core/GameManager.h"
 #include "game/creatures/DinoSaurController.h"
+#include "game/creatures/OnAttactEffect.h"
+#include "game/world/LevelBounds.h"
+#include "game/world/MoveAiPointsScript.h"
 #include "game/world/NextAiPointAssign.h"
 
 namespace jb::game {
@@ -157,8 +164,109 @@ TEST(Content, GameplaySceneGivesTheControllersEveryEditorField) {
     EXPECT_EQ(dino->CFController.get(), gm->CFController.get());
 }
 
+/// Distance on the ground plane from c to the segment a..b.
+float groundDistance(const Vec3& a, const Vec3& b, const Vec3& c) {
+    const Vec2 A(a.x, a.z), B(b.x, b.z), C(c.x, c.z);
+    const Vec2 ab = B - A;
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 0 ? std::clamp(glm::dot(C - A, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    return glm::length(A + ab * t - C);
+}
+
+// The fire attack kills every person within its radius of the attack object, which appears at
+// the creature's FirePoint whichever way it faces: a target inside that reach of the spawn point
+// (where it starts, or anywhere on its waypoint loop) would die before the creature has moved.
+TEST(Content, NoKillableTargetStartsOrWalksWithinFireReachOfTheSpawn) {
+    GameApp app(freshOptions());
+    Engine& engine = app.engine();
+    ASSERT_TRUE(engine.loadScene("GamePlay"));
+    GameManager* gm = engine.findObjectOfType<GameManager>(true);
+    ASSERT_NE(gm, nullptr);
+    auto* dino = gm->MainPlayers[0]->getComponent<DinoSaurController>();
+    const GameObject* attack = engine.findTemplate("FireAttack");
+    ASSERT_NE(attack, nullptr);
+    ASSERT_NE(attack->getComponent<OnAttactEffect>(), nullptr);
+    const Vec3 ahead = dino->FirePoint->localPosition();
+    // A collider touching the sphere counts as a hit: allow for the largest target's half size.
+    const float reach =
+        std::hypot(ahead.x, ahead.z) + attack->getComponent<OnAttactEffect>()->radius + 1.5f;
+    for (int level = 0; level < GameManager::kLevelCount; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const Vec3 spawn = gm->SpawningPoints[level]->position();
+        int targets = 0;
+        forEachInTree(*gm->Levels[level], [&](GameObject& o) {
+            const std::string& tag = o.tag();
+            if (tag != "Human1" && tag != "ArmyMan" && tag != "Animal") return;
+            ++targets;
+            EXPECT_GE(groundDistance(o.position(), o.position(), spawn), reach) << o.path();
+            const auto* walker = o.getComponent<MoveAiPointsScript>();
+            if (walker == nullptr) return;
+            // Walk the loop once from the first waypoint.
+            const GameObject* from = walker->target.get();
+            for (int step = 0; from != nullptr && step < 64; ++step) {
+                const auto* wp = from->getComponent<NextAiPointAssign>();
+                const GameObject* to = wp != nullptr ? wp->nextPoint.get() : nullptr;
+                if (to == nullptr) break;
+                EXPECT_GE(groundDistance(from->position(), to->position(), spawn), reach)
+                    << o.path() << " walks " << from->name() << " -> " << to->name();
+                from = to;
+                if (from == walker->target.get()) break;
+            }
+        });
+        EXPECT_GT(targets, 0);
+    }
+}
+
+// Sprinting straight on for 30 s covers 510 units, more than any map: the creature ends up at
+// the map's edge, inside the level's bounds and on the ground, in every direction.
+TEST(Content, SprintingThirtySecondsAnyWayEndsAtTheMapsEdgeOnTheGround) {
+    log::setStderrEnabled(false);
+    GameApp app(freshOptions());
+    Engine& engine = app.engine();
+    for (int level : {0, 10, 20}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        app.state().globalConstant.selectedlevel = level;
+        ASSERT_TRUE(engine.loadScene("GamePlay"));
+        engine.tick(1.0f / 30.0f);
+        GameManager* gm = GameManager::instance(engine);
+        ASSERT_NE(gm, nullptr);
+        gm->OkbtnClick();
+        gm->ObjectivePanel->setActive(false);
+        auto* bounds = gm->Levels[level]->getComponentInChildren<LevelBounds>();
+        ASSERT_NE(bounds, nullptr);
+        const Vec3 centre = bounds->gameObject().position();
+        const Vec2 half = bounds->halfSize;
+        GameObject* creature = gm->MainPlayers[0].get();
+        auto* dino = creature->getComponent<DinoSaurController>();
+        dino->isspeedrun = true;
+        const Vec3 spawn = gm->SpawningPoints[level]->position();
+        Input& input = *engine.extension<Input>();
+        for (int heading = 0; heading < 360; heading += 45) {
+            SCOPED_TRACE("heading " + std::to_string(heading));
+            creature->setPositionAndRotation(spawn, eulerDegrees(Vec3(0, float(heading), 0)));
+            input.setAxis("Vertical", 1);
+            for (int f = 0; f < 30 * 30; ++f) {
+                GameManager::health(engine) = 100;  // soldiers and the drain do not end the run
+                engine.tick(1.0f / 30.0f);
+            }
+            input.clearAxis("Vertical");
+            const Vec3 p = creature->position();
+            EXPECT_LE(std::fabs(p.x - centre.x), half.x + 1e-3f);
+            EXPECT_LE(std::fabs(p.z - centre.z), half.y + 1e-3f);
+            EXPECT_NEAR(p.y, spawn.y, 1e-3f) << "on the ground";
+            // It got there: at the edge along x or z.
+            EXPECT_GE(
+                std::max(std::fabs(p.x - centre.x) - half.x, std::fabs(p.z - centre.z) - half.y),
+                -0.5f)
+                << "at " << p.x << ", " << p.z;
+        }
+    }
+    log::setStderrEnabled(true);
+}
+
 // The level design rules, per level group: enough killable targets, closed waypoint chains, the
-// spawn point out of every soldier zone, and render data on everything that can be touched.
+// spawn point out of every soldier zone, render data on everything that can be touched, and an
+// edge around everything that moves.
 TEST(Content, LevelGroupsKeepTheDesignRules) {
     GameApp app(freshOptions());
     Engine& engine = app.engine();
@@ -177,8 +285,23 @@ TEST(Content, LevelGroupsKeepTheDesignRules) {
         float nearestZone = 1e9f;
         int zones = 0;
         int soldiers = 0;
+        // The map's edge: the spawn and everything that moves start inside the creature's area
+        // (a body outside it would be taken for one that left the map).
+        auto* bounds = gm->Levels[level]->getComponentInChildren<LevelBounds>(true);
+        ASSERT_NE(bounds, nullptr);
+        ASSERT_EQ(bounds->level.get(), gm->Levels[level].get());
+        const Vec3 centre = bounds->gameObject().position();
+        auto inside = [&](const Vec3& p) {
+            return std::fabs(p.x - centre.x) <= bounds->halfSize.x &&
+                   std::fabs(p.z - centre.z) <= bounds->halfSize.y;
+        };
+        EXPECT_TRUE(inside(spawn));
+        int outside = 0;
         forEachInTree(*gm->Levels[level], [&](GameObject& o) {
             const std::string& tag = o.tag();
+            if ((o.getComponent<RigidBody>() != nullptr || tag == "AiPoint") &&
+                !inside(o.position()))
+                ++outside;
             if (tag == "Human1" || tag == "ArmyMan" || tag == "Animal") ++killable;
             if (auto* wp = o.getComponent<NextAiPointAssign>(); wp != nullptr && !wp->nextPoint)
                 ++unclosed;
@@ -201,6 +324,7 @@ TEST(Content, LevelGroupsKeepTheDesignRules) {
         EXPECT_GE(nearestZone, 20.0f);
         EXPECT_EQ(zones, soldiers) << "every soldier carries one trigger zone";
         EXPECT_FALSE(physics.layersCollide(12, 9)) << "zones are kept away from the scenery";
+        EXPECT_EQ(outside, 0) << "bodies or waypoints outside the map's edge";
     }
 }
 
