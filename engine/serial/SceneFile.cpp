@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/scene/Binding.h"
+#include "engine/serial/detail/JsonDoc.h"
 #include "engine/serial/detail/JsonScan.h"
 
 namespace jb {
@@ -26,7 +27,7 @@ namespace jb {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
+using Json = detail::JsonValue;
 
 // Raised inside the loader only; every public function turns it into its error message.
 struct LoadFailure {
@@ -55,26 +56,37 @@ std::string quote(std::string_view s) {
     return out;
 }
 
+// A number as messages show it (the shortest text that reads back the same value).
+std::string dumpNumber(const Json& v) {
+    switch (v.kind()) {
+        case Json::Kind::Int:
+            return std::to_string(v.integer());
+        case Json::Kind::Unsigned:
+            return std::to_string(v.unsignedInteger());
+        default:
+            return nlohmann::json(v.number()).dump();
+    }
+}
+
 // "got ..." part of a wrong-type message.
 std::string describe(const Json& v) {
-    switch (v.type()) {
-        case Json::value_t::null:
+    switch (v.kind()) {
+        case Json::Kind::Null:
             return "null";
-        case Json::value_t::boolean:
-            return v.get<bool>() ? "true" : "false";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned:
-        case Json::value_t::number_float:
-            return v.dump();
-        case Json::value_t::string:
-            return "string " + quote(v.get_ref<const std::string&>());
-        case Json::value_t::array:
+        case Json::Kind::Bool:
+            return v.boolean() ? "true" : "false";
+        case Json::Kind::Int:
+        case Json::Kind::Unsigned:
+        case Json::Kind::Float:
+            return dumpNumber(v);
+        case Json::Kind::String:
+            return "string " + quote(v.string());
+        case Json::Kind::Array:
             return "an array";
-        case Json::value_t::object:
+        case Json::Kind::Object:
             return "an object";
-        default:
-            return "an unsupported value";
     }
+    return "an unsupported value";
 }
 
 std::string withArticle(std::string_view noun) {
@@ -94,10 +106,10 @@ std::string joined(const std::vector<std::string>& items, std::string_view sep =
 
 void checkKeys(const Json& obj, std::initializer_list<std::string_view> allowed,
                const std::string& where) {
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-        if (std::find(allowed.begin(), allowed.end(), it.key()) != allowed.end()) continue;
+    for (const detail::JsonMember& m : obj) {
+        if (std::find(allowed.begin(), allowed.end(), m.key) != allowed.end()) continue;
         std::vector<std::string> names(allowed.begin(), allowed.end());
-        fail(where + ": unknown key " + quote(it.key()) + " (expected " + joined(names) + ")");
+        fail(where + ": unknown key " + quote(m.key) + " (expected " + joined(names) + ")");
     }
 }
 
@@ -115,20 +127,37 @@ std::string parserMessage(std::string_view what) {
     return std::string(what);
 }
 
-Json parseText(std::string_view text, const std::string& label) {
-    if (text.size() > kMaxFileBytes)
-        fail(label + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
-    // The depth check runs before the parser so that hostile nesting never reaches it.
+// Text the one-pass parser refused goes through the full parser, which names the fault. The
+// depth check runs before it so that hostile nesting never reaches its recursion.
+[[noreturn]] void failParse(std::string_view text, const std::string& label) {
     const detail::JsonScanResult scan = detail::scanJson(text, kMaxJsonDepth);
     if (!scan.depthError.empty()) fail(label + ": " + scan.depthError);
-    Json doc;
     try {
-        doc = Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
+        (void)nlohmann::json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::exception& e) {
         fail(label + ": " + parserMessage(e.what()));
     }
     if (!scan.duplicateKey.empty()) fail(label + ": " + scan.duplicateKey);
-    return doc;
+    fail(label + ": not read (the text is JSON the scene reader does not take)");
+}
+
+detail::JsonDocument parseText(std::string text, const std::string& label) {
+    if (text.size() > kMaxFileBytes)
+        fail(label + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
+    detail::JsonDocument doc;
+    if (detail::parseJson(text, kMaxJsonDepth, doc)) return doc;
+    // The one-pass parser refuses a few valid forms the full parser takes (a number that
+    // rounds to zero, a key spelled with and without escapes); their canonical form is read.
+    const detail::JsonScanResult scan = detail::scanJson(text, kMaxJsonDepth);
+    if (scan.depthError.empty() && scan.duplicateKey.empty()) {
+        std::string canonical;
+        try {
+            canonical = nlohmann::json::parse(text.begin(), text.end()).dump();
+        } catch (const nlohmann::json::exception&) {
+        }
+        if (!canonical.empty() && detail::parseJson(canonical, kMaxJsonDepth, doc)) return doc;
+    }
+    failParse(text, label);
 }
 
 std::string readFile(const fs::path& path, const std::string& label) {
@@ -156,32 +185,37 @@ std::string labelOf(const fs::path& p) {
 
 bool readBool(const Json& v, const std::string& where) {
     if (!v.is_boolean()) fail(where + ": expected true or false, got " + describe(v));
-    return v.get<bool>();
+    return v.boolean();
 }
 
 int readInt(const Json& v, const std::string& where) {
     if (!v.is_number_integer()) fail(where + ": expected an integer, got " + describe(v));
     if (v.is_number_unsigned()) {
-        if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX))
-            fail(where + ": integer " + v.dump() + " is out of range");
-        return static_cast<int>(v.get<std::uint64_t>());
+        if (v.unsignedInteger() > static_cast<std::uint64_t>(INT_MAX))
+            fail(where + ": integer " + dumpNumber(v) + " is out of range");
+        return static_cast<int>(v.unsignedInteger());
     }
-    const std::int64_t i = v.get<std::int64_t>();
-    if (i < INT_MIN || i > INT_MAX) fail(where + ": integer " + v.dump() + " is out of range");
+    const std::int64_t i = v.integer();
+    if (i < INT_MIN || i > INT_MAX) fail(where + ": integer " + dumpNumber(v) + " is out of range");
     return static_cast<int>(i);
 }
 
 float readFloat(const Json& v, const std::string& where) {
     if (!v.is_number()) fail(where + ": expected a number, got " + describe(v));
-    const double d = v.get<double>();
+    const double d = v.number();
     if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(FLT_MAX))
-        fail(where + ": number " + v.dump() + " is out of range");
+        fail(where + ": number " + dumpNumber(v) + " is out of range");
     return static_cast<float>(d);
 }
 
-const std::string& readString(const Json& v, const std::string& where) {
+// A member known to be there (checked when the value was read).
+const Json& member(const Json& v, std::string_view key) {
+    return *v.find(key);
+}
+
+std::string_view readString(const Json& v, const std::string& where) {
     if (!v.is_string()) fail(where + ": expected a string, got " + describe(v));
-    return v.get_ref<const std::string&>();
+    return v.string();
 }
 
 template <int N>
@@ -205,7 +239,7 @@ int hexDigit(char c) {
 
 Color readColor(const Json& v, const std::string& where) {
     if (v.is_string()) {
-        const std::string& s = v.get_ref<const std::string&>();
+        const std::string_view s = v.string();
         const bool shapeOk =
             (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
             std::all_of(s.begin() + 1, s.end(), [](char c) { return hexDigit(c) >= 0; });
@@ -225,7 +259,7 @@ Color readColor(const Json& v, const std::string& where) {
 
 int readEnum(const FieldInfo& f, const Json& v, const std::string& where) {
     if (v.is_string()) {
-        const std::string& s = v.get_ref<const std::string&>();
+        const std::string_view s = v.string();
         for (std::size_t i = 0; i < f.enumNames.size(); ++i)
             if (f.enumNames[i] == s) return static_cast<int>(i);
         if (f.enumNames.empty())
@@ -242,10 +276,10 @@ int readEnum(const FieldInfo& f, const Json& v, const std::string& where) {
 }
 
 std::string objectName(const Json& v, const std::string& where) {
-    const std::string& n = readString(v, where);
+    const std::string_view n = readString(v, where);
     if (n.empty()) fail(where + ": an object name cannot be empty");
-    if (n.find('/') != std::string::npos) fail(where + ": an object name cannot contain '/'");
-    return n;
+    if (n.find('/') != std::string_view::npos) fail(where + ": an object name cannot contain '/'");
+    return std::string(n);
 }
 
 // Registered name of the component type a Component field accepts, for messages.
@@ -339,7 +373,7 @@ struct Fixup {
     const FieldInfo* field;
     GameObject* holder;
     std::string where;  // "<file>: <object path>: <Type.field[i]>"
-    Json value;
+    const Json* value;  // in the document, which outlives the load
 };
 
 // One tree set built from one file: a scene's roots or one template's root.
@@ -355,7 +389,7 @@ struct SourceFile {
     std::string label;
     fs::path path;
     std::string key;
-    Json doc;
+    detail::JsonDocument doc;
 };
 
 struct StagedTemplate {
@@ -402,12 +436,12 @@ public:
     /// Reads the "uses" list of a document whose file lives in baseDir.
     void readUses(const Json& doc, const fs::path& baseDir, const std::string& label) {
         auto it = doc.find("uses");
-        if (it == doc.end()) return;
+        if (it == nullptr) return;
         if (!it->is_array())
             fail(label + ": uses: expected an array of paths, got " + describe(*it));
         for (std::size_t i = 0; i < it->size(); ++i) {
             const std::string where = label + ": " + indexed("uses", i);
-            const std::string& rel = readString((*it)[i], where);
+            const std::string_view rel = readString((*it)[i], where);
             if (rel.empty()) fail(where + ": empty path");
             useTemplatePath(baseDir / rel, where);
         }
@@ -418,11 +452,12 @@ public:
         for (std::size_t k = 0; k < files_.size(); ++k) {
             SourceFile& f = files_[k];
             f.doc = parseText(readFile(f.path, f.label), f.label);
-            if (!f.doc.is_object())
-                fail(f.label + ": expected a template file object, got " + describe(f.doc));
-            checkKeys(f.doc, {"version", "uses", "templates"}, f.label);
-            checkVersion(f.doc, f.label);
-            readUses(f.doc, f.path.parent_path(), f.label);
+            const Json& doc = f.doc.root();
+            if (!doc.is_object())
+                fail(f.label + ": expected a template file object, got " + describe(doc));
+            checkKeys(doc, {"version", "uses", "templates"}, f.label);
+            checkVersion(doc, f.label);
+            readUses(doc, f.path.parent_path(), f.label);
             stageTemplates(f);
         }
         for (StagedTemplate& t : staged_) ensureBuilt(t, t.file + ": " + t.name);
@@ -431,7 +466,7 @@ public:
     /// Builds a scene document's roots (templates must be built first).
     std::vector<std::unique_ptr<GameObject>> buildScene(const Json& doc, const std::string& label) {
         auto it = doc.find("objects");
-        if (it == doc.end()) fail(label + ": missing \"objects\"");
+        if (it == nullptr) fail(label + ": missing \"objects\"");
         if (!it->is_array()) fail(label + ": objects: expected an array, got " + describe(*it));
         Unit unit{label, {}, {}, {}};
         std::vector<std::unique_ptr<GameObject>> roots;
@@ -492,7 +527,7 @@ public:
 
     static void checkVersion(const Json& doc, const std::string& label) {
         auto it = doc.find("version");
-        if (it != doc.end() && readInt(*it, label + ": version") != 1)
+        if (it != nullptr && readInt(*it, label + ": version") != 1)
             fail(label + ": version: only version 1 is known");
     }
 
@@ -507,15 +542,15 @@ private:
     }
 
     void stageTemplates(const SourceFile& f) {
-        auto it = f.doc.find("templates");
-        if (it == f.doc.end()) fail(f.label + ": missing \"templates\"");
+        auto it = f.doc.root().find("templates");
+        if (it == nullptr) fail(f.label + ": missing \"templates\"");
         if (!it->is_array()) fail(f.label + ": templates: expected an array, got " + describe(*it));
         for (std::size_t i = 0; i < it->size(); ++i) {
             const Json& e = (*it)[i];
             const std::string where = f.label + ": " + indexed("templates", i);
             if (!e.is_object()) fail(where + ": expected an object, got " + describe(e));
             auto n = e.find("name");
-            if (n == e.end()) fail(where + ": a template needs a \"name\"");
+            if (n == nullptr) fail(where + ": a template needs a \"name\"");
             const std::string name = objectName(*n, where + ": name");
             if (auto other = byName_.find(name); other != byName_.end())
                 fail(where + ": template " + quote(name) + " is also defined in " +
@@ -633,10 +668,10 @@ private:
                             const std::string& parentPath, int depth) {
         if (!e.is_object()) fail(at + ": expected an object, got " + describe(e));
         std::string name = "GameObject";
-        if (auto it = e.find("name"); it != e.end())
+        if (auto it = e.find("name"); it != nullptr)
             name = objectName(*it, at + ": name");
-        else if (auto t = e.find("template"); t != e.end() && t->is_string())
-            name = t->get<std::string>();
+        else if (auto t = e.find("template"); t != nullptr && t->is_string())
+            name = std::string(t->string());
         const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         const std::string here = u.file + ": " + path;
         checkKeys(e,
@@ -648,8 +683,8 @@ private:
                  " levels");
 
         GameObject* obj = nullptr;
-        if (auto t = e.find("template"); t != e.end()) {
-            const std::string& tmplName = readString(*t, here + ": template");
+        if (auto t = e.find("template"); t != nullptr) {
+            const std::string tmplName(readString(*t, here + ": template"));
             const GameObject* source = templateSource(tmplName, here + ": template");
             if (depth - 1 + treeHeight(*source) > kMaxObjectDepth)
                 fail(here + ": template " + quote(tmplName) +
@@ -665,34 +700,35 @@ private:
         }
         if (parent == nullptr) u.roots.push_back(obj);
 
-        if (auto it = e.find("tag"); it != e.end()) obj->setTag(readString(*it, here + ": tag"));
-        if (auto it = e.find("layer"); it != e.end()) {
+        if (auto it = e.find("tag"); it != nullptr)
+            obj->setTag(std::string(readString(*it, here + ": tag")));
+        if (auto it = e.find("layer"); it != nullptr) {
             const int layer = readInt(*it, here + ": layer");
             if (layer < 0 || layer > 31)
                 fail(here + ": layer: " + std::to_string(layer) + " is not in 0..31");
             obj->setLayer(layer);
         }
-        if (auto it = e.find("active"); it != e.end())
+        if (auto it = e.find("active"); it != nullptr)
             obj->setActive(readBool(*it, here + ": active"));
-        if (auto it = e.find("static"); it != e.end())
+        if (auto it = e.find("static"); it != nullptr)
             obj->setStatic(readBool(*it, here + ": static"));
-        if (auto it = e.find("position"); it != e.end())
+        if (auto it = e.find("position"); it != nullptr)
             obj->setLocalPosition(readVec<3>(*it, here + ": position"));
-        if (auto it = e.find("rotation"); it != e.end())
+        if (auto it = e.find("rotation"); it != nullptr)
             obj->setLocalRotation(eulerDegrees(readVec<3>(*it, here + ": rotation")));
-        if (auto it = e.find("scale"); it != e.end()) {
+        if (auto it = e.find("scale"); it != nullptr) {
             if (it->is_number())
                 obj->setLocalScale(Vec3(readFloat(*it, here + ": scale")));
             else
                 obj->setLocalScale(readVec<3>(*it, here + ": scale"));
         }
 
-        if (auto it = e.find("components"); it != e.end()) {
+        if (auto it = e.find("components"); it != nullptr) {
             if (!it->is_array())
                 fail(here + ": components: expected an array, got " + describe(*it));
             for (std::size_t i = 0; i < it->size(); ++i) readComponent(u, *obj, (*it)[i], here, i);
         }
-        if (auto it = e.find("children"); it != e.end()) {
+        if (auto it = e.find("children"); it != nullptr) {
             if (!it->is_array()) fail(here + ": children: expected an array, got " + describe(*it));
             for (std::size_t i = 0; i < it->size(); ++i)
                 buildObject(u, (*it)[i], obj, nullptr, here + ": " + indexed("children", i), path,
@@ -707,31 +743,33 @@ private:
         if (!c.is_object()) fail(at + ": expected an object, got " + describe(c));
         checkKeys(c, {"type", "enabled", "fields"}, at);
         auto t = c.find("type");
-        if (t == c.end()) fail(at + ": missing \"type\"");
-        const std::string& typeName = readString(*t, at + ": type");
+        if (t == nullptr) fail(at + ": missing \"type\"");
+        const std::string_view typeName = readString(*t, at + ": type");
         const TypeInfo* type = findComponentType(typeName);
         if (type == nullptr) fail(at + ": unknown component type " + quote(typeName));
         if (!type->create)
             fail(at + ": component type " + quote(typeName) + " cannot be made from scene data");
         std::unique_ptr<Component> made = type->create();
-        if (auto en = c.find("enabled"); en != c.end())
+        if (auto en = c.find("enabled"); en != nullptr)
             made->setEnabled(readBool(*en, at + ": enabled"));
         Component& comp = obj.addComponent(std::move(made));
         auto fields = c.find("fields");
-        if (fields == c.end()) return;
+        if (fields == nullptr) return;
         if (!fields->is_object())
             fail(at + ": fields: expected an object, got " + describe(*fields));
         for (auto it = fields->begin(); it != fields->end(); ++it) {
-            const std::string where = here + ": " + typeName + "." + it.key();
-            const FieldInfo* f = type->findField(it.key());
+            const std::string where =
+                here + ": " + std::string(typeName) + "." + std::string(it->key);
+            const FieldInfo* f = type->findField(it->key);
             if (f == nullptr) {
                 std::vector<std::string> names;
                 for (const FieldInfo& fi : type->fields) names.push_back(fi.name);
+                const std::string tn(typeName);
                 fail(where + ": unknown field" +
-                     (names.empty() ? std::string(" (" + typeName + " has no fields)")
-                                    : " (" + typeName + " has " + joined(names) + ")"));
+                     (names.empty() ? std::string(" (" + tn + " has no fields)")
+                                    : " (" + tn + " has " + joined(names) + ")"));
             }
-            readField(u, *f, comp, it.value(), where, obj);
+            readField(u, *f, comp, it->value, where, obj);
         }
     }
 
@@ -827,7 +865,7 @@ private:
                 if (v.is_null()) break;
                 if (!v.is_string())
                     fail(where + ": expected an object path or null, got " + describe(v));
-                u.fixups.push_back({Fixup::Kind::Object, slot, &f, &holder, where, v});
+                u.fixups.push_back({Fixup::Kind::Object, slot, &f, &holder, where, &v});
                 break;
             case FieldKind::Component:
                 *static_cast<Ref<Component>*>(slot) = nullptr;
@@ -835,14 +873,15 @@ private:
                 if (v.is_object()) {
                     checkKeys(v, {"object", "component"}, where);
                     if (!v.contains("object")) fail(where + ": missing \"object\"");
-                    readString(v["object"], where + ".object");
-                    if (v.contains("component")) readString(v["component"], where + ".component");
+                    readString(member(v, "object"), where + ".object");
+                    if (v.contains("component"))
+                        readString(member(v, "component"), where + ".component");
                 } else if (!v.is_string()) {
                     fail(where +
                          ": expected an object path, {\"object\", \"component\"} or null, got " +
                          describe(v));
                 }
-                u.fixups.push_back({Fixup::Kind::Component, slot, &f, &holder, where, v});
+                u.fixups.push_back({Fixup::Kind::Component, slot, &f, &holder, where, &v});
                 break;
             case FieldKind::Template: {
                 auto& r = *static_cast<TemplateRef*>(slot);
@@ -860,11 +899,12 @@ private:
                 checkKeys(v, {"target", "component", "op", "arg"}, where);
                 if (!v.contains("target")) fail(where + ": missing \"target\"");
                 if (!v.contains("op")) fail(where + ": missing \"op\"");
-                readString(v["target"], where + ".target");
-                if (readString(v["op"], where + ".op").empty())
+                readString(member(v, "target"), where + ".target");
+                if (readString(member(v, "op"), where + ".op").empty())
                     fail(where + ".op: empty operation name");
-                if (v.contains("component")) readString(v["component"], where + ".component");
-                u.fixups.push_back({Fixup::Kind::Binding, slot, &f, &holder, where, v});
+                if (v.contains("component"))
+                    readString(member(v, "component"), where + ".component");
+                u.fixups.push_back({Fixup::Kind::Binding, slot, &f, &holder, where, &v});
                 break;
             }
         }
@@ -898,7 +938,7 @@ private:
             switch (fx.kind) {
                 case Fixup::Kind::Object:
                     *static_cast<Ref<GameObject>*>(fx.slot) =
-                        resolvePath(u, *fx.holder, fx.value.get<std::string>(), fx.where);
+                        resolvePath(u, *fx.holder, std::string(fx.value->string()), fx.where);
                     break;
                 case Fixup::Kind::Component:
                     resolveComponent(u, fx);
@@ -912,12 +952,11 @@ private:
     }
 
     void resolveComponent(const Unit& u, Fixup& fx) {
-        const bool plain = fx.value.is_string();
-        const std::string path =
-            plain ? fx.value.get<std::string>() : fx.value["object"].get<std::string>();
-        const std::string typeName = !plain && fx.value.contains("component")
-                                         ? fx.value["component"].get<std::string>()
-                                         : "";
+        const bool plain = fx.value->is_string();
+        const std::string path(plain ? fx.value->string() : member(*fx.value, "object").string());
+        const std::string typeName(!plain && fx.value->contains("component")
+                                       ? member(*fx.value, "component").string()
+                                       : std::string_view());
         GameObject* target = resolvePath(u, *fx.holder, path, fx.where);
         const FieldInfo& f = *fx.field;
         Component* comp = nullptr;
@@ -941,11 +980,11 @@ private:
     }
 
     void resolveBinding(const Unit& u, Fixup& fx) {
-        const Json& v = fx.value;
+        const Json& v = *fx.value;
         Binding b;
-        b.target = resolvePath(u, *fx.holder, v["target"].get<std::string>(), fx.where);
-        b.op = v["op"].get<std::string>();
-        if (v.contains("component")) b.component = v["component"].get<std::string>();
+        b.target = resolvePath(u, *fx.holder, std::string(member(v, "target").string()), fx.where);
+        b.op = member(v, "op").string();
+        if (v.contains("component")) b.component = member(v, "component").string();
         GameObject& target = *b.target;
         // The operations this call reaches, with the type that declares each.
         std::vector<std::pair<const TypeInfo*, const OpInfo*>> ops;
@@ -965,7 +1004,7 @@ private:
                 fail(fx.where + ": no operation " + quote(b.op) + " on any component of " +
                      target.path());
         }
-        if (auto a = v.find("arg"); a != v.end()) {
+        if (auto a = v.find("arg"); a != nullptr) {
             for (const auto& [type, op] : ops)
                 if (op->arg != ops.front().second->arg)
                     fail(fx.where + ": " + ops.front().first->name + "." + b.op + " and " +
@@ -996,14 +1035,14 @@ private:
                 return readFloat(a, where);
             case OpArgKind::String:
                 if (!a.is_string()) wrong();
-                return a.get<std::string>();
+                return std::string(a.string());
             case OpArgKind::Bool:
                 if (!a.is_boolean()) wrong();
-                return a.get<bool>();
+                return a.boolean();
             case OpArgKind::Object:
                 if (a.is_null()) return Ref<GameObject>{};
                 if (!a.is_string()) wrong();
-                return Ref<GameObject>(resolvePath(u, *fx.holder, a.get<std::string>(), where));
+                return Ref<GameObject>(resolvePath(u, *fx.holder, std::string(a.string()), where));
         }
         return {};
     }
@@ -1032,10 +1071,11 @@ bool guarded(std::string& error, const std::string& label, Fn&& fn) {
     return false;
 }
 
-bool loadSceneDoc(Engine& engine, std::string_view text, const std::string& label,
+bool loadSceneDoc(Engine& engine, std::string text, const std::string& label,
                   const fs::path& baseDir, SceneContent& out, std::string& error) {
     return guarded(error, label, [&] {
-        const Json doc = parseText(text, label);
+        const detail::JsonDocument parsed = parseText(std::move(text), label);
+        const Json& doc = parsed.root();
         if (!doc.is_object()) fail(label + ": expected a scene object, got " + describe(doc));
         checkKeys(doc, {"version", "uses", "objects"}, label);
         Loader::checkVersion(doc, label);
@@ -1060,12 +1100,13 @@ SceneBuilder jsonSceneBuilder(std::string path) {
 bool loadSceneFile(Engine& engine, const std::string& path, SceneContent& out, std::string& error) {
     std::string text;
     if (!guarded(error, path, [&] { text = readFile(path, path); })) return false;
-    return loadSceneDoc(engine, text, path, fs::path(path).parent_path(), out, error);
+    return loadSceneDoc(engine, std::move(text), path, fs::path(path).parent_path(), out, error);
 }
 
 bool loadSceneJson(Engine& engine, std::string_view json, SceneContent& out, std::string& error,
                    std::string_view sourceName, std::string_view baseDir) {
-    return loadSceneDoc(engine, json, std::string(sourceName), fs::path(baseDir), out, error);
+    return loadSceneDoc(engine, std::string(json), std::string(sourceName), fs::path(baseDir), out,
+                        error);
 }
 
 bool loadTemplates(Engine& engine, const std::string& path, std::string& error) {
@@ -1083,7 +1124,8 @@ std::unique_ptr<GameObject> buildObjectFromJson(Engine& engine, std::string_view
     const std::string label(sourceName);
     std::unique_ptr<GameObject> root;
     const bool ok = guarded(error, label, [&] {
-        const Json doc = parseText(json, label);
+        const detail::JsonDocument parsed = parseText(std::string(json), label);
+        const Json& doc = parsed.root();
         Loader loader(engine);
         root = loader.buildSingle(doc, label);
         loader.resolveTemplateRefs();
