@@ -318,51 +318,6 @@ void forEachInTree(GameObject& root, Fn&& fn) {
     }
 }
 
-// Points references held by the copied components at the copy where they pointed into the
-// source subtree: object and component fields, and bound calls (target and object argument).
-void redirectCopiedFields(const std::vector<Component*>& copies,
-                          const std::map<const GameObject*, GameObject*>& objs,
-                          const std::map<const Component*, Component*>& comps) {
-    auto object = [&](Ref<GameObject>& r) {
-        if (auto it = objs.find(r.get()); r && it != objs.end()) r = Ref<GameObject>(it->second);
-    };
-    auto component = [&](Ref<Component>& r) {
-        if (auto it = comps.find(r.get()); r && it != comps.end()) r = Ref<Component>(it->second);
-    };
-    auto binding = [&](Binding& b) {
-        object(b.target);
-        if (auto* a = std::get_if<Ref<GameObject>>(&b.arg)) object(*a);
-    };
-    for (Component* c : copies) {
-        for (const FieldInfo& f : c->type().fields) {
-            void* addr = f.address(*c);
-            switch (f.kind) {
-                case FieldKind::Object:
-                    if (f.array)
-                        for (auto& r : *static_cast<std::vector<Ref<GameObject>>*>(addr)) object(r);
-                    else
-                        object(*static_cast<Ref<GameObject>*>(addr));
-                    break;
-                case FieldKind::Component:
-                    if (f.array)
-                        for (auto& r : *static_cast<std::vector<Ref<Component>>*>(addr))
-                            component(r);
-                    else
-                        component(*static_cast<Ref<Component>*>(addr));
-                    break;
-                case FieldKind::Binding:
-                    if (f.array)
-                        for (auto& b : *static_cast<std::vector<Binding>*>(addr)) binding(b);
-                    else
-                        binding(*static_cast<Binding*>(addr));
-                    break;
-                default:
-                    break;
-            }
-        }
-    }
-}
-
 // --- The loader ---------------------------------------------------------------------------------
 
 // A reference read from a file, resolved once the whole tree it belongs to exists.
@@ -622,45 +577,14 @@ private:
     // Copies a template tree under parent (or as a new detached root into *rootOut).
     GameObject* copyTree(const GameObject& source, GameObject* parent,
                          std::unique_ptr<GameObject>* rootOut, const std::string& where) {
-        std::map<const GameObject*, GameObject*> objs;
-        std::map<const Component*, Component*> comps;
-        std::vector<Component*> copies;
-        GameObject* top = nullptr;
-        std::vector<std::pair<const GameObject*, GameObject*>> stack{{&source, parent}};
-        while (!stack.empty()) {
-            auto [src, dstParent] = stack.back();
-            stack.pop_back();
-            GameObject* dst = nullptr;
-            if (dstParent != nullptr) {
-                dst = &dstParent->addChild(src->name());
-            } else {
-                *rootOut = Engine::makeDetached(src->name());
-                dst = rootOut->get();
-            }
-            if (top == nullptr) top = dst;
-            dst->setTag(src->tag());
-            dst->setLayer(src->layer());
-            dst->setStatic(src->isStatic());
-            dst->setActive(src->activeSelf());
-            dst->setLocalPosition(src->localPosition());
-            dst->setLocalRotation(src->localRotation());
-            dst->setLocalScale(src->localScale());
-            objs[src] = dst;
-            for (const auto& c : src->components()) {
-                if (c->isBeingRemoved()) continue;
-                if (!c->type().clone)
-                    fail(where + ": template " + quote(source.name()) + ": component type " +
-                         quote(c->type().name) + " cannot be copied");
-                std::unique_ptr<Component> copy = c->type().clone(*c);
-                Component& placed = dst->addComponent(std::move(copy));
-                comps[c.get()] = &placed;
-                copies.push_back(&placed);
-            }
-            for (auto it = src->children().rbegin(); it != src->children().rend(); ++it)
-                if (!(*it)->isBeingRemoved()) stack.push_back({it->get(), dst});
-        }
-        redirectCopiedFields(copies, objs, comps);
-        return top;
+        std::string uncopyable;
+        std::unique_ptr<GameObject> copy = Engine::cloneTree(source, &uncopyable);
+        if (copy == nullptr)
+            fail(where + ": template " + quote(source.name()) + ": component type " +
+                 quote(uncopyable) + " cannot be copied");
+        if (parent != nullptr) return &Engine::adoptDetached(*parent, std::move(copy));
+        *rootOut = std::move(copy);
+        return rootOut->get();
     }
 
     GameObject& buildObject(Unit& u, const Json& e, GameObject* parent,
