@@ -15,6 +15,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,44 @@ struct LoadedTemplateFiles {
 
 std::string indexed(const std::string& label, std::size_t i) {
     return label + "[" + std::to_string(i) + "]";
+}
+
+// Where a value sits, for messages ("<file>: <object path>: <Type.field[i]>"). A location is a
+// chain of pieces the loader holds anyway and is spelled out only when a message needs it, so
+// reading a value costs no string building. A Where must not outlive what it was made from.
+class Where {
+public:
+    Where(const std::string& text) : text_(text) {}  // NOLINT: a plain text is a location
+    /// head + sep + text, e.g. Where(here, ": ", "position").
+    Where(const Where& head, std::string_view sep, std::string_view text)
+        : head_(&head), sep_(sep), text_(text) {}
+    /// head + "[index]".
+    Where(const Where& head, std::size_t index) : head_(&head), index_(index) {}
+
+    std::string str() const {
+        std::string out;
+        append(out);
+        return out;
+    }
+
+private:
+    void append(std::string& out) const {
+        if (head_ != nullptr) head_->append(out);
+        out.append(sep_).append(text_);
+        if (index_ != kNoIndex) out.append("[").append(std::to_string(index_)).append("]");
+    }
+
+    static constexpr std::size_t kNoIndex = ~std::size_t{0};
+    const Where* head_ = nullptr;
+    std::string_view sep_;
+    std::string_view text_;
+    std::size_t index_ = kNoIndex;
+};
+
+std::string operator+(const Where& where, std::string_view text) {
+    std::string out = where.str();
+    out.append(text);
+    return out;
 }
 
 std::string quote(std::string_view s) {
@@ -105,7 +144,7 @@ std::string joined(const std::vector<std::string>& items, std::string_view sep =
 }
 
 void checkKeys(const Json& obj, std::initializer_list<std::string_view> allowed,
-               const std::string& where) {
+               const Where& where) {
     for (const detail::JsonMember& m : obj) {
         if (std::find(allowed.begin(), allowed.end(), m.key) != allowed.end()) continue;
         std::vector<std::string> names(allowed.begin(), allowed.end());
@@ -183,12 +222,12 @@ std::string labelOf(const fs::path& p) {
 
 // --- Scalar values ------------------------------------------------------------------------------
 
-bool readBool(const Json& v, const std::string& where) {
+bool readBool(const Json& v, const Where& where) {
     if (!v.is_boolean()) fail(where + ": expected true or false, got " + describe(v));
     return v.boolean();
 }
 
-int readInt(const Json& v, const std::string& where) {
+int readInt(const Json& v, const Where& where) {
     if (!v.is_number_integer()) fail(where + ": expected an integer, got " + describe(v));
     if (v.is_number_unsigned()) {
         if (v.unsignedInteger() > static_cast<std::uint64_t>(INT_MAX))
@@ -200,7 +239,7 @@ int readInt(const Json& v, const std::string& where) {
     return static_cast<int>(i);
 }
 
-float readFloat(const Json& v, const std::string& where) {
+float readFloat(const Json& v, const Where& where) {
     if (!v.is_number()) fail(where + ": expected a number, got " + describe(v));
     const double d = v.number();
     if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(FLT_MAX))
@@ -213,20 +252,20 @@ const Json& member(const Json& v, std::string_view key) {
     return *v.find(key);
 }
 
-std::string_view readString(const Json& v, const std::string& where) {
+std::string_view readString(const Json& v, const Where& where) {
     if (!v.is_string()) fail(where + ": expected a string, got " + describe(v));
     return v.string();
 }
 
 template <int N>
-glm::vec<N, float> readVec(const Json& v, const std::string& where) {
+glm::vec<N, float> readVec(const Json& v, const Where& where) {
     if (!v.is_array() || v.size() != static_cast<std::size_t>(N))
         fail(where + ": expected an array of " + std::to_string(N) + " numbers, got " +
              describe(v));
     glm::vec<N, float> out;
     for (int i = 0; i < N; ++i)
         out[i] =
-            readFloat(v[static_cast<std::size_t>(i)], indexed(where, static_cast<std::size_t>(i)));
+            readFloat(v[static_cast<std::size_t>(i)], Where(where, static_cast<std::size_t>(i)));
     return out;
 }
 
@@ -237,7 +276,7 @@ int hexDigit(char c) {
     return -1;
 }
 
-Color readColor(const Json& v, const std::string& where) {
+Color readColor(const Json& v, const Where& where) {
     if (v.is_string()) {
         const std::string_view s = v.string();
         const bool shapeOk =
@@ -253,11 +292,11 @@ Color readColor(const Json& v, const std::string& where) {
     if (!v.is_array() || (v.size() != 3 && v.size() != 4))
         fail(where + ": expected [r, g, b, a] or \"#rrggbbaa\", got " + describe(v));
     float ch[4] = {1, 1, 1, 1};
-    for (std::size_t i = 0; i < v.size(); ++i) ch[i] = readFloat(v[i], indexed(where, i));
+    for (std::size_t i = 0; i < v.size(); ++i) ch[i] = readFloat(v[i], Where(where, i));
     return Color{ch[0], ch[1], ch[2], ch[3]};
 }
 
-int readEnum(const FieldInfo& f, const Json& v, const std::string& where) {
+int readEnum(const FieldInfo& f, const Json& v, const Where& where) {
     if (v.is_string()) {
         const std::string_view s = v.string();
         for (std::size_t i = 0; i < f.enumNames.size(); ++i)
@@ -275,7 +314,7 @@ int readEnum(const FieldInfo& f, const Json& v, const std::string& where) {
     return i;
 }
 
-std::string objectName(const Json& v, const std::string& where) {
+std::string objectName(const Json& v, const Where& where) {
     const std::string_view n = readString(v, where);
     if (n.empty()) fail(where + ": an object name cannot be empty");
     if (n.find('/') != std::string_view::npos) fail(where + ": an object name cannot contain '/'");
@@ -427,8 +466,8 @@ public:
         std::vector<std::unique_ptr<GameObject>> roots;
         for (std::size_t i = 0; i < it->size(); ++i) {
             std::unique_ptr<GameObject> root;
-            buildObject(unit, (*it)[i], nullptr, &root, label + ": " + indexed("objects", i), "",
-                        1);
+            buildObject(unit, (*it)[i], nullptr, &root, label + ": " + indexed("objects", i),
+                        nullptr, 1);
             roots.push_back(std::move(root));
         }
         resolve(unit);
@@ -440,7 +479,7 @@ public:
     std::unique_ptr<GameObject> buildSingle(const Json& entry, const std::string& label) {
         Unit unit{label, {}, {}, {}};
         std::unique_ptr<GameObject> root;
-        buildObject(unit, entry, nullptr, &root, label, "", 1);
+        buildObject(unit, entry, nullptr, &root, label, nullptr, 1);
         resolve(unit);
         trees_.push_back({label, root.get()});
         return root;
@@ -451,6 +490,7 @@ public:
         for (auto& [file, root] : trees_) {
             forEachInTree(*root, [&](GameObject& o) {
                 for (const auto& c : o.components()) {
+                    if (!hasTemplateFields(c->type())) continue;
                     for (const FieldInfo& f : c->type().fields) {
                         if (f.kind != FieldKind::Template) continue;
                         // The location is spelled out only for a message.
@@ -487,6 +527,15 @@ public:
     }
 
 private:
+    bool hasTemplateFields(const TypeInfo& type) {
+        auto [it, fresh] = templateFields_.try_emplace(&type, false);
+        if (fresh)
+            it->second =
+                std::any_of(type.fields.begin(), type.fields.end(),
+                            [](const FieldInfo& f) { return f.kind == FieldKind::Template; });
+        return it->second;
+    }
+
     void queueFile(const fs::path& path) {
         std::error_code ec;
         fs::path canonical = fs::weakly_canonical(path, ec);
@@ -520,7 +569,7 @@ private:
         }
     }
 
-    void ensureBuilt(StagedTemplate& t, const std::string& usedAt) {
+    void ensureBuilt(StagedTemplate& t, const Where& usedAt) {
         if (t.state == StagedTemplate::State::Built) return;
         if (t.state == StagedTemplate::State::Building) {
             std::vector<std::string> cycle;
@@ -535,7 +584,7 @@ private:
         t.state = StagedTemplate::State::Building;
         building_.push_back(&t);
         Unit unit{t.file, {}, {}, {}};
-        buildObject(unit, *t.entry, nullptr, &t.root, t.file + ": " + t.name, "", 1);
+        buildObject(unit, *t.entry, nullptr, &t.root, t.file + ": " + t.name, nullptr, 1);
         // A template's own references are settled before anything copies it, so each copy's
         // references can be pointed at the copy.
         resolve(unit);
@@ -544,12 +593,12 @@ private:
         t.state = StagedTemplate::State::Built;
     }
 
-    [[noreturn]] static void failTooNested(const std::string& where) {
+    [[noreturn]] static void failTooNested(const Where& where) {
         fail(where + ": templates nested more than " + std::to_string(kMaxTemplateNesting) +
              " deep");
     }
 
-    const GameObject* templateSource(const std::string& name, const std::string& where) {
+    const GameObject* templateSource(const std::string& name, const Where& where) {
         if (auto it = byName_.find(name); it != byName_.end()) {
             StagedTemplate& src = *it->second;
             ensureBuilt(src, where);
@@ -576,7 +625,7 @@ private:
 
     // Copies a template tree under parent (or as a new detached root into *rootOut).
     GameObject* copyTree(const GameObject& source, GameObject* parent,
-                         std::unique_ptr<GameObject>* rootOut, const std::string& where) {
+                         std::unique_ptr<GameObject>* rootOut, const Where& where) {
         std::string uncopyable;
         std::unique_ptr<GameObject> copy = Engine::cloneTree(source, &uncopyable);
         if (copy == nullptr)
@@ -588,16 +637,18 @@ private:
     }
 
     GameObject& buildObject(Unit& u, const Json& e, GameObject* parent,
-                            std::unique_ptr<GameObject>* rootOut, const std::string& at,
-                            const std::string& parentPath, int depth) {
+                            std::unique_ptr<GameObject>* rootOut, const Where& at,
+                            const Where* parentHere, int depth) {
         if (!e.is_object()) fail(at + ": expected an object, got " + describe(e));
         std::string name = "GameObject";
         if (auto it = e.find("name"); it != nullptr)
-            name = objectName(*it, at + ": name");
+            name = objectName(*it, Where(at, ": ", "name"));
         else if (auto t = e.find("template"); t != nullptr && t->is_string())
             name = std::string(t->string());
-        const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
-        const std::string here = u.file + ": " + path;
+        // "<file>: <object path>"
+        const Where file(u.file);
+        const Where here =
+            parentHere != nullptr ? Where(*parentHere, "/", name) : Where(file, ": ", name);
         checkKeys(e,
                   {"name", "tag", "layer", "active", "static", "position", "rotation", "scale",
                    "template", "components", "children"},
@@ -608,8 +659,9 @@ private:
 
         GameObject* obj = nullptr;
         if (auto t = e.find("template"); t != nullptr) {
-            const std::string tmplName(readString(*t, here + ": template"));
-            const GameObject* source = templateSource(tmplName, here + ": template");
+            const Where at(here, ": ", "template");
+            const std::string tmplName(readString(*t, at));
+            const GameObject* source = templateSource(tmplName, at);
             if (depth - 1 + treeHeight(*source) > kMaxObjectDepth)
                 fail(here + ": template " + quote(tmplName) +
                      " makes the object hierarchy deeper than " + std::to_string(kMaxObjectDepth) +
@@ -625,26 +677,26 @@ private:
         if (parent == nullptr) u.roots.push_back(obj);
 
         if (auto it = e.find("tag"); it != nullptr)
-            obj->setTag(std::string(readString(*it, here + ": tag")));
+            obj->setTag(std::string(readString(*it, Where(here, ": ", "tag"))));
         if (auto it = e.find("layer"); it != nullptr) {
-            const int layer = readInt(*it, here + ": layer");
+            const int layer = readInt(*it, Where(here, ": ", "layer"));
             if (layer < 0 || layer > 31)
                 fail(here + ": layer: " + std::to_string(layer) + " is not in 0..31");
             obj->setLayer(layer);
         }
         if (auto it = e.find("active"); it != nullptr)
-            obj->setActive(readBool(*it, here + ": active"));
+            obj->setActive(readBool(*it, Where(here, ": ", "active")));
         if (auto it = e.find("static"); it != nullptr)
-            obj->setStatic(readBool(*it, here + ": static"));
+            obj->setStatic(readBool(*it, Where(here, ": ", "static")));
         if (auto it = e.find("position"); it != nullptr)
-            obj->setLocalPosition(readVec<3>(*it, here + ": position"));
+            obj->setLocalPosition(readVec<3>(*it, Where(here, ": ", "position")));
         if (auto it = e.find("rotation"); it != nullptr)
-            obj->setLocalRotation(eulerDegrees(readVec<3>(*it, here + ": rotation")));
+            obj->setLocalRotation(eulerDegrees(readVec<3>(*it, Where(here, ": ", "rotation"))));
         if (auto it = e.find("scale"); it != nullptr) {
             if (it->is_number())
-                obj->setLocalScale(Vec3(readFloat(*it, here + ": scale")));
+                obj->setLocalScale(Vec3(readFloat(*it, Where(here, ": ", "scale"))));
             else
-                obj->setLocalScale(readVec<3>(*it, here + ": scale"));
+                obj->setLocalScale(readVec<3>(*it, Where(here, ": ", "scale")));
         }
 
         if (auto it = e.find("components"); it != nullptr) {
@@ -654,36 +706,37 @@ private:
         }
         if (auto it = e.find("children"); it != nullptr) {
             if (!it->is_array()) fail(here + ": children: expected an array, got " + describe(*it));
+            const Where children(here, ": ", "children");
             for (std::size_t i = 0; i < it->size(); ++i)
-                buildObject(u, (*it)[i], obj, nullptr, here + ": " + indexed("children", i), path,
-                            depth + 1);
+                buildObject(u, (*it)[i], obj, nullptr, Where(children, i), &here, depth + 1);
         }
         return *obj;
     }
 
-    void readComponent(Unit& u, GameObject& obj, const Json& c, const std::string& here,
+    void readComponent(Unit& u, GameObject& obj, const Json& c, const Where& here,
                        std::size_t index) {
-        const std::string at = here + ": " + indexed("components", index);
+        const Where components(here, ": ", "components");
+        const Where at(components, index);
         if (!c.is_object()) fail(at + ": expected an object, got " + describe(c));
         checkKeys(c, {"type", "enabled", "fields"}, at);
         auto t = c.find("type");
         if (t == nullptr) fail(at + ": missing \"type\"");
-        const std::string_view typeName = readString(*t, at + ": type");
+        const std::string_view typeName = readString(*t, Where(at, ": ", "type"));
         const TypeInfo* type = findComponentType(typeName);
         if (type == nullptr) fail(at + ": unknown component type " + quote(typeName));
         if (!type->create)
             fail(at + ": component type " + quote(typeName) + " cannot be made from scene data");
         std::unique_ptr<Component> made = type->create();
         if (auto en = c.find("enabled"); en != nullptr)
-            made->setEnabled(readBool(*en, at + ": enabled"));
+            made->setEnabled(readBool(*en, Where(at, ": ", "enabled")));
         Component& comp = obj.addComponent(std::move(made));
         auto fields = c.find("fields");
         if (fields == nullptr) return;
         if (!fields->is_object())
             fail(at + ": fields: expected an object, got " + describe(*fields));
+        const Where typeAt(here, ": ", typeName);
         for (auto it = fields->begin(); it != fields->end(); ++it) {
-            const std::string where =
-                here + ": " + std::string(typeName) + "." + std::string(it->key);
+            const Where where(typeAt, ".", it->key);
             const FieldInfo* f = type->findField(it->key);
             if (f == nullptr) {
                 std::vector<std::string> names;
@@ -697,8 +750,8 @@ private:
         }
     }
 
-    void readField(Unit& u, const FieldInfo& f, Component& c, const Json& v,
-                   const std::string& where, GameObject& holder) {
+    void readField(Unit& u, const FieldInfo& f, Component& c, const Json& v, const Where& where,
+                   GameObject& holder) {
         void* addr = f.address(c);
         if (!f.array) {
             readElement(u, f, addr, v, where, holder);
@@ -711,14 +764,13 @@ private:
             vec->clear();
             vec->resize(v.size());
             for (std::size_t i = 0; i < v.size(); ++i)
-                readElement(u, f, &(*vec)[i], v[i], indexed(where, i), holder);
+                readElement(u, f, &(*vec)[i], v[i], Where(where, i), holder);
         };
         switch (f.kind) {
             case FieldKind::Bool: {
                 auto& vec = *static_cast<std::vector<bool>*>(addr);
                 vec.assign(v.size(), false);
-                for (std::size_t i = 0; i < v.size(); ++i)
-                    vec[i] = readBool(v[i], indexed(where, i));
+                for (std::size_t i = 0; i < v.size(); ++i) vec[i] = readBool(v[i], Where(where, i));
                 break;
             }
             case FieldKind::Int:
@@ -757,8 +809,8 @@ private:
 
     // Reads one value of f's kind into slot (the field itself or one array element). References
     // are queued and settled by resolve().
-    void readElement(Unit& u, const FieldInfo& f, void* slot, const Json& v,
-                     const std::string& where, GameObject& holder) {
+    void readElement(Unit& u, const FieldInfo& f, void* slot, const Json& v, const Where& where,
+                     GameObject& holder) {
         switch (f.kind) {
             case FieldKind::Bool:
                 *static_cast<bool*>(slot) = readBool(v, where);
@@ -789,7 +841,7 @@ private:
                 if (v.is_null()) break;
                 if (!v.is_string())
                     fail(where + ": expected an object path or null, got " + describe(v));
-                u.fixups.push_back({Fixup::Kind::Object, slot, &f, &holder, where, &v});
+                u.fixups.push_back({Fixup::Kind::Object, slot, &f, &holder, where.str(), &v});
                 break;
             case FieldKind::Component:
                 *static_cast<Ref<Component>*>(slot) = nullptr;
@@ -797,15 +849,15 @@ private:
                 if (v.is_object()) {
                     checkKeys(v, {"object", "component"}, where);
                     if (!v.contains("object")) fail(where + ": missing \"object\"");
-                    readString(member(v, "object"), where + ".object");
+                    readString(member(v, "object"), Where(where, ".", "object"));
                     if (v.contains("component"))
-                        readString(member(v, "component"), where + ".component");
+                        readString(member(v, "component"), Where(where, ".", "component"));
                 } else if (!v.is_string()) {
                     fail(where +
                          ": expected an object path, {\"object\", \"component\"} or null, got " +
                          describe(v));
                 }
-                u.fixups.push_back({Fixup::Kind::Component, slot, &f, &holder, where, &v});
+                u.fixups.push_back({Fixup::Kind::Component, slot, &f, &holder, where.str(), &v});
                 break;
             case FieldKind::Template: {
                 auto& r = *static_cast<TemplateRef*>(slot);
@@ -823,12 +875,12 @@ private:
                 checkKeys(v, {"target", "component", "op", "arg"}, where);
                 if (!v.contains("target")) fail(where + ": missing \"target\"");
                 if (!v.contains("op")) fail(where + ": missing \"op\"");
-                readString(member(v, "target"), where + ".target");
-                if (readString(member(v, "op"), where + ".op").empty())
+                readString(member(v, "target"), Where(where, ".", "target"));
+                if (readString(member(v, "op"), Where(where, ".", "op")).empty())
                     fail(where + ".op: empty operation name");
                 if (v.contains("component"))
-                    readString(member(v, "component"), where + ".component");
-                u.fixups.push_back({Fixup::Kind::Binding, slot, &f, &holder, where, &v});
+                    readString(member(v, "component"), Where(where, ".", "component"));
+                u.fixups.push_back({Fixup::Kind::Binding, slot, &f, &holder, where.str(), &v});
                 break;
             }
         }
@@ -979,6 +1031,7 @@ private:
     std::map<std::string, StagedTemplate*, std::less<>> byName_;
     std::vector<StagedTemplate*> building_;  // outermost first
     std::vector<std::pair<std::string, GameObject*>> trees_;
+    std::unordered_map<const TypeInfo*, bool> templateFields_;
 };
 
 // Runs a load step, turning every failure into one message.
