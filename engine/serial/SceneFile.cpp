@@ -11,10 +11,12 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <initializer_list>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -172,7 +174,7 @@ std::string parserMessage(std::string_view what) {
     const detail::JsonScanResult scan = detail::scanJson(text, kMaxJsonDepth);
     if (!scan.depthError.empty()) fail(label + ": " + scan.depthError);
     try {
-        (void)nlohmann::json::parse(text.begin(), text.end());
+        const nlohmann::json parsed = nlohmann::json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::exception& e) {
         fail(label + ": " + parserMessage(e.what()));
     }
@@ -384,7 +386,13 @@ struct SourceFile {
     fs::path path;
     std::string key;
     detail::JsonDocument doc;
+    /// The file read and parsed on a worker thread, when it was started there.
+    std::future<detail::JsonDocument> pending;
 };
+
+detail::JsonDocument readAndParse(const fs::path& path, const std::string& label) {
+    return parseText(readFile(path, label), label);
+}
 
 struct StagedTemplate {
     enum class State { Pending, Building, Built };
@@ -445,7 +453,8 @@ public:
     void buildTemplates() {
         for (std::size_t k = 0; k < files_.size(); ++k) {
             SourceFile& f = files_[k];
-            f.doc = parseText(readFile(f.path, f.label), f.label);
+            startReading(k + 1);
+            f.doc = f.pending.valid() ? f.pending.get() : readAndParse(f.path, f.label);
             const Json& doc = f.doc.root();
             if (!doc.is_object())
                 fail(f.label + ": expected a template file object, got " + describe(doc));
@@ -527,6 +536,21 @@ public:
     }
 
 private:
+    // Reading and parsing touch nothing shared, so the files queued after the one being built
+    // are read on worker threads meanwhile. Files are still taken in queue order, so the
+    // first failure reported is the same as when reading one after the other.
+    void startReading(std::size_t from) {
+        for (std::size_t k = std::max(from, started_); k < files_.size(); ++k) {
+            SourceFile& f = files_[k];
+            try {
+                f.pending = std::async(std::launch::async, readAndParse, f.path, f.label);
+            } catch (const std::system_error&) {
+                // No thread to be had: the file is read when its turn comes.
+            }
+        }
+        started_ = std::max(started_, files_.size());
+    }
+
     bool hasTemplateFields(const TypeInfo& type) {
         auto [it, fresh] = templateFields_.try_emplace(&type, false);
         if (fresh)
@@ -659,9 +683,9 @@ private:
 
         GameObject* obj = nullptr;
         if (auto t = e.find("template"); t != nullptr) {
-            const Where at(here, ": ", "template");
-            const std::string tmplName(readString(*t, at));
-            const GameObject* source = templateSource(tmplName, at);
+            const Where tmplAt(here, ": ", "template");
+            const std::string tmplName(readString(*t, tmplAt));
+            const GameObject* source = templateSource(tmplName, tmplAt);
             if (depth - 1 + treeHeight(*source) > kMaxObjectDepth)
                 fail(here + ": template " + quote(tmplName) +
                      " makes the object hierarchy deeper than " + std::to_string(kMaxObjectDepth) +
@@ -1027,6 +1051,7 @@ private:
     const std::set<std::string>* loaded_ = nullptr;
     std::set<std::string> queued_;
     std::deque<SourceFile> files_;
+    std::size_t started_ = 0;  // files_ before this index are read or being read
     std::deque<StagedTemplate> staged_;
     std::map<std::string, StagedTemplate*, std::less<>> byName_;
     std::vector<StagedTemplate*> building_;  // outermost first

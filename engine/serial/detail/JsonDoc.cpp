@@ -54,7 +54,8 @@ private:
         used_ = (used_ + kAlign - 1) & ~(kAlign - 1);
         if (bytes > blockSize_ - used_) {
             const std::size_t size = std::max(kBlockBytes, bytes);
-            doc_.blocks_.push_back(std::make_unique<std::byte[]>(size));
+            // Left uninitialised: every byte handed out is written before it is read.
+            doc_.blocks_.emplace_back(new std::byte[size]);
             block_ = doc_.blocks_.back().get();
             blockSize_ = size;
             used_ = 0;
