@@ -496,8 +496,10 @@ public:
 
     /// Points every template reference of the built trees at its template.
     void resolveTemplateRefs() {
-        for (auto& [file, root] : trees_) {
-            forEachInTree(*root, [&](GameObject& o) {
+        for (const auto& tree : trees_) {
+            // A named reference, not a structured binding: lambdas below capture it.
+            const std::string& file = tree.first;
+            forEachInTree(*tree.second, [&](GameObject& o) {
                 for (const auto& c : o.components()) {
                     if (!hasTemplateFields(c->type())) continue;
                     for (const FieldInfo& f : c->type().fields) {
