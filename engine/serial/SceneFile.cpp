@@ -464,6 +464,10 @@ public:
             stageTemplates(f);
         }
         for (StagedTemplate& t : staged_) ensureBuilt(t, t.file + ": " + t.name);
+        // Every template is built and its references settled: the files' text is done with,
+        // and freeing it now keeps it out of the peak while the scene is built.
+        for (SourceFile& f : files_) f.doc = {};
+        for (StagedTemplate& t : staged_) t.entry = nullptr;
     }
 
     /// Builds a scene document's roots (templates must be built first).
