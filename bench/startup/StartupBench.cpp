@@ -5,8 +5,10 @@
 //   - in this process: a fresh app to the first frame of level 19 (the gameplay scene with every
 //     level group built), and a fresh app to the first frame of the menu scene (headless; the
 //     desktop adds its window and GL start on top);
-//   - as a process: `jawbreak --headless` from spawn to its exit after the first frame of level
-//     19, and `jawbreak --headless --bot --level 0` as a whole, as game time over wall time;
+//   - as a process: `jawbreak --headless` from spawn to the end of the first frame of level 19
+//     (a script prints a line after it, read from a terminal so that it is not held back in a
+//     buffer) and on to its exit, and `jawbreak --headless --bot --level 0` as a whole, as game
+//     time over wall time;
 //   - the peak resident set size of that whole-level process.
 // Targets: both first frames <= 100 ms (in this process and as a process), the whole level >= 50x
 // real time, peak RSS <= 100 MB. The best run is held to the target, since the machine may be
@@ -15,11 +17,13 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -89,28 +93,52 @@ double firstFrameMs(const char* scene, int level) {
 struct ProcessRun {
     bool ok = false;
     double wallMs = 0;
+    /// From spawn to the first output line containing the marker (0: not seen).
+    double markMs = 0;
     double peakRssMb = 0;
 };
 
-// Spawns the app with args (output discarded) and waits for it.
-ProcessRun runProcess(const std::string& app, const std::vector<std::string>& args) {
+// Spawns the app with args and waits for it. Its standard output goes to a pseudo-terminal,
+// so that it is line-buffered and a line shows when it is written; with a marker, the time
+// that marker first shows is noted. Standard error is discarded.
+ProcessRun runProcess(const std::string& app, const std::vector<std::string>& args,
+                      const std::string& marker = {}) {
     ProcessRun run;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(app.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        std::printf("  no pseudo-terminal: %s\n", std::strerror(errno));
+        return run;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, ptsname(master), O_WRONLY | O_NOCTTY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, master);
     const auto t0 = WallClock::now();
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, app.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         std::printf("  cannot start %s: %s\n", app.c_str(), std::strerror(rc));
+        close(master);
         return run;
     }
+    // Read until the child closes its end (reads then fail with EIO).
+    std::string seen;
+    char buf[4096];
+    while (true) {
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        if (!marker.empty() && run.markMs == 0) {
+            seen.append(buf, static_cast<std::size_t>(n));
+            if (seen.find(marker) != std::string::npos) run.markMs = msSince(t0);
+        }
+    }
+    close(master);
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid) return run;
@@ -163,20 +191,22 @@ int main(int argc, char** argv) {
     const std::string script = "/tmp/jb_startup_bench_" + std::to_string(getpid()) + ".jbs";
     {
         std::ofstream out(script);
-        out << "set-global selectedlevel " << kHeavyLevel << "\nload GamePlay\nframes 1\n";
+        out << "set-global selectedlevel " << kHeavyLevel
+            << "\nload GamePlay\nframes 1\necho first frame done\n";
     }
 
-    Figures levelInProcess, menuInProcess, levelProcess, wholeRatio, wholeRss;
+    Figures levelInProcess, menuInProcess, levelProcess, levelProcessExit, wholeRatio, wholeRss;
     bool processesOk = true;
     for (int r = 0; r < runs; ++r) {
         levelInProcess.add(firstFrameMs("GamePlay", kHeavyLevel));
         menuInProcess.add(firstFrameMs("Menu", 0));
-        const ProcessRun first =
-            runProcess(app, {"--headless", "--memory-store", "--script", script});
+        const ProcessRun first = runProcess(
+            app, {"--headless", "--memory-store", "--script", script}, "first frame done");
         const ProcessRun whole =
             runProcess(app, {"--headless", "--memory-store", "--bot", "--level", "0"});
-        processesOk = processesOk && first.ok && whole.ok;
-        levelProcess.add(first.wallMs);
+        processesOk = processesOk && first.ok && first.markMs > 0 && whole.ok;
+        levelProcess.add(first.markMs);
+        levelProcessExit.add(first.wallMs);
         wholeRatio.add(whole.wallMs > 0 ? gameSeconds * 1000.0 / whole.wallMs : 0);
         wholeRss.add(whole.peakRssMb);
     }
@@ -185,7 +215,8 @@ int main(int argc, char** argv) {
     std::printf("%d runs:\n", runs);
     print("level 19, fresh app to first frame", levelInProcess, "ms");
     print("menu, fresh app to first frame (headless)", menuInProcess, "ms");
-    print("level 19, process spawn to exit after frame 1", levelProcess, "ms");
+    print("level 19, process spawn to first frame", levelProcess, "ms");
+    print("level 19, process spawn to exit after frame 1", levelProcessExit, "ms");
     print("level 0 with the bot, process, x real time", wholeRatio, "x", false);
     print("level 0 with the bot, process, peak RSS", wholeRss, "MB");
 
