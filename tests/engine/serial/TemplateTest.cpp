@@ -242,6 +242,29 @@ TEST_F(Templates, NameClashesFail) {
         << error;
 }
 
+// Files are read side by side but judged in the order they are listed: the first broken one
+// in that order is the one reported, however many others are broken too.
+TEST_F(Templates, TheFirstBrokenFileInListOrderIsReported) {
+    std::string uses;
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "many/t" + std::to_string(i) + ".json";
+        // t3 and every later file fail to parse; only t3 fails on its line 2.
+        dir.write(name, i < 3    ? R"({"templates": [{"name": "T)" + std::to_string(i) + R"("}]})"
+                        : i == 3 ? "{\"templates\": [\n {\"name\": \"T3\",, }]}"
+                                 : R"({"templates": [)");
+        uses += (i ? ", \"" : "\"") + std::string("../") + name + "\"";
+    }
+    const std::string scene =
+        dir.write("scenes/many.json", "{\"uses\": [" + uses + "], \"objects\": []}");
+    SceneContent out;
+    for (int run = 0; run < 3; ++run) {
+        EXPECT_FALSE(loadSceneFile(engine, scene, out, error));
+        EXPECT_NE(error.find("many/t3.json: line 2, column 16: syntax error"), std::string::npos)
+            << error;
+    }
+    EXPECT_EQ(engine.findTemplate("T0"), nullptr);
+}
+
 TEST_F(Templates, LoadIsAllOrNothingAndFilesLoadOnce) {
     dir.write("set/good.json", R"({"templates": [{"name": "Good"}]})");
     dir.write("set/worse.json", R"({"templates": [{"name": "Worse", "components": [
