@@ -542,11 +542,14 @@ public:
     }
 
 private:
-    // Reading and parsing touch nothing shared, so the files queued after the one being built
-    // are read on worker threads meanwhile. Files are still taken in queue order, so the
-    // first failure reported is the same as when reading one after the other.
+    // Reading and parsing touch nothing shared, so the next few files queued after the one
+    // being built are read on worker threads meanwhile. Files are still taken in queue order,
+    // so the first failure reported is the same as when reading one after the other. Only a
+    // few run at once: each thread's allocations stay in its own heap, which a later thread
+    // reuses but the main thread does not.
     void startReading(std::size_t from) {
-        for (std::size_t k = std::max(from, started_); k < files_.size(); ++k) {
+        const std::size_t until = std::min(files_.size(), from + kReadAhead);
+        for (std::size_t k = std::max(from, started_); k < until; ++k) {
             SourceFile& f = files_[k];
             try {
                 f.pending = std::async(std::launch::async, readAndParse, f.path, f.label);
@@ -554,7 +557,7 @@ private:
                 // No thread to be had: the file is read when its turn comes.
             }
         }
-        started_ = std::max(started_, files_.size());
+        started_ = std::max(started_, until);
     }
 
     bool hasTemplateFields(const TypeInfo& type) {
@@ -1058,6 +1061,7 @@ private:
     std::set<std::string> queued_;
     std::deque<SourceFile> files_;
     std::size_t started_ = 0;  // files_ before this index are read or being read
+    static constexpr std::size_t kReadAhead = 4;
     std::deque<StagedTemplate> staged_;
     std::map<std::string, StagedTemplate*, std::less<>> byName_;
     std::vector<StagedTemplate*> building_;  // outermost first
