@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <random>
 
 #include "engine/serial/SceneFile.h"
 #include "engine/serial/detail/JsonDoc.h"
@@ -116,6 +117,62 @@ TEST(JsonDoc, ReadsWhatTheFullParserReadsAndRefusesWhatItRefuses) {
                 EXPECT_EQ(doc.root()[i].is_number_unsigned(), reference[i].is_number_unsigned());
             }
     }
+}
+
+// Random edits of valid text: the document never takes what the full parser refuses, reads the
+// same values from what both take, and whatever valid text it refuses is read in the full
+// parser's canonical form (as the loader does).
+TEST(JsonDoc, AgreesWithTheFullParserOnEditedText) {
+    const std::string seeds[] = {
+        R"({"name": "A", "position": [1.5, -2, 3e2], "children": [{"tag": "x\u00e9\n"}]})",
+        R"([true, false, null, 0, -0.0, 18446744073709551615, "\ud83d\ude00 é", {}, []])",
+        R"({"a": {"b": {"c": [1, [2, [3]]]}}, "k\"ey": "v\\"})",
+    };
+    const char alphabet[] = "{}[]:,\"\\/ -+.0123456789eEtfnulrsabu\x7f\xc3\xa9\xff\t\n";
+    std::mt19937 rng(7);
+    int both = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = seeds[static_cast<std::size_t>(round) % std::size(seeds)];
+        const int edits = 1 + static_cast<int>(rng() % 3);
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            const std::size_t at = rng() % text.size();
+            const char c = alphabet[rng() % (sizeof alphabet - 1)];
+            switch (rng() % 3) {
+                case 0:
+                    text[at] = c;
+                    break;
+                case 1:
+                    text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), c);
+                    break;
+                default:
+                    text.erase(at, 1);
+                    break;
+            }
+        }
+        SCOPED_TRACE(text);
+        nlohmann::json reference;
+        bool theirs = true;
+        try {
+            reference = nlohmann::json::parse(text);
+        } catch (const nlohmann::json::exception&) {
+            theirs = false;
+        }
+        std::string input = text;
+        detail::JsonDocument doc;
+        const bool ours = detail::parseJson(input, 64, doc);
+        if (!theirs) {
+            ASSERT_FALSE(ours);
+            continue;
+        }
+        if (!ours) {
+            std::string canonical = reference.dump();
+            ASSERT_TRUE(detail::parseJson(canonical, 64, doc));
+        } else {
+            ++both;
+        }
+        ASSERT_EQ(toReference(doc.root()), reference);
+    }
+    EXPECT_GT(both, 100) << "the edits should leave many texts valid";
 }
 
 TEST(JsonDoc, LimitsDepthRefusesRepeatedKeysAndSortsMembers) {
