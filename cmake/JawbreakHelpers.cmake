@@ -1,7 +1,9 @@
 # Shared build settings for every Jawbreak target.
 
 add_library(jb_options INTERFACE)
-target_compile_options(jb_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local
+# -Wshadow=local is g++'s spelling; clang has no such option and warns on every file.
+target_compile_options(jb_options INTERFACE -Wall -Wextra -Wpedantic
+  $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
   -Wnon-virtual-dtor -Woverloaded-virtual -Wno-missing-field-initializers)
 # g++ 12 reports false -Wrestrict overlaps inside std::string concatenation (a known compiler
 # bug fixed in later releases); the warning is off for that compiler only.

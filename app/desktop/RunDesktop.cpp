@@ -8,11 +8,12 @@
 #include "engine/base/Log.h"
 #include "engine/services/Device.h"
 #include "engine/storage/SqlitePrefStore.h"
+#include "game/core/BuildList.h"
 
 namespace jb::desktop {
 
 namespace {
-constexpr int kLevelCount = 21;
+using game::kLevelCount;
 constexpr float kFixedFrame = 1.0f / 60.0f;
 }  // namespace
 

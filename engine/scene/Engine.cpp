@@ -1,6 +1,7 @@
 #include "engine/scene/Engine.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <iterator>
 #include <unordered_map>
@@ -259,7 +260,7 @@ void redirectFields(Component& c, const ObjectMap& objs, const ComponentMap& com
 
 }  // namespace
 
-std::unique_ptr<GameObject> Engine::cloneTree(const GameObject& source) {
+std::unique_ptr<GameObject> Engine::cloneTree(const GameObject& source, std::string* uncopyable) {
     ObjectMap objs;
     ComponentMap comps;
     std::vector<Component*> copies;
@@ -286,6 +287,10 @@ std::unique_ptr<GameObject> Engine::cloneTree(const GameObject& source) {
         for (const auto& c : src.components_) {
             if (c->removing_) continue;
             if (!c->type_->clone) {
+                if (uncopyable != nullptr) {
+                    *uncopyable = c->type_->name;
+                    return nullptr;
+                }
                 log::error("Component type " + c->type_->name + " cannot be copied; left out of " +
                            src.path());
                 continue;
@@ -309,6 +314,14 @@ std::unique_ptr<GameObject> Engine::cloneTree(const GameObject& source) {
     }
     for (Component* c : copies) redirectFields(*c, objs, comps);
     return root;
+}
+
+GameObject& Engine::adoptDetached(GameObject& parent, std::unique_ptr<GameObject> child) {
+    assert(!parent.live_ && !child->live_ && child->parent_ == nullptr);
+    GameObject& ref = *child;
+    child->parent_ = &parent;
+    parent.children_.push_back(std::move(child));
+    return ref;
 }
 
 GameObject& Engine::instantiate(const GameObject& source, const Vec3& position,

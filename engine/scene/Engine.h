@@ -128,8 +128,14 @@ public:
     /// Copies a template by reference; logs an error and returns null when it is unset.
     GameObject* instantiate(const TemplateRef& tmpl, const Vec3& position, const Quat& rotation,
                             GameObject* parent = nullptr);
-    /// Deep copy of a tree, not live (used by instantiate and by template loading).
-    static std::unique_ptr<GameObject> cloneTree(const GameObject& source);
+    /// Deep copy of a tree, not live (used by instantiate and by the scene loader). A component
+    /// whose type cannot be copied is left out with a logged error; when uncopyable is given
+    /// the copy stops instead and returns null with that type's name in *uncopyable.
+    static std::unique_ptr<GameObject> cloneTree(const GameObject& source,
+                                                 std::string* uncopyable = nullptr);
+    /// Appends a tree that is not live (a detached root) to the children of parent, which is
+    /// not live either; returns the child.
+    static GameObject& adoptDetached(GameObject& parent, std::unique_ptr<GameObject> child);
 
     /// Requests removal of an object and its subtree, now (end of step) or after delay seconds.
     void remove(GameObject& obj, float delay = 0);

@@ -11,14 +11,18 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <initializer_list>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <system_error>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "engine/scene/Binding.h"
+#include "engine/serial/detail/JsonDoc.h"
 #include "engine/serial/detail/JsonScan.h"
 
 namespace jb {
@@ -26,7 +30,7 @@ namespace jb {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
+using Json = detail::JsonValue;
 
 // Raised inside the loader only; every public function turns it into its error message.
 struct LoadFailure {
@@ -46,6 +50,44 @@ std::string indexed(const std::string& label, std::size_t i) {
     return label + "[" + std::to_string(i) + "]";
 }
 
+// Where a value sits, for messages ("<file>: <object path>: <Type.field[i]>"). A location is a
+// chain of pieces the loader holds anyway and is spelled out only when a message needs it, so
+// reading a value costs no string building. A Where must not outlive what it was made from.
+class Where {
+public:
+    Where(const std::string& text) : text_(text) {}  // NOLINT: a plain text is a location
+    /// head + sep + text, e.g. Where(here, ": ", "position").
+    Where(const Where& head, std::string_view sep, std::string_view text)
+        : head_(&head), sep_(sep), text_(text) {}
+    /// head + "[index]".
+    Where(const Where& head, std::size_t index) : head_(&head), index_(index) {}
+
+    std::string str() const {
+        std::string out;
+        append(out);
+        return out;
+    }
+
+private:
+    void append(std::string& out) const {
+        if (head_ != nullptr) head_->append(out);
+        out.append(sep_).append(text_);
+        if (index_ != kNoIndex) out.append("[").append(std::to_string(index_)).append("]");
+    }
+
+    static constexpr std::size_t kNoIndex = ~std::size_t{0};
+    const Where* head_ = nullptr;
+    std::string_view sep_;
+    std::string_view text_;
+    std::size_t index_ = kNoIndex;
+};
+
+std::string operator+(const Where& where, std::string_view text) {
+    std::string out = where.str();
+    out.append(text);
+    return out;
+}
+
 std::string quote(std::string_view s) {
     constexpr std::size_t kMax = 60;
     std::string out(1, '"');
@@ -55,26 +97,37 @@ std::string quote(std::string_view s) {
     return out;
 }
 
+// A number as messages show it (the shortest text that reads back the same value).
+std::string dumpNumber(const Json& v) {
+    switch (v.kind()) {
+        case Json::Kind::Int:
+            return std::to_string(v.integer());
+        case Json::Kind::Unsigned:
+            return std::to_string(v.unsignedInteger());
+        default:
+            return nlohmann::json(v.number()).dump();
+    }
+}
+
 // "got ..." part of a wrong-type message.
 std::string describe(const Json& v) {
-    switch (v.type()) {
-        case Json::value_t::null:
+    switch (v.kind()) {
+        case Json::Kind::Null:
             return "null";
-        case Json::value_t::boolean:
-            return v.get<bool>() ? "true" : "false";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned:
-        case Json::value_t::number_float:
-            return v.dump();
-        case Json::value_t::string:
-            return "string " + quote(v.get_ref<const std::string&>());
-        case Json::value_t::array:
+        case Json::Kind::Bool:
+            return v.boolean() ? "true" : "false";
+        case Json::Kind::Int:
+        case Json::Kind::Unsigned:
+        case Json::Kind::Float:
+            return dumpNumber(v);
+        case Json::Kind::String:
+            return "string " + quote(v.string());
+        case Json::Kind::Array:
             return "an array";
-        case Json::value_t::object:
+        case Json::Kind::Object:
             return "an object";
-        default:
-            return "an unsupported value";
     }
+    return "an unsupported value";
 }
 
 std::string withArticle(std::string_view noun) {
@@ -93,11 +146,11 @@ std::string joined(const std::vector<std::string>& items, std::string_view sep =
 }
 
 void checkKeys(const Json& obj, std::initializer_list<std::string_view> allowed,
-               const std::string& where) {
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-        if (std::find(allowed.begin(), allowed.end(), it.key()) != allowed.end()) continue;
+               const Where& where) {
+    for (const detail::JsonMember& m : obj) {
+        if (std::find(allowed.begin(), allowed.end(), m.key) != allowed.end()) continue;
         std::vector<std::string> names(allowed.begin(), allowed.end());
-        fail(where + ": unknown key " + quote(it.key()) + " (expected " + joined(names) + ")");
+        fail(where + ": unknown key " + quote(m.key) + " (expected " + joined(names) + ")");
     }
 }
 
@@ -115,20 +168,37 @@ std::string parserMessage(std::string_view what) {
     return std::string(what);
 }
 
-Json parseText(std::string_view text, const std::string& label) {
-    if (text.size() > kMaxFileBytes)
-        fail(label + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
-    // The depth check runs before the parser so that hostile nesting never reaches it.
+// Text the one-pass parser refused goes through the full parser, which names the fault. The
+// depth check runs before it so that hostile nesting never reaches its recursion.
+[[noreturn]] void failParse(std::string_view text, const std::string& label) {
     const detail::JsonScanResult scan = detail::scanJson(text, kMaxJsonDepth);
     if (!scan.depthError.empty()) fail(label + ": " + scan.depthError);
-    Json doc;
     try {
-        doc = Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
+        const nlohmann::json parsed = nlohmann::json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::exception& e) {
         fail(label + ": " + parserMessage(e.what()));
     }
     if (!scan.duplicateKey.empty()) fail(label + ": " + scan.duplicateKey);
-    return doc;
+    fail(label + ": not read (the text is JSON the scene reader does not take)");
+}
+
+detail::JsonDocument parseText(std::string text, const std::string& label) {
+    if (text.size() > kMaxFileBytes)
+        fail(label + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
+    detail::JsonDocument doc;
+    if (detail::parseJson(text, kMaxJsonDepth, doc)) return doc;
+    // The one-pass parser refuses a few valid forms the full parser takes (a number that
+    // rounds to zero, a key spelled with and without escapes); their canonical form is read.
+    const detail::JsonScanResult scan = detail::scanJson(text, kMaxJsonDepth);
+    if (scan.depthError.empty() && scan.duplicateKey.empty()) {
+        std::string canonical;
+        try {
+            canonical = nlohmann::json::parse(text.begin(), text.end()).dump();
+        } catch (const nlohmann::json::exception&) {
+        }
+        if (!canonical.empty() && detail::parseJson(canonical, kMaxJsonDepth, doc)) return doc;
+    }
+    failParse(text, label);
 }
 
 std::string readFile(const fs::path& path, const std::string& label) {
@@ -154,45 +224,50 @@ std::string labelOf(const fs::path& p) {
 
 // --- Scalar values ------------------------------------------------------------------------------
 
-bool readBool(const Json& v, const std::string& where) {
+bool readBool(const Json& v, const Where& where) {
     if (!v.is_boolean()) fail(where + ": expected true or false, got " + describe(v));
-    return v.get<bool>();
+    return v.boolean();
 }
 
-int readInt(const Json& v, const std::string& where) {
+int readInt(const Json& v, const Where& where) {
     if (!v.is_number_integer()) fail(where + ": expected an integer, got " + describe(v));
     if (v.is_number_unsigned()) {
-        if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX))
-            fail(where + ": integer " + v.dump() + " is out of range");
-        return static_cast<int>(v.get<std::uint64_t>());
+        if (v.unsignedInteger() > static_cast<std::uint64_t>(INT_MAX))
+            fail(where + ": integer " + dumpNumber(v) + " is out of range");
+        return static_cast<int>(v.unsignedInteger());
     }
-    const std::int64_t i = v.get<std::int64_t>();
-    if (i < INT_MIN || i > INT_MAX) fail(where + ": integer " + v.dump() + " is out of range");
+    const std::int64_t i = v.integer();
+    if (i < INT_MIN || i > INT_MAX) fail(where + ": integer " + dumpNumber(v) + " is out of range");
     return static_cast<int>(i);
 }
 
-float readFloat(const Json& v, const std::string& where) {
+float readFloat(const Json& v, const Where& where) {
     if (!v.is_number()) fail(where + ": expected a number, got " + describe(v));
-    const double d = v.get<double>();
+    const double d = v.number();
     if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(FLT_MAX))
-        fail(where + ": number " + v.dump() + " is out of range");
+        fail(where + ": number " + dumpNumber(v) + " is out of range");
     return static_cast<float>(d);
 }
 
-const std::string& readString(const Json& v, const std::string& where) {
+// A member known to be there (checked when the value was read).
+const Json& member(const Json& v, std::string_view key) {
+    return *v.find(key);
+}
+
+std::string_view readString(const Json& v, const Where& where) {
     if (!v.is_string()) fail(where + ": expected a string, got " + describe(v));
-    return v.get_ref<const std::string&>();
+    return v.string();
 }
 
 template <int N>
-glm::vec<N, float> readVec(const Json& v, const std::string& where) {
+glm::vec<N, float> readVec(const Json& v, const Where& where) {
     if (!v.is_array() || v.size() != static_cast<std::size_t>(N))
         fail(where + ": expected an array of " + std::to_string(N) + " numbers, got " +
              describe(v));
     glm::vec<N, float> out;
     for (int i = 0; i < N; ++i)
         out[i] =
-            readFloat(v[static_cast<std::size_t>(i)], indexed(where, static_cast<std::size_t>(i)));
+            readFloat(v[static_cast<std::size_t>(i)], Where(where, static_cast<std::size_t>(i)));
     return out;
 }
 
@@ -203,9 +278,9 @@ int hexDigit(char c) {
     return -1;
 }
 
-Color readColor(const Json& v, const std::string& where) {
+Color readColor(const Json& v, const Where& where) {
     if (v.is_string()) {
-        const std::string& s = v.get_ref<const std::string&>();
+        const std::string_view s = v.string();
         const bool shapeOk =
             (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
             std::all_of(s.begin() + 1, s.end(), [](char c) { return hexDigit(c) >= 0; });
@@ -219,13 +294,13 @@ Color readColor(const Json& v, const std::string& where) {
     if (!v.is_array() || (v.size() != 3 && v.size() != 4))
         fail(where + ": expected [r, g, b, a] or \"#rrggbbaa\", got " + describe(v));
     float ch[4] = {1, 1, 1, 1};
-    for (std::size_t i = 0; i < v.size(); ++i) ch[i] = readFloat(v[i], indexed(where, i));
+    for (std::size_t i = 0; i < v.size(); ++i) ch[i] = readFloat(v[i], Where(where, i));
     return Color{ch[0], ch[1], ch[2], ch[3]};
 }
 
-int readEnum(const FieldInfo& f, const Json& v, const std::string& where) {
+int readEnum(const FieldInfo& f, const Json& v, const Where& where) {
     if (v.is_string()) {
-        const std::string& s = v.get_ref<const std::string&>();
+        const std::string_view s = v.string();
         for (std::size_t i = 0; i < f.enumNames.size(); ++i)
             if (f.enumNames[i] == s) return static_cast<int>(i);
         if (f.enumNames.empty())
@@ -241,11 +316,11 @@ int readEnum(const FieldInfo& f, const Json& v, const std::string& where) {
     return i;
 }
 
-std::string objectName(const Json& v, const std::string& where) {
-    const std::string& n = readString(v, where);
+std::string objectName(const Json& v, const Where& where) {
+    const std::string_view n = readString(v, where);
     if (n.empty()) fail(where + ": an object name cannot be empty");
-    if (n.find('/') != std::string::npos) fail(where + ": an object name cannot contain '/'");
-    return n;
+    if (n.find('/') != std::string_view::npos) fail(where + ": an object name cannot contain '/'");
+    return std::string(n);
 }
 
 // Registered name of the component type a Component field accepts, for messages.
@@ -284,51 +359,6 @@ void forEachInTree(GameObject& root, Fn&& fn) {
     }
 }
 
-// Points references held by the copied components at the copy where they pointed into the
-// source subtree: object and component fields, and bound calls (target and object argument).
-void redirectCopiedFields(const std::vector<Component*>& copies,
-                          const std::map<const GameObject*, GameObject*>& objs,
-                          const std::map<const Component*, Component*>& comps) {
-    auto object = [&](Ref<GameObject>& r) {
-        if (auto it = objs.find(r.get()); r && it != objs.end()) r = Ref<GameObject>(it->second);
-    };
-    auto component = [&](Ref<Component>& r) {
-        if (auto it = comps.find(r.get()); r && it != comps.end()) r = Ref<Component>(it->second);
-    };
-    auto binding = [&](Binding& b) {
-        object(b.target);
-        if (auto* a = std::get_if<Ref<GameObject>>(&b.arg)) object(*a);
-    };
-    for (Component* c : copies) {
-        for (const FieldInfo& f : c->type().fields) {
-            void* addr = f.address(*c);
-            switch (f.kind) {
-                case FieldKind::Object:
-                    if (f.array)
-                        for (auto& r : *static_cast<std::vector<Ref<GameObject>>*>(addr)) object(r);
-                    else
-                        object(*static_cast<Ref<GameObject>*>(addr));
-                    break;
-                case FieldKind::Component:
-                    if (f.array)
-                        for (auto& r : *static_cast<std::vector<Ref<Component>>*>(addr))
-                            component(r);
-                    else
-                        component(*static_cast<Ref<Component>*>(addr));
-                    break;
-                case FieldKind::Binding:
-                    if (f.array)
-                        for (auto& b : *static_cast<std::vector<Binding>*>(addr)) binding(b);
-                    else
-                        binding(*static_cast<Binding*>(addr));
-                    break;
-                default:
-                    break;
-            }
-        }
-    }
-}
-
 // --- The loader ---------------------------------------------------------------------------------
 
 // A reference read from a file, resolved once the whole tree it belongs to exists.
@@ -339,7 +369,7 @@ struct Fixup {
     const FieldInfo* field;
     GameObject* holder;
     std::string where;  // "<file>: <object path>: <Type.field[i]>"
-    Json value;
+    const Json* value;  // in the document, which outlives the load
 };
 
 // One tree set built from one file: a scene's roots or one template's root.
@@ -355,8 +385,14 @@ struct SourceFile {
     std::string label;
     fs::path path;
     std::string key;
-    Json doc;
+    detail::JsonDocument doc;
+    /// The file read and parsed on a worker thread, when it was started there.
+    std::future<detail::JsonDocument> pending;
 };
+
+detail::JsonDocument readAndParse(const fs::path& path, const std::string& label) {
+    return parseText(readFile(path, label), label);
+}
 
 struct StagedTemplate {
     enum class State { Pending, Building, Built };
@@ -402,12 +438,12 @@ public:
     /// Reads the "uses" list of a document whose file lives in baseDir.
     void readUses(const Json& doc, const fs::path& baseDir, const std::string& label) {
         auto it = doc.find("uses");
-        if (it == doc.end()) return;
+        if (it == nullptr) return;
         if (!it->is_array())
             fail(label + ": uses: expected an array of paths, got " + describe(*it));
         for (std::size_t i = 0; i < it->size(); ++i) {
             const std::string where = label + ": " + indexed("uses", i);
-            const std::string& rel = readString((*it)[i], where);
+            const std::string_view rel = readString((*it)[i], where);
             if (rel.empty()) fail(where + ": empty path");
             useTemplatePath(baseDir / rel, where);
         }
@@ -417,28 +453,34 @@ public:
     void buildTemplates() {
         for (std::size_t k = 0; k < files_.size(); ++k) {
             SourceFile& f = files_[k];
-            f.doc = parseText(readFile(f.path, f.label), f.label);
-            if (!f.doc.is_object())
-                fail(f.label + ": expected a template file object, got " + describe(f.doc));
-            checkKeys(f.doc, {"version", "uses", "templates"}, f.label);
-            checkVersion(f.doc, f.label);
-            readUses(f.doc, f.path.parent_path(), f.label);
+            startReading(k + 1);
+            f.doc = f.pending.valid() ? f.pending.get() : readAndParse(f.path, f.label);
+            const Json& doc = f.doc.root();
+            if (!doc.is_object())
+                fail(f.label + ": expected a template file object, got " + describe(doc));
+            checkKeys(doc, {"version", "uses", "templates"}, f.label);
+            checkVersion(doc, f.label);
+            readUses(doc, f.path.parent_path(), f.label);
             stageTemplates(f);
         }
         for (StagedTemplate& t : staged_) ensureBuilt(t, t.file + ": " + t.name);
+        // Every template is built and its references settled: the files' text is done with,
+        // and freeing it now keeps it out of the peak while the scene is built.
+        for (SourceFile& f : files_) f.doc = {};
+        for (StagedTemplate& t : staged_) t.entry = nullptr;
     }
 
     /// Builds a scene document's roots (templates must be built first).
     std::vector<std::unique_ptr<GameObject>> buildScene(const Json& doc, const std::string& label) {
         auto it = doc.find("objects");
-        if (it == doc.end()) fail(label + ": missing \"objects\"");
+        if (it == nullptr) fail(label + ": missing \"objects\"");
         if (!it->is_array()) fail(label + ": objects: expected an array, got " + describe(*it));
         Unit unit{label, {}, {}, {}};
         std::vector<std::unique_ptr<GameObject>> roots;
         for (std::size_t i = 0; i < it->size(); ++i) {
             std::unique_ptr<GameObject> root;
-            buildObject(unit, (*it)[i], nullptr, &root, label + ": " + indexed("objects", i), "",
-                        1);
+            buildObject(unit, (*it)[i], nullptr, &root, label + ": " + indexed("objects", i),
+                        nullptr, 1);
             roots.push_back(std::move(root));
         }
         resolve(unit);
@@ -450,7 +492,7 @@ public:
     std::unique_ptr<GameObject> buildSingle(const Json& entry, const std::string& label) {
         Unit unit{label, {}, {}, {}};
         std::unique_ptr<GameObject> root;
-        buildObject(unit, entry, nullptr, &root, label, "", 1);
+        buildObject(unit, entry, nullptr, &root, label, nullptr, 1);
         resolve(unit);
         trees_.push_back({label, root.get()});
         return root;
@@ -458,9 +500,12 @@ public:
 
     /// Points every template reference of the built trees at its template.
     void resolveTemplateRefs() {
-        for (auto& [file, root] : trees_) {
-            forEachInTree(*root, [&](GameObject& o) {
+        for (const auto& tree : trees_) {
+            // A named reference, not a structured binding: lambdas below capture it.
+            const std::string& file = tree.first;
+            forEachInTree(*tree.second, [&](GameObject& o) {
                 for (const auto& c : o.components()) {
+                    if (!hasTemplateFields(c->type())) continue;
                     for (const FieldInfo& f : c->type().fields) {
                         if (f.kind != FieldKind::Template) continue;
                         // The location is spelled out only for a message.
@@ -492,11 +537,38 @@ public:
 
     static void checkVersion(const Json& doc, const std::string& label) {
         auto it = doc.find("version");
-        if (it != doc.end() && readInt(*it, label + ": version") != 1)
+        if (it != nullptr && readInt(*it, label + ": version") != 1)
             fail(label + ": version: only version 1 is known");
     }
 
 private:
+    // Reading and parsing touch nothing shared, so the next few files queued after the one
+    // being built are read on worker threads meanwhile. Files are still taken in queue order,
+    // so the first failure reported is the same as when reading one after the other. Only a
+    // few run at once: each thread's allocations stay in its own heap, which a later thread
+    // reuses but the main thread does not.
+    void startReading(std::size_t from) {
+        const std::size_t until = std::min(files_.size(), from + kReadAhead);
+        for (std::size_t k = std::max(from, started_); k < until; ++k) {
+            SourceFile& f = files_[k];
+            try {
+                f.pending = std::async(std::launch::async, readAndParse, f.path, f.label);
+            } catch (const std::system_error&) {
+                // No thread to be had: the file is read when its turn comes.
+            }
+        }
+        started_ = std::max(started_, until);
+    }
+
+    bool hasTemplateFields(const TypeInfo& type) {
+        auto [it, fresh] = templateFields_.try_emplace(&type, false);
+        if (fresh)
+            it->second =
+                std::any_of(type.fields.begin(), type.fields.end(),
+                            [](const FieldInfo& f) { return f.kind == FieldKind::Template; });
+        return it->second;
+    }
+
     void queueFile(const fs::path& path) {
         std::error_code ec;
         fs::path canonical = fs::weakly_canonical(path, ec);
@@ -507,15 +579,15 @@ private:
     }
 
     void stageTemplates(const SourceFile& f) {
-        auto it = f.doc.find("templates");
-        if (it == f.doc.end()) fail(f.label + ": missing \"templates\"");
+        auto it = f.doc.root().find("templates");
+        if (it == nullptr) fail(f.label + ": missing \"templates\"");
         if (!it->is_array()) fail(f.label + ": templates: expected an array, got " + describe(*it));
         for (std::size_t i = 0; i < it->size(); ++i) {
             const Json& e = (*it)[i];
             const std::string where = f.label + ": " + indexed("templates", i);
             if (!e.is_object()) fail(where + ": expected an object, got " + describe(e));
             auto n = e.find("name");
-            if (n == e.end()) fail(where + ": a template needs a \"name\"");
+            if (n == nullptr) fail(where + ": a template needs a \"name\"");
             const std::string name = objectName(*n, where + ": name");
             if (auto other = byName_.find(name); other != byName_.end())
                 fail(where + ": template " + quote(name) + " is also defined in " +
@@ -530,7 +602,7 @@ private:
         }
     }
 
-    void ensureBuilt(StagedTemplate& t, const std::string& usedAt) {
+    void ensureBuilt(StagedTemplate& t, const Where& usedAt) {
         if (t.state == StagedTemplate::State::Built) return;
         if (t.state == StagedTemplate::State::Building) {
             std::vector<std::string> cycle;
@@ -545,7 +617,7 @@ private:
         t.state = StagedTemplate::State::Building;
         building_.push_back(&t);
         Unit unit{t.file, {}, {}, {}};
-        buildObject(unit, *t.entry, nullptr, &t.root, t.file + ": " + t.name, "", 1);
+        buildObject(unit, *t.entry, nullptr, &t.root, t.file + ": " + t.name, nullptr, 1);
         // A template's own references are settled before anything copies it, so each copy's
         // references can be pointed at the copy.
         resolve(unit);
@@ -554,12 +626,12 @@ private:
         t.state = StagedTemplate::State::Built;
     }
 
-    [[noreturn]] static void failTooNested(const std::string& where) {
+    [[noreturn]] static void failTooNested(const Where& where) {
         fail(where + ": templates nested more than " + std::to_string(kMaxTemplateNesting) +
              " deep");
     }
 
-    const GameObject* templateSource(const std::string& name, const std::string& where) {
+    const GameObject* templateSource(const std::string& name, const Where& where) {
         if (auto it = byName_.find(name); it != byName_.end()) {
             StagedTemplate& src = *it->second;
             ensureBuilt(src, where);
@@ -586,59 +658,30 @@ private:
 
     // Copies a template tree under parent (or as a new detached root into *rootOut).
     GameObject* copyTree(const GameObject& source, GameObject* parent,
-                         std::unique_ptr<GameObject>* rootOut, const std::string& where) {
-        std::map<const GameObject*, GameObject*> objs;
-        std::map<const Component*, Component*> comps;
-        std::vector<Component*> copies;
-        GameObject* top = nullptr;
-        std::vector<std::pair<const GameObject*, GameObject*>> stack{{&source, parent}};
-        while (!stack.empty()) {
-            auto [src, dstParent] = stack.back();
-            stack.pop_back();
-            GameObject* dst = nullptr;
-            if (dstParent != nullptr) {
-                dst = &dstParent->addChild(src->name());
-            } else {
-                *rootOut = Engine::makeDetached(src->name());
-                dst = rootOut->get();
-            }
-            if (top == nullptr) top = dst;
-            dst->setTag(src->tag());
-            dst->setLayer(src->layer());
-            dst->setStatic(src->isStatic());
-            dst->setActive(src->activeSelf());
-            dst->setLocalPosition(src->localPosition());
-            dst->setLocalRotation(src->localRotation());
-            dst->setLocalScale(src->localScale());
-            objs[src] = dst;
-            for (const auto& c : src->components()) {
-                if (c->isBeingRemoved()) continue;
-                if (!c->type().clone)
-                    fail(where + ": template " + quote(source.name()) + ": component type " +
-                         quote(c->type().name) + " cannot be copied");
-                std::unique_ptr<Component> copy = c->type().clone(*c);
-                Component& placed = dst->addComponent(std::move(copy));
-                comps[c.get()] = &placed;
-                copies.push_back(&placed);
-            }
-            for (auto it = src->children().rbegin(); it != src->children().rend(); ++it)
-                if (!(*it)->isBeingRemoved()) stack.push_back({it->get(), dst});
-        }
-        redirectCopiedFields(copies, objs, comps);
-        return top;
+                         std::unique_ptr<GameObject>* rootOut, const Where& where) {
+        std::string uncopyable;
+        std::unique_ptr<GameObject> copy = Engine::cloneTree(source, &uncopyable);
+        if (copy == nullptr)
+            fail(where + ": template " + quote(source.name()) + ": component type " +
+                 quote(uncopyable) + " cannot be copied");
+        if (parent != nullptr) return &Engine::adoptDetached(*parent, std::move(copy));
+        *rootOut = std::move(copy);
+        return rootOut->get();
     }
 
     GameObject& buildObject(Unit& u, const Json& e, GameObject* parent,
-                            std::unique_ptr<GameObject>* rootOut, const std::string& at,
-                            const std::string& parentPath, int depth) {
+                            std::unique_ptr<GameObject>* rootOut, const Where& at,
+                            const Where* parentHere, int depth) {
         if (!e.is_object()) fail(at + ": expected an object, got " + describe(e));
         std::string name = "GameObject";
-        if (auto it = e.find("name"); it != e.end())
-            name = objectName(*it, at + ": name");
-        else if (auto t = e.find("template"); t != e.end() && t->is_string())
-            name = t->get<std::string>();
-        const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
-        const std::string here = u.file + ": " + path;
+        if (auto it = e.find("name"); it != nullptr)
+            name = objectName(*it, Where(at, ": ", "name"));
+        else if (auto t = e.find("template"); t != nullptr && t->is_string())
+            name = std::string(t->string());
+        // "<file>: <object path>"
+        const Where file(u.file);
+        const Where here =
+            parentHere != nullptr ? Where(*parentHere, "/", name) : Where(file, ": ", name);
         checkKeys(e,
                   {"name", "tag", "layer", "active", "static", "position", "rotation", "scale",
                    "template", "components", "children"},
@@ -648,9 +691,10 @@ private:
                  " levels");
 
         GameObject* obj = nullptr;
-        if (auto t = e.find("template"); t != e.end()) {
-            const std::string& tmplName = readString(*t, here + ": template");
-            const GameObject* source = templateSource(tmplName, here + ": template");
+        if (auto t = e.find("template"); t != nullptr) {
+            const Where tmplAt(here, ": ", "template");
+            const std::string tmplName(readString(*t, tmplAt));
+            const GameObject* source = templateSource(tmplName, tmplAt);
             if (depth - 1 + treeHeight(*source) > kMaxObjectDepth)
                 fail(here + ": template " + quote(tmplName) +
                      " makes the object hierarchy deeper than " + std::to_string(kMaxObjectDepth) +
@@ -665,78 +709,82 @@ private:
         }
         if (parent == nullptr) u.roots.push_back(obj);
 
-        if (auto it = e.find("tag"); it != e.end()) obj->setTag(readString(*it, here + ": tag"));
-        if (auto it = e.find("layer"); it != e.end()) {
-            const int layer = readInt(*it, here + ": layer");
+        if (auto it = e.find("tag"); it != nullptr)
+            obj->setTag(std::string(readString(*it, Where(here, ": ", "tag"))));
+        if (auto it = e.find("layer"); it != nullptr) {
+            const int layer = readInt(*it, Where(here, ": ", "layer"));
             if (layer < 0 || layer > 31)
                 fail(here + ": layer: " + std::to_string(layer) + " is not in 0..31");
             obj->setLayer(layer);
         }
-        if (auto it = e.find("active"); it != e.end())
-            obj->setActive(readBool(*it, here + ": active"));
-        if (auto it = e.find("static"); it != e.end())
-            obj->setStatic(readBool(*it, here + ": static"));
-        if (auto it = e.find("position"); it != e.end())
-            obj->setLocalPosition(readVec<3>(*it, here + ": position"));
-        if (auto it = e.find("rotation"); it != e.end())
-            obj->setLocalRotation(eulerDegrees(readVec<3>(*it, here + ": rotation")));
-        if (auto it = e.find("scale"); it != e.end()) {
+        if (auto it = e.find("active"); it != nullptr)
+            obj->setActive(readBool(*it, Where(here, ": ", "active")));
+        if (auto it = e.find("static"); it != nullptr)
+            obj->setStatic(readBool(*it, Where(here, ": ", "static")));
+        if (auto it = e.find("position"); it != nullptr)
+            obj->setLocalPosition(readVec<3>(*it, Where(here, ": ", "position")));
+        if (auto it = e.find("rotation"); it != nullptr)
+            obj->setLocalRotation(eulerDegrees(readVec<3>(*it, Where(here, ": ", "rotation"))));
+        if (auto it = e.find("scale"); it != nullptr) {
             if (it->is_number())
-                obj->setLocalScale(Vec3(readFloat(*it, here + ": scale")));
+                obj->setLocalScale(Vec3(readFloat(*it, Where(here, ": ", "scale"))));
             else
-                obj->setLocalScale(readVec<3>(*it, here + ": scale"));
+                obj->setLocalScale(readVec<3>(*it, Where(here, ": ", "scale")));
         }
 
-        if (auto it = e.find("components"); it != e.end()) {
+        if (auto it = e.find("components"); it != nullptr) {
             if (!it->is_array())
                 fail(here + ": components: expected an array, got " + describe(*it));
             for (std::size_t i = 0; i < it->size(); ++i) readComponent(u, *obj, (*it)[i], here, i);
         }
-        if (auto it = e.find("children"); it != e.end()) {
+        if (auto it = e.find("children"); it != nullptr) {
             if (!it->is_array()) fail(here + ": children: expected an array, got " + describe(*it));
+            const Where children(here, ": ", "children");
             for (std::size_t i = 0; i < it->size(); ++i)
-                buildObject(u, (*it)[i], obj, nullptr, here + ": " + indexed("children", i), path,
-                            depth + 1);
+                buildObject(u, (*it)[i], obj, nullptr, Where(children, i), &here, depth + 1);
         }
         return *obj;
     }
 
-    void readComponent(Unit& u, GameObject& obj, const Json& c, const std::string& here,
+    void readComponent(Unit& u, GameObject& obj, const Json& c, const Where& here,
                        std::size_t index) {
-        const std::string at = here + ": " + indexed("components", index);
+        const Where components(here, ": ", "components");
+        const Where at(components, index);
         if (!c.is_object()) fail(at + ": expected an object, got " + describe(c));
         checkKeys(c, {"type", "enabled", "fields"}, at);
         auto t = c.find("type");
-        if (t == c.end()) fail(at + ": missing \"type\"");
-        const std::string& typeName = readString(*t, at + ": type");
+        if (t == nullptr) fail(at + ": missing \"type\"");
+        const std::string_view typeName = readString(*t, Where(at, ": ", "type"));
         const TypeInfo* type = findComponentType(typeName);
         if (type == nullptr) fail(at + ": unknown component type " + quote(typeName));
         if (!type->create)
             fail(at + ": component type " + quote(typeName) + " cannot be made from scene data");
         std::unique_ptr<Component> made = type->create();
-        if (auto en = c.find("enabled"); en != c.end())
-            made->setEnabled(readBool(*en, at + ": enabled"));
+        if (auto en = c.find("enabled"); en != nullptr)
+            made->setEnabled(readBool(*en, Where(at, ": ", "enabled")));
         Component& comp = obj.addComponent(std::move(made));
         auto fields = c.find("fields");
-        if (fields == c.end()) return;
+        if (fields == nullptr) return;
         if (!fields->is_object())
             fail(at + ": fields: expected an object, got " + describe(*fields));
+        const Where typeAt(here, ": ", typeName);
         for (auto it = fields->begin(); it != fields->end(); ++it) {
-            const std::string where = here + ": " + typeName + "." + it.key();
-            const FieldInfo* f = type->findField(it.key());
+            const Where where(typeAt, ".", it->key);
+            const FieldInfo* f = type->findField(it->key);
             if (f == nullptr) {
                 std::vector<std::string> names;
                 for (const FieldInfo& fi : type->fields) names.push_back(fi.name);
+                const std::string tn(typeName);
                 fail(where + ": unknown field" +
-                     (names.empty() ? std::string(" (" + typeName + " has no fields)")
-                                    : " (" + typeName + " has " + joined(names) + ")"));
+                     (names.empty() ? std::string(" (" + tn + " has no fields)")
+                                    : " (" + tn + " has " + joined(names) + ")"));
             }
-            readField(u, *f, comp, it.value(), where, obj);
+            readField(u, *f, comp, it->value, where, obj);
         }
     }
 
-    void readField(Unit& u, const FieldInfo& f, Component& c, const Json& v,
-                   const std::string& where, GameObject& holder) {
+    void readField(Unit& u, const FieldInfo& f, Component& c, const Json& v, const Where& where,
+                   GameObject& holder) {
         void* addr = f.address(c);
         if (!f.array) {
             readElement(u, f, addr, v, where, holder);
@@ -749,14 +797,13 @@ private:
             vec->clear();
             vec->resize(v.size());
             for (std::size_t i = 0; i < v.size(); ++i)
-                readElement(u, f, &(*vec)[i], v[i], indexed(where, i), holder);
+                readElement(u, f, &(*vec)[i], v[i], Where(where, i), holder);
         };
         switch (f.kind) {
             case FieldKind::Bool: {
                 auto& vec = *static_cast<std::vector<bool>*>(addr);
                 vec.assign(v.size(), false);
-                for (std::size_t i = 0; i < v.size(); ++i)
-                    vec[i] = readBool(v[i], indexed(where, i));
+                for (std::size_t i = 0; i < v.size(); ++i) vec[i] = readBool(v[i], Where(where, i));
                 break;
             }
             case FieldKind::Int:
@@ -795,8 +842,8 @@ private:
 
     // Reads one value of f's kind into slot (the field itself or one array element). References
     // are queued and settled by resolve().
-    void readElement(Unit& u, const FieldInfo& f, void* slot, const Json& v,
-                     const std::string& where, GameObject& holder) {
+    void readElement(Unit& u, const FieldInfo& f, void* slot, const Json& v, const Where& where,
+                     GameObject& holder) {
         switch (f.kind) {
             case FieldKind::Bool:
                 *static_cast<bool*>(slot) = readBool(v, where);
@@ -827,7 +874,7 @@ private:
                 if (v.is_null()) break;
                 if (!v.is_string())
                     fail(where + ": expected an object path or null, got " + describe(v));
-                u.fixups.push_back({Fixup::Kind::Object, slot, &f, &holder, where, v});
+                u.fixups.push_back({Fixup::Kind::Object, slot, &f, &holder, where.str(), &v});
                 break;
             case FieldKind::Component:
                 *static_cast<Ref<Component>*>(slot) = nullptr;
@@ -835,14 +882,15 @@ private:
                 if (v.is_object()) {
                     checkKeys(v, {"object", "component"}, where);
                     if (!v.contains("object")) fail(where + ": missing \"object\"");
-                    readString(v["object"], where + ".object");
-                    if (v.contains("component")) readString(v["component"], where + ".component");
+                    readString(member(v, "object"), Where(where, ".", "object"));
+                    if (v.contains("component"))
+                        readString(member(v, "component"), Where(where, ".", "component"));
                 } else if (!v.is_string()) {
                     fail(where +
                          ": expected an object path, {\"object\", \"component\"} or null, got " +
                          describe(v));
                 }
-                u.fixups.push_back({Fixup::Kind::Component, slot, &f, &holder, where, v});
+                u.fixups.push_back({Fixup::Kind::Component, slot, &f, &holder, where.str(), &v});
                 break;
             case FieldKind::Template: {
                 auto& r = *static_cast<TemplateRef*>(slot);
@@ -860,11 +908,12 @@ private:
                 checkKeys(v, {"target", "component", "op", "arg"}, where);
                 if (!v.contains("target")) fail(where + ": missing \"target\"");
                 if (!v.contains("op")) fail(where + ": missing \"op\"");
-                readString(v["target"], where + ".target");
-                if (readString(v["op"], where + ".op").empty())
+                readString(member(v, "target"), Where(where, ".", "target"));
+                if (readString(member(v, "op"), Where(where, ".", "op")).empty())
                     fail(where + ".op: empty operation name");
-                if (v.contains("component")) readString(v["component"], where + ".component");
-                u.fixups.push_back({Fixup::Kind::Binding, slot, &f, &holder, where, v});
+                if (v.contains("component"))
+                    readString(member(v, "component"), Where(where, ".", "component"));
+                u.fixups.push_back({Fixup::Kind::Binding, slot, &f, &holder, where.str(), &v});
                 break;
             }
         }
@@ -898,7 +947,7 @@ private:
             switch (fx.kind) {
                 case Fixup::Kind::Object:
                     *static_cast<Ref<GameObject>*>(fx.slot) =
-                        resolvePath(u, *fx.holder, fx.value.get<std::string>(), fx.where);
+                        resolvePath(u, *fx.holder, std::string(fx.value->string()), fx.where);
                     break;
                 case Fixup::Kind::Component:
                     resolveComponent(u, fx);
@@ -912,12 +961,11 @@ private:
     }
 
     void resolveComponent(const Unit& u, Fixup& fx) {
-        const bool plain = fx.value.is_string();
-        const std::string path =
-            plain ? fx.value.get<std::string>() : fx.value["object"].get<std::string>();
-        const std::string typeName = !plain && fx.value.contains("component")
-                                         ? fx.value["component"].get<std::string>()
-                                         : "";
+        const bool plain = fx.value->is_string();
+        const std::string path(plain ? fx.value->string() : member(*fx.value, "object").string());
+        const std::string typeName(!plain && fx.value->contains("component")
+                                       ? member(*fx.value, "component").string()
+                                       : std::string_view());
         GameObject* target = resolvePath(u, *fx.holder, path, fx.where);
         const FieldInfo& f = *fx.field;
         Component* comp = nullptr;
@@ -941,11 +989,11 @@ private:
     }
 
     void resolveBinding(const Unit& u, Fixup& fx) {
-        const Json& v = fx.value;
+        const Json& v = *fx.value;
         Binding b;
-        b.target = resolvePath(u, *fx.holder, v["target"].get<std::string>(), fx.where);
-        b.op = v["op"].get<std::string>();
-        if (v.contains("component")) b.component = v["component"].get<std::string>();
+        b.target = resolvePath(u, *fx.holder, std::string(member(v, "target").string()), fx.where);
+        b.op = member(v, "op").string();
+        if (v.contains("component")) b.component = member(v, "component").string();
         GameObject& target = *b.target;
         // The operations this call reaches, with the type that declares each.
         std::vector<std::pair<const TypeInfo*, const OpInfo*>> ops;
@@ -965,7 +1013,7 @@ private:
                 fail(fx.where + ": no operation " + quote(b.op) + " on any component of " +
                      target.path());
         }
-        if (auto a = v.find("arg"); a != v.end()) {
+        if (auto a = v.find("arg"); a != nullptr) {
             for (const auto& [type, op] : ops)
                 if (op->arg != ops.front().second->arg)
                     fail(fx.where + ": " + ops.front().first->name + "." + b.op + " and " +
@@ -996,14 +1044,14 @@ private:
                 return readFloat(a, where);
             case OpArgKind::String:
                 if (!a.is_string()) wrong();
-                return a.get<std::string>();
+                return std::string(a.string());
             case OpArgKind::Bool:
                 if (!a.is_boolean()) wrong();
-                return a.get<bool>();
+                return a.boolean();
             case OpArgKind::Object:
                 if (a.is_null()) return Ref<GameObject>{};
                 if (!a.is_string()) wrong();
-                return Ref<GameObject>(resolvePath(u, *fx.holder, a.get<std::string>(), where));
+                return Ref<GameObject>(resolvePath(u, *fx.holder, std::string(a.string()), where));
         }
         return {};
     }
@@ -1012,10 +1060,13 @@ private:
     const std::set<std::string>* loaded_ = nullptr;
     std::set<std::string> queued_;
     std::deque<SourceFile> files_;
+    std::size_t started_ = 0;  // files_ before this index are read or being read
+    static constexpr std::size_t kReadAhead = 4;
     std::deque<StagedTemplate> staged_;
     std::map<std::string, StagedTemplate*, std::less<>> byName_;
     std::vector<StagedTemplate*> building_;  // outermost first
     std::vector<std::pair<std::string, GameObject*>> trees_;
+    std::unordered_map<const TypeInfo*, bool> templateFields_;
 };
 
 // Runs a load step, turning every failure into one message.
@@ -1032,10 +1083,11 @@ bool guarded(std::string& error, const std::string& label, Fn&& fn) {
     return false;
 }
 
-bool loadSceneDoc(Engine& engine, std::string_view text, const std::string& label,
+bool loadSceneDoc(Engine& engine, std::string text, const std::string& label,
                   const fs::path& baseDir, SceneContent& out, std::string& error) {
     return guarded(error, label, [&] {
-        const Json doc = parseText(text, label);
+        const detail::JsonDocument parsed = parseText(std::move(text), label);
+        const Json& doc = parsed.root();
         if (!doc.is_object()) fail(label + ": expected a scene object, got " + describe(doc));
         checkKeys(doc, {"version", "uses", "objects"}, label);
         Loader::checkVersion(doc, label);
@@ -1060,12 +1112,13 @@ SceneBuilder jsonSceneBuilder(std::string path) {
 bool loadSceneFile(Engine& engine, const std::string& path, SceneContent& out, std::string& error) {
     std::string text;
     if (!guarded(error, path, [&] { text = readFile(path, path); })) return false;
-    return loadSceneDoc(engine, text, path, fs::path(path).parent_path(), out, error);
+    return loadSceneDoc(engine, std::move(text), path, fs::path(path).parent_path(), out, error);
 }
 
 bool loadSceneJson(Engine& engine, std::string_view json, SceneContent& out, std::string& error,
                    std::string_view sourceName, std::string_view baseDir) {
-    return loadSceneDoc(engine, json, std::string(sourceName), fs::path(baseDir), out, error);
+    return loadSceneDoc(engine, std::string(json), std::string(sourceName), fs::path(baseDir), out,
+                        error);
 }
 
 bool loadTemplates(Engine& engine, const std::string& path, std::string& error) {
@@ -1083,7 +1136,8 @@ std::unique_ptr<GameObject> buildObjectFromJson(Engine& engine, std::string_view
     const std::string label(sourceName);
     std::unique_ptr<GameObject> root;
     const bool ok = guarded(error, label, [&] {
-        const Json doc = parseText(json, label);
+        const detail::JsonDocument parsed = parseText(std::string(json), label);
+        const Json& doc = parsed.root();
         Loader loader(engine);
         root = loader.buildSingle(doc, label);
         loader.resolveTemplateRefs();

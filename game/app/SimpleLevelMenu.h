@@ -7,13 +7,14 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeInfo.h"
+#include "game/core/BuildList.h"
 
 namespace jb::game {
 
 class SimpleLevelMenu : public Behaviour {
 public:
     /// Levels the menu offers (0 .. kLevelCount - 1).
-    static constexpr int kLevelCount = 21;
+    static constexpr int kLevelCount = ::jb::game::kLevelCount;
 
     /// The loading-screen object (carrying loadingbarfill), inactive until a level is chosen.
     Ref<GameObject> loadingScreen;

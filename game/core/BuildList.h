@@ -7,6 +7,10 @@
 
 namespace jb::game {
 
+/// Levels of the game, 0 .. kLevelCount - 1: the level groups of the gameplay scene, the rows of
+/// the level table and the choices of the level menu and the command line.
+inline constexpr int kLevelCount = 21;
+
 /// Build index of each scene the code loads by index.
 inline constexpr int kFirstSceneIndex = 0;
 inline constexpr int kMenuSceneIndex = 1;

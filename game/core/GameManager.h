@@ -32,6 +32,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/core/BuildList.h"
 
 namespace jb {
 class Input;
@@ -50,7 +51,7 @@ struct LevelEntry {
 class GameManager : public Behaviour {
 public:
     /// Number of rows of the level table (levels 0 to 20).
-    static constexpr int kLevelCount = 21;
+    static constexpr int kLevelCount = ::jb::game::kLevelCount;
     /// The level table, or nullopt for a level outside 0 to 20.
     static std::optional<LevelEntry> levelEntry(int level);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/Log.h"
 #include "tests/engine/serial/SerialTestTypes.h"
 
 namespace jb::test {
@@ -21,6 +22,14 @@ const char* kTurretFile = R"({"uses": ["bullet.json"], "templates": [
 const char* kBulletFile = R"({"templates": [
   {"name": "Bullet", "components": [{"type": "AllFields", "fields": {"t": "Turret"}}]}
 ]})";
+
+// Made from scene data, never copied.
+class Pinned : public Behaviour {
+public:
+    Pinned() = default;
+    Pinned(const Pinned&) = delete;
+    static void describe(TypeBuilder<Pinned>& t) { t.name("Pinned"); }
+};
 
 class Templates : public ::testing::Test {
 protected:
@@ -233,6 +242,29 @@ TEST_F(Templates, NameClashesFail) {
         << error;
 }
 
+// Files are read side by side but judged in the order they are listed: the first broken one
+// in that order is the one reported, however many others are broken too.
+TEST_F(Templates, TheFirstBrokenFileInListOrderIsReported) {
+    std::string uses;
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "many/t" + std::to_string(i) + ".json";
+        // t3 and every later file fail to parse; only t3 fails on its line 2.
+        dir.write(name, i < 3    ? R"({"templates": [{"name": "T)" + std::to_string(i) + R"("}]})"
+                        : i == 3 ? "{\"templates\": [\n {\"name\": \"T3\",, }]}"
+                                 : R"({"templates": [)");
+        uses += (i ? ", \"" : "\"") + std::string("../") + name + "\"";
+    }
+    const std::string scene =
+        dir.write("scenes/many.json", "{\"uses\": [" + uses + "], \"objects\": []}");
+    SceneContent out;
+    for (int run = 0; run < 3; ++run) {
+        EXPECT_FALSE(loadSceneFile(engine, scene, out, error));
+        EXPECT_NE(error.find("many/t3.json: line 2, column 16: syntax error"), std::string::npos)
+            << error;
+    }
+    EXPECT_EQ(engine.findTemplate("T0"), nullptr);
+}
+
 TEST_F(Templates, LoadIsAllOrNothingAndFilesLoadOnce) {
     dir.write("set/good.json", R"({"templates": [{"name": "Good"}]})");
     dir.write("set/worse.json", R"({"templates": [{"name": "Worse", "components": [
@@ -279,6 +311,33 @@ TEST_F(Templates, FailedSceneLeavesTheLibraryUnchanged) {
       "objects": [{"name": "L", "children": [{"template": "Turret"}]}]})");
     ASSERT_TRUE(loadSceneFile(engine, scene, out, error)) << error;
     EXPECT_NE(engine.findTemplate("Bullet"), nullptr);
+}
+
+// Scene copies and run-time copies are made by the same routine: a component that cannot be
+// copied fails a scene load naming it, and is left out of a run-time copy with a logged error.
+TEST_F(Templates, ComponentsThatCannotBeCopied) {
+    registerComponent<Pinned>();
+    const std::string tmpl = dir.write("templates/pinned.json", R"({"templates": [
+      {"name": "Anchor", "components": [{"type": "Probe"}],
+       "children": [{"name": "Post", "components": [{"type": "Pinned"}, {"type": "Probe"}]}]}]})");
+    const std::string scene = dir.write("scenes/s.json", R"({"uses": ["../templates/pinned.json"],
+      "objects": [{"name": "Root", "children": [{"name": "A", "template": "Anchor"}]}]})");
+    SceneContent out;
+    EXPECT_FALSE(loadSceneFile(engine, scene, out, error));
+    EXPECT_EQ(error,
+              scene + ": Root/A: template \"Anchor\": component type \"Pinned\" cannot be copied");
+    EXPECT_TRUE(out.roots.empty());
+
+    ASSERT_TRUE(loadTemplates(engine, tmpl, error)) << error;
+    LogCapture log;
+    GameObject& copy =
+        engine.instantiate(*engine.findTemplate("Anchor"), Vec3(0), Quat(1, 0, 0, 0));
+    EXPECT_TRUE(log.contains(LogLevel::Error,
+                             "Component type Pinned cannot be copied; left out of Anchor/Post"));
+    GameObject* post = copy.findChild("Post");
+    ASSERT_NE(post, nullptr);
+    EXPECT_EQ(post->getComponent<Pinned>(), nullptr);
+    EXPECT_NE(post->getComponent<Probe>(), nullptr);
 }
 
 }  // namespace
