@@ -140,11 +140,8 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPose) {
     } else {
         engine_->addRoot(std::move(self));
     }
-    if (keepWorldPose) {
-        setPositionAndRotation(worldPos, worldRot);
-    } else {
-        markPoseDirty();
-    }
+    markPoseDirty();  // the cached world pose was relative to the old parent
+    if (keepWorldPose) setPositionAndRotation(worldPos, worldRot);
     refreshActive();
 }
 
@@ -157,16 +154,44 @@ static std::uint64_t gPoseStamp = 0;
 
 void GameObject::markPoseDirty() {
     poseVersion_ = ++gPoseStamp;
+    staleSubtree();
 }
 
 std::uint64_t GameObject::latestPoseStamp() {
     return gPoseStamp;
 }
 
-std::uint64_t GameObject::nestedPoseVersion() const {
-    std::uint64_t v = 0;
-    for (const GameObject* o = this; o; o = o->parent_) v = std::max(v, o->poseVersion_);
-    return v;
+// Invariant: a stale object has only stale descendants, so the walk stops at the first stale
+// object and repeated changes without reads cost O(1).
+void GameObject::staleSubtree() {
+    if (worldStale_) return;
+    worldStale_ = true;
+    if (poseWatched_ && engine_ != nullptr) engine_->notifyPoseChanged(*this);
+    for (auto& c : children_) c->staleSubtree();
+}
+
+// Same arithmetic, in the same order, as composing the chain on every read did, so cached and
+// recomputed poses are bit for bit equal.
+void GameObject::updateWorld() const {
+    if (parent_ == nullptr) {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+        worldVersion_ = poseVersion_;
+    } else {
+        const GameObject& p = *parent_;
+        if (p.worldStale_) p.updateWorld();
+        worldPosition_ = p.worldPosition_ + p.worldRotation_ * (p.worldScale_ * localPosition_);
+        worldRotation_ = p.worldRotation_ * localRotation_;
+        worldScale_ = p.worldScale_ * localScale_;
+        worldVersion_ = std::max(p.worldVersion_, poseVersion_);
+    }
+    worldStale_ = false;
+}
+
+void GameObject::setPoseWatched(bool watched) {
+    poseWatched_ = watched;
+    if (watched && worldStale_) updateWorld();
 }
 
 void GameObject::setLocalPosition(const Vec3& p) {
@@ -194,21 +219,6 @@ void GameObject::setLocalScale(const Vec3& s) {
     }
     localScale_ = s;
     markPoseDirty();
-}
-
-Vec3 GameObject::position() const {
-    if (parent_ == nullptr) return localPosition_;
-    return parent_->transformPoint(localPosition_);
-}
-
-Quat GameObject::rotation() const {
-    if (parent_ == nullptr) return localRotation_;
-    return parent_->rotation() * localRotation_;
-}
-
-Vec3 GameObject::lossyScale() const {
-    if (parent_ == nullptr) return localScale_;
-    return parent_->lossyScale() * localScale_;
 }
 
 Vec3 GameObject::transformPoint(const Vec3& local) const {
