@@ -15,7 +15,9 @@ Engine::Engine(std::uint32_t seed) : scheduler_(clock_), random_(seed) {}
 
 Engine::~Engine() {
     // Objects are torn down with their callbacks while every extension still exists, then the
-    // extensions go in reverse order of creation.
+    // extensions go in reverse order of creation. The teardown counts as a walk that never
+    // ends: a flush or scene load asked for by its callbacks is dropped, not carried out.
+    ++walkDepth_;
     for (auto& r : sceneRoots_) markRemoving(*r);
     for (auto& r : persistentRoots_) markRemoving(*r);
     for (auto& r : sceneRoots_) teardown(*r);

@@ -299,8 +299,6 @@ public:
     private:
         Engine& engine_;
     };
-    /// True while a walk runs (callbacks are being delivered).
-    bool inWalk() const { return walkDepth_ > 0; }
     /// Marks an object and its subtree for removal without queueing it (it goes with an
     /// ancestor that is queued); tears it down at once when that ancestor already was.
     void joinRemoval(GameObject& obj, const GameObject& doomedParent);

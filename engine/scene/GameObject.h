@@ -149,8 +149,6 @@ public:
         if (worldStale_) updateWorld();
         return worldVersion_;
     }
-    /// Local pose changes of this object itself only (not its ancestors).
-    std::uint64_t localPoseVersion() const { return poseVersion_; }
     /// Asks for pose-change calls for this object (see above); live objects only.
     void setPoseWatched(bool watched);
     bool poseWatched() const { return poseWatched_; }
