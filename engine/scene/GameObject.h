@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects: name, tag, layer, flags, hierarchy, transform and components.
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -37,7 +38,9 @@ public:
     bool compareTag(std::string_view t) const { return tag_ == t; }
     /// Layer 0..31 (render and culling layers).
     int layer() const { return layer_; }
-    void setLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+    void setLayer(int layer) {
+        layer_ = static_cast<std::uint8_t>(layer < 0 ? 0 : (layer > 31 ? 31 : layer));
+    }
     bool isStatic() const { return static_; }
     void setStatic(bool s) { static_ = s; }
 
@@ -244,26 +247,27 @@ private:
     void setPersistentRecursive(bool persistent);
 
     // What physics and drawing read for every object every frame comes first, in one cache
-    // line of the (line-aligned) object: the cached world pose and the flags beside it.
+    // line of the (line-aligned) object: the cached world pose and the flags beside it. The
+    // whole object stays within four lines.
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldPosition_{0};
     mutable Vec3 worldScale_{1};
     mutable std::uint64_t worldVersion_ = 0;
     GameObject* parent_ = nullptr;
-    int layer_ = 0;
+    std::uint8_t layer_ = 0;
     mutable bool worldStale_ = true;  // stale implies every descendant is stale too
     bool activeInHierarchy_ = false;
     bool activeSelf_ = true;
     bool static_ = false;
+    bool live_ = false;
+    bool removing_ = false;
+    bool poseWatched_ = false;
     // Local pose and the rest.
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
     std::uint64_t poseVersion_ = 0;
     int physicsReceivers_ = 0;
-    bool poseWatched_ = false;
-    bool live_ = false;
-    bool removing_ = false;
     bool tornDown_ = false;  // teardown callbacks ran; freed by the current removal flush
     bool persistent_ = false;
     SlotId slot_;
