@@ -433,5 +433,23 @@ TEST(TreeChange, EveryChangeFromEveryCallbackLeavesTheContractState) {
     }
 }
 
+TEST(TreeChange, DereferencingAStaleHandleIsReported) {
+    Engine engine;
+    GameObject& o = engine.createObject("Gone");
+    const Ref<GameObject> stale(&o);
+    engine.remove(o);
+    engine.flushRemovals();
+    ASSERT_FALSE(stale);
+    auto deref = [&] {
+        LogCapture logs;
+        log::setStderrEnabled(false);
+        GameObject* p = stale.operator->();
+        log::setStderrEnabled(true);
+        EXPECT_EQ(p, nullptr);
+        EXPECT_TRUE(logs.contains(LogLevel::Error, "A null or stale handle was dereferenced"));
+    };
+    EXPECT_DEBUG_DEATH(deref(), "stale handle");
+}
+
 }  // namespace
 }  // namespace jb::test
