@@ -1,5 +1,7 @@
 #include "engine/base/Handle.h"
 
+#include "engine/base/Log.h"
+
 namespace jb::detail {
 
 // A plain global rather than a function-local static: every handle read goes through it, and
@@ -17,6 +19,10 @@ std::uint32_t SlotTable::acquire(void* ptr) {
     }
     slots_[index].ptr = ptr;
     return index;
+}
+
+void SlotTable::reportStale() {
+    log::programmerError("A null or stale handle was dereferenced");
 }
 
 void SlotTable::release(std::uint32_t index) {

@@ -27,6 +27,8 @@ public:
     std::uint32_t acquire(void* ptr);
     /// Frees a slot; Refs holding it go stale.
     void release(std::uint32_t index);
+    /// Reports a dereferenced null or stale handle (a programmer error; see log::programmerError).
+    static void reportStale();
     void* get(std::uint32_t index, std::uint32_t generation) const {
         if (index == 0 || index >= slots_.size()) return nullptr;
         const Slot& s = slots_[index];
@@ -94,9 +96,18 @@ public:
 
     /// The object, or nullptr when it has been freed.
     T* get() const { return static_cast<T*>(static_cast<typename T::SlotBase*>(raw())); }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    /// Dereferencing a null or stale handle is a programmer error: it is reported (and stops a
+    /// debug build) before the null access. Test with get() or bool when it may be stale.
+    T* operator->() const { return checked(); }
+    T& operator*() const { return *checked(); }
     explicit operator bool() const { return get() != nullptr; }
+
+private:
+    T* checked() const {
+        T* p = get();
+        if (p == nullptr) detail::SlotTable::reportStale();
+        return p;
+    }
 };
 
 }  // namespace jb

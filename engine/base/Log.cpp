@@ -1,6 +1,7 @@
 #include "engine/base/Log.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -46,6 +47,14 @@ const char* levelName(LogLevel level) {
             return "error";
     }
     return "info";
+}
+
+void programmerError(std::string_view text) {
+    write(LogLevel::Error, text);
+#ifndef NDEBUG
+    std::fprintf(stderr, "programmer error: %.*s\n", static_cast<int>(text.size()), text.data());
+    std::abort();
+#endif
 }
 
 void write(LogLevel level, std::string_view text) {

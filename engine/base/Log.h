@@ -34,6 +34,9 @@ void warning(std::string_view text);
 void error(std::string_view text);
 /// Writes a line at the given level.
 void write(LogLevel level, std::string_view text);
+/// A broken contract in engine or game code (never bad input): writes an error line, then
+/// stops the program in debug builds (NDEBUG not defined) so the fault is found where it is.
+void programmerError(std::string_view text);
 
 /// Enables or disables the copy to stderr (on by default). Tests and benchmarks turn it off.
 void setStderrEnabled(bool enabled);

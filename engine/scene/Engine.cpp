@@ -16,7 +16,9 @@ Engine::Engine(std::uint32_t seed) : scheduler_(clock_), random_(seed) {}
 
 Engine::~Engine() {
     // Objects are torn down with their callbacks while every extension still exists, then the
-    // extensions go in reverse order of creation.
+    // extensions go in reverse order of creation. The teardown counts as a walk that never
+    // ends: a flush or scene load asked for by its callbacks is dropped, not carried out.
+    ++walkDepth_;
     for (auto& r : sceneRoots_) markRemoving(*r);
     for (auto& r : persistentRoots_) markRemoving(*r);
     for (auto& r : sceneRoots_) teardown(*r);
@@ -35,6 +37,10 @@ void Engine::tick(float unscaledDt) {
         log::error("Engine::tick called from inside a frame; ignored");
         return;
     }
+    if (walkDepth_ > 0) {
+        log::error("Engine::tick called from inside a callback; ignored");
+        return;
+    }
     inFrame_ = true;
     const int steps = clock_.beginFrame(unscaledDt);
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->beginFrame();
@@ -46,7 +52,7 @@ void Engine::tick(float unscaledDt) {
         for (std::size_t k = 0; k < systems_.size(); ++k)
             systems_[k]->physicsStep(Clock::kFixedDeltaTime);
         clock_.endPhysicsStep();
-        flushRemovals();
+        flushNow();
     }
     dispatch(kListFrame, [](Component& c) { c.onFrame(); });
     scheduler_.runRoutinePhase();
@@ -56,7 +62,7 @@ void Engine::tick(float unscaledDt) {
     inGuiPass_ = true;
     dispatch(kListGui, [](Component& c) { c.onGui(); });
     inGuiPass_ = false;
-    flushRemovals();
+    flushNow();
     inFrame_ = false;
     if (pendingLoad_ >= 0) {
         int index = pendingLoad_;
@@ -65,8 +71,15 @@ void Engine::tick(float unscaledDt) {
     }
 }
 
+// dispatchIndex_ per list: -1 not listed, kPendingMark waiting to be appended, >= 0 its slot,
+// kGhostBase - slot when it left during the current walk and its slot is still free.
+static constexpr std::uint32_t kListBits[] = {kCbFrame, kCbLateFrame, kCbPhysicsStep, kCbGui};
+static constexpr std::int32_t kPendingMark = -2;
+static constexpr std::int32_t kGhostBase = -3;
+
 template <class Fn>
 void Engine::dispatch(ListKind kind, Fn&& fn) {
+    WalkScope walk(*this);
     DispatchList& l = lists_[kind];
     if (l.iterating == 0) compact(l, kind);
     ++l.iterating;
@@ -79,16 +92,27 @@ void Engine::dispatch(ListKind kind, Fn&& fn) {
         // A callback may have grown the vector (pending adds go elsewhere, but be safe).
         items = l.items.data();
     }
-    if (--l.iterating == 0) compact(l, kind);
+    if (--l.iterating == 0) {
+        for (Component* c : l.ghosts)
+            if (c->dispatchIndex_[kind] <= kGhostBase) c->dispatchIndex_[kind] = -1;
+        l.ghosts.clear();
+        compact(l, kind);
+    }
 }
-
-static constexpr std::uint32_t kListBits[] = {kCbFrame, kCbLateFrame, kCbPhysicsStep, kCbGui};
-static constexpr std::int32_t kPendingMark = -2;
 
 void Engine::addToLists(Component& c) {
     for (int k = 0; k < kListCount; ++k) {
-        if ((c.callbacks_ & kListBits[k]) == 0 || c.dispatchIndex_[k] != -1) continue;
+        if ((c.callbacks_ & kListBits[k]) == 0) continue;
         DispatchList& l = lists_[k];
+        const std::int32_t idx = c.dispatchIndex_[k];
+        if (idx <= kGhostBase) {  // back within the walk it left: its old turn
+            const std::int32_t slot = kGhostBase - idx;
+            l.items[static_cast<std::size_t>(slot)] = &c;
+            --l.holes;
+            c.dispatchIndex_[k] = slot;
+            continue;
+        }
+        if (idx != -1) continue;
         if (l.iterating > 0) {
             l.pending.push_back(&c);
             c.dispatchIndex_[k] = kPendingMark;
@@ -108,9 +132,16 @@ void Engine::removeFromLists(Component& c) {
         DispatchList& l = lists_[k];
         if (idx == kPendingMark) {
             l.pending.erase(std::find(l.pending.begin(), l.pending.end(), &c));
+        } else if (idx <= kGhostBase) {
+            l.ghosts.erase(std::remove(l.ghosts.begin(), l.ghosts.end(), &c), l.ghosts.end());
         } else {
             l.items[static_cast<std::size_t>(idx)] = nullptr;
             ++l.holes;
+            if (l.iterating > 0) {
+                c.dispatchIndex_[k] = kGhostBase - idx;
+                l.ghosts.push_back(&c);
+                continue;
+            }
         }
         c.dispatchIndex_[k] = -1;
     }
@@ -138,6 +169,7 @@ void Engine::compact(DispatchList& l, int kind) {
 }
 
 void Engine::runStartPass() {
+    WalkScope walk(*this);
     while (!startQueue_.empty()) {
         std::vector<Ref<Component>> batch;
         batch.swap(startQueue_);
@@ -158,6 +190,7 @@ void Engine::runStartPass() {
 void Engine::activateComponent(Component& c) {
     GameObject& obj = *c.owner_;
     if (c.removing_) return;
+    WalkScope walk(*this);
     if (!c.created_) {
         c.created_ = true;
         c.onCreate();
@@ -178,6 +211,7 @@ void Engine::activateComponent(Component& c) {
 void Engine::deactivateComponent(Component& c, bool objectDeactivated) {
     if (objectDeactivated) scheduler_.stopAll(Ref<Component>(&c));
     if (!c.running_) return;
+    WalkScope walk(*this);
     c.running_ = false;
     removeFromLists(c);
     c.onDisable();
@@ -334,6 +368,7 @@ GameObject& Engine::instantiate(const GameObject& source, const Vec3& position,
         copy->setLiveRecursive(this, true);
         copy->setPersistentRecursive(parent->persistent_);
         parent->children_.push_back(std::move(copy));
+        if (parent->removing_) joinRemoval(ref, *parent);
     } else {
         copy->setLiveRecursive(this, true);
         addRoot(std::move(copy));
@@ -363,6 +398,11 @@ void Engine::markRemoving(GameObject& obj) {
         removeFromLists(*c);
     }
     for (auto& ch : obj.children_) markRemoving(*ch);
+}
+
+void Engine::joinRemoval(GameObject& obj, const GameObject& doomedParent) {
+    markRemoving(obj);
+    if (doomedParent.tornDown_) teardown(obj);
 }
 
 void Engine::remove(GameObject& obj, float delay) {
@@ -438,6 +478,25 @@ std::unique_ptr<GameObject> Engine::takeRoot(GameObject& obj) {
 }
 
 void Engine::flushRemovals() {
+    if (inFrame_ || walkDepth_ > 0) {
+        flushDeferred_ = true;
+        return;
+    }
+    flushNow();
+}
+
+void Engine::runDeferred() {
+    if (flushDeferred_) flushNow();
+    if (pendingLoad_ >= 0 && walkDepth_ == 0 && !inFrame_) {
+        const int index = pendingLoad_;
+        pendingLoad_ = -1;
+        performLoad(index);
+    }
+}
+
+void Engine::flushNow() {
+    flushDeferred_ = false;
+    WalkScope walk(*this);
     while (!pendingObjects_.empty() || !pendingComponents_.empty()) {
         std::vector<Ref<Component>> comps;
         comps.swap(pendingComponents_);
@@ -643,7 +702,7 @@ bool Engine::loadScene(int buildIndex) {
         log::error("Scene build index out of range: " + std::to_string(buildIndex));
         return false;
     }
-    if (inFrame_) {
+    if (inFrame_ || walkDepth_ > 0) {
         pendingLoad_ = buildIndex;
     } else {
         performLoad(buildIndex);
@@ -669,8 +728,9 @@ void Engine::performLoad(int index) {
         log::error("Scene " + entry.name + " could not be loaded: " + error);
         return;
     }
+    WalkScope walk(*this);
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->beforeSceneUnload();
-    flushRemovals();
+    flushNow();
     for (auto& r : sceneRoots_) markRemoving(*r);
     for (auto& r : sceneRoots_) teardown(*r);
     sceneRoots_.clear();

@@ -42,7 +42,32 @@
 // request wins). The new scene is built first (not live); if that fails the current scene stays
 // and an error is logged. Then every object of the old scene is torn down (as in removal),
 // every call and routine owned by them is dropped, and the new scene's roots are activated in
-// order. Objects marked with keepAcrossLoads() survive.
+// order. Objects marked with keepAcrossLoads() survive. A load requested outside a frame runs at
+// once, or, from inside a callback, when the outermost walk ends.
+//
+// CHANGES DURING WALKS. A walk is an activation or deactivation visit, a start pass, a callback
+// list (physics step, frame, late frame, GUI), a removal flush or a scene load. Any callback may
+// reparent, (de)activate, enable or disable, create, instantiate or remove objects and
+// components, anywhere in the tree. What the walk then does:
+//   - applied at once: reparenting, (de)activation, enabling and disabling, adding. The object
+//     or component concerned is brought to its new state by the change itself; a walk that
+//     meets it later finds nothing to do, so nothing gets a callback twice.
+//   - children: an activation visit walks the children present when it reaches them, each only
+//     while it is still a child of the visited object; one moved away follows its new parent,
+//     one added meanwhile was visited when it was added. Siblings are never skipped.
+//   - callback lists: a component that leaves a list during a walk and rejoins it before the
+//     walk ends keeps its place (one turn, as if it never left); one that joins for the first
+//     time, or after a walk, is appended and first visited by the next walk.
+//   - deferred: freeing. Nothing is freed while a walk runs, so the walk itself never meets a
+//     freed object: flushRemovals() from a callback waits for the frame's next flush point,
+//     outside a frame for the end of the outermost walk; so does a scene load (see above).
+//   - joining a removal: an object or component created under, or moved under, an object
+//     marked for removal is marked too and goes with it (torn down at once when that object
+//     already was).
+// Forbidden (programmer errors, reported with log::programmerError, refused in release):
+// reparenting an object marked for removal (it would outlive the flush or be freed unseen), and
+// dereferencing a null or stale Ref. Engine::tick from inside a frame or a callback is refused
+// with an error.
 
 #include <cstdint>
 #include <functional>
@@ -141,7 +166,9 @@ public:
     void remove(GameObject& obj, float delay = 0);
     /// Requests removal of one component, now (end of step) or after delay seconds.
     void remove(Component& c, float delay = 0);
-    /// Carries out pending removals (the frame loop calls this; tests may too).
+    /// Carries out pending removals (the frame loop calls this; tests may too). Called from a
+    /// callback it waits for the next flush point of the frame, or outside a frame for the end
+    /// of the outermost walk.
     void flushRemovals();
 
     /// Moves a root object (a child is first detached) to the set kept across scene loads.
@@ -248,6 +275,12 @@ public:
                                        : &static_cast<Holder<T>*>(it->second.get())->value;
     }
 
+    /// Called with a watched object whose world pose changed (GameObject::setPoseWatched); one
+    /// listener (the physics world), replaced by the next call, cleared with an empty function.
+    void setPoseListener(std::function<void(GameObject&)> listener) {
+        poseListener_ = std::move(listener);
+    }
+
     /// Hash of the world's state: objects (names, tags, flags, poses), component fields, the
     /// clock and any extra state hashers. Same script and seed give the same hash.
     std::uint64_t stateHash() const;
@@ -255,7 +288,30 @@ public:
     void addStateHasher(std::function<void(std::uint64_t&)> hasher);
 
     // --- Internal, used by GameObject and Component -------------------------------------------
+
+    /// Marks a walk over the tree or a callback list for its lifetime (walks nest). Objects are
+    /// freed and scene loads carried out only when no walk runs (see "Changes during walks").
+    class WalkScope {
+    public:
+        explicit WalkScope(Engine& engine) : engine_(engine) { ++engine_.walkDepth_; }
+        ~WalkScope() {
+            if (--engine_.walkDepth_ == 0 && !engine_.inFrame_ &&
+                (engine_.flushDeferred_ || engine_.pendingLoad_ >= 0))
+                engine_.runDeferred();
+        }
+        WalkScope(const WalkScope&) = delete;
+        WalkScope& operator=(const WalkScope&) = delete;
+
+    private:
+        Engine& engine_;
+    };
+    /// Marks an object and its subtree for removal without queueing it (it goes with an
+    /// ancestor that is queued); tears it down at once when that ancestor already was.
+    void joinRemoval(GameObject& obj, const GameObject& doomedParent);
     void onComponentEnabledChanged(Component& c);
+    void notifyPoseChanged(GameObject& obj) {
+        if (poseListener_) poseListener_(obj);
+    }
     void activateComponent(Component& c);
     void deactivateComponent(Component& c, bool objectDeactivated);
     /// Root lists are linked lists so that removing one of thousands of roots is O(1); each
@@ -281,6 +337,9 @@ private:
     struct DispatchList {
         std::vector<Component*> items;
         std::vector<Component*> pending;
+        // Components that left the list during the current walk; their slot stays empty and is
+        // given back if they rejoin before the walk ends, so toggling one never costs its turn.
+        std::vector<Component*> ghosts;
         int iterating = 0;
         std::size_t holes = 0;
     };
@@ -295,6 +354,8 @@ private:
     void teardown(GameObject& obj);
     void teardownComponent(Component& c);
     void markRemoving(GameObject& obj);
+    void flushNow();
+    void runDeferred();
     void performLoad(int index);
     void forEachObjectUntil(const std::function<bool(GameObject&)>& fn, bool includeInactive) const;
 
@@ -303,6 +364,8 @@ private:
     Random random_;
     bool inFrame_ = false;
     bool inGuiPass_ = false;
+    int walkDepth_ = 0;
+    bool flushDeferred_ = false;
 
     RootList sceneRoots_;
     RootList persistentRoots_;
@@ -324,6 +387,7 @@ private:
     std::map<std::type_index, std::unique_ptr<HolderBase>> extensions_;
     std::vector<std::type_index> extensionOrder_;
     std::vector<std::function<void(std::uint64_t&)>> stateHashers_;
+    std::function<void(GameObject&)> poseListener_;
 };
 
 }  // namespace jb

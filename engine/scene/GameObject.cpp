@@ -1,6 +1,7 @@
 #include "engine/scene/GameObject.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/base/Log.h"
 #include "engine/scene/Engine.h"
@@ -26,24 +27,32 @@ void GameObject::refreshActive() {
     const bool should = live_ && activeSelf_ && (parent_ == nullptr || parent_->activeInHierarchy_);
     if (should == activeInHierarchy_) return;
     activeInHierarchy_ = should;
-    if (should) {
-        for (std::size_t i = 0; i < components_.size(); ++i) {
-            if (!activeInHierarchy_) return;  // a callback deactivated us
+    if (engine_ == nullptr) return;
+    Engine::WalkScope walk(*engine_);
+    // Nothing is freed while a walk runs, so the component list only grows: an index loop sees
+    // each component once (one added meanwhile was visited when it was added: a no-op here).
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        if (activeInHierarchy_ != should) return;  // a callback turned us back
+        if (should)
             engine_->activateComponent(*components_[i]);
-        }
-        for (std::size_t i = 0; i < children_.size(); ++i) {
-            if (!activeInHierarchy_) return;
-            children_[i]->refreshActive();
-        }
-    } else {
-        for (std::size_t i = 0; i < components_.size(); ++i) {
-            if (activeInHierarchy_) return;  // a callback reactivated us
+        else
             engine_->deactivateComponent(*components_[i], true);
-        }
-        for (std::size_t i = 0; i < children_.size(); ++i) {
-            if (activeInHierarchy_) return;
-            children_[i]->refreshActive();
-        }
+    }
+    // The children present now, each while it is still ours: a callback may move children away
+    // (they follow their new parent) or add some (brought to their state when added).
+    constexpr std::size_t kInline = 16;
+    GameObject* inlineKids[kInline];
+    std::vector<GameObject*> manyKids;
+    const std::size_t n = children_.size();
+    GameObject** kids = inlineKids;
+    if (n > kInline) {
+        manyKids.resize(n);
+        kids = manyKids.data();
+    }
+    for (std::size_t i = 0; i < n; ++i) kids[i] = children_[i].get();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (activeInHierarchy_ != should) return;
+        if (kids[i]->parent_ == this) kids[i]->refreshActive();
     }
 }
 
@@ -102,12 +111,17 @@ GameObject& GameObject::addChild(std::string name) {
     child->live_ = live_;
     child->persistent_ = persistent_;
     children_.push_back(std::move(child));
+    if (removing_ && live_) engine_->joinRemoval(ref, *this);
     ref.refreshActive();
     return ref;
 }
 
 void GameObject::setParent(GameObject* newParent, bool keepWorldPose) {
     if (newParent == parent_) return;
+    if (removing_) {
+        log::programmerError("setParent refused: " + path() + " is being removed");
+        return;
+    }
     if (newParent != nullptr && newParent->isDescendantOf(*this)) {
         log::error("setParent refused: " + newParent->path() + " is inside " + path());
         return;
@@ -140,11 +154,9 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPose) {
     } else {
         engine_->addRoot(std::move(self));
     }
-    if (keepWorldPose) {
-        setPositionAndRotation(worldPos, worldRot);
-    } else {
-        markPoseDirty();
-    }
+    markPoseDirty();  // the cached world pose was relative to the old parent
+    if (keepWorldPose) setPositionAndRotation(worldPos, worldRot);
+    if (newParent != nullptr && newParent->removing_) engine_->joinRemoval(*this, *newParent);
     refreshActive();
 }
 
@@ -157,16 +169,44 @@ static std::uint64_t gPoseStamp = 0;
 
 void GameObject::markPoseDirty() {
     poseVersion_ = ++gPoseStamp;
+    staleSubtree();
 }
 
 std::uint64_t GameObject::latestPoseStamp() {
     return gPoseStamp;
 }
 
-std::uint64_t GameObject::nestedPoseVersion() const {
-    std::uint64_t v = 0;
-    for (const GameObject* o = this; o; o = o->parent_) v = std::max(v, o->poseVersion_);
-    return v;
+// Invariant: a stale object has only stale descendants, so the walk stops at the first stale
+// object and repeated changes without reads cost O(1).
+void GameObject::staleSubtree() {
+    if (worldStale_) return;
+    worldStale_ = true;
+    if (poseWatched_ && engine_ != nullptr) engine_->notifyPoseChanged(*this);
+    for (auto& c : children_) c->staleSubtree();
+}
+
+// Same arithmetic, in the same order, as composing the chain on every read did, so cached and
+// recomputed poses are bit for bit equal.
+void GameObject::updateWorld() const {
+    if (parent_ == nullptr) {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+        worldVersion_ = poseVersion_;
+    } else {
+        const GameObject& p = *parent_;
+        if (p.worldStale_) p.updateWorld();
+        worldPosition_ = p.worldPosition_ + p.worldRotation_ * (p.worldScale_ * localPosition_);
+        worldRotation_ = p.worldRotation_ * localRotation_;
+        worldScale_ = p.worldScale_ * localScale_;
+        worldVersion_ = std::max(p.worldVersion_, poseVersion_);
+    }
+    worldStale_ = false;
+}
+
+void GameObject::setPoseWatched(bool watched) {
+    poseWatched_ = watched;
+    if (watched && worldStale_) updateWorld();
 }
 
 void GameObject::setLocalPosition(const Vec3& p) {
@@ -194,21 +234,6 @@ void GameObject::setLocalScale(const Vec3& s) {
     }
     localScale_ = s;
     markPoseDirty();
-}
-
-Vec3 GameObject::position() const {
-    if (parent_ == nullptr) return localPosition_;
-    return parent_->transformPoint(localPosition_);
-}
-
-Quat GameObject::rotation() const {
-    if (parent_ == nullptr) return localRotation_;
-    return parent_->rotation() * localRotation_;
-}
-
-Vec3 GameObject::lossyScale() const {
-    if (parent_ == nullptr) return localScale_;
-    return parent_->lossyScale() * localScale_;
 }
 
 Vec3 GameObject::transformPoint(const Vec3& local) const {
@@ -271,6 +296,10 @@ Component& GameObject::attachComponent(std::unique_ptr<Component> c) {
     c->owner_ = this;
     if (c->callbacks_ & (kCbContact | kCbTrigger)) ++physicsReceivers_;
     components_.push_back(std::move(c));
+    if (removing_) {
+        ref.removing_ = true;  // goes with its object, without callbacks
+        return ref;
+    }
     if (activeInHierarchy_) engine_->activateComponent(ref);
     return ref;
 }
@@ -283,6 +312,8 @@ Component* GameObject::getComponentByTypeName(std::string_view typeName) const {
 
 int GameObject::sendMessage(std::string_view op, const OpArg& arg) {
     int n = 0;
+    std::optional<Engine::WalkScope> walk;  // a live object's operations may change the world
+    if (engine_ != nullptr) walk.emplace(*engine_);
     // Components may be added while an operation runs; only those present now are called.
     const std::size_t count = components_.size();
     for (std::size_t i = 0; i < count; ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects: name, tag, layer, flags, hierarchy, transform and components.
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -37,7 +38,9 @@ public:
     bool compareTag(std::string_view t) const { return tag_ == t; }
     /// Layer 0..31 (render and culling layers).
     int layer() const { return layer_; }
-    void setLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+    void setLayer(int layer) {
+        layer_ = static_cast<std::uint8_t>(layer < 0 ? 0 : (layer > 31 ? 31 : layer));
+    }
     bool isStatic() const { return static_; }
     void setStatic(bool s) { static_ = s; }
 
@@ -90,10 +93,23 @@ public:
     Vec3 localEulerAngles() const { return toEulerDegrees(localRotation_); }
     void setLocalEulerAngles(const Vec3& degrees) { setLocalRotation(eulerDegrees(degrees)); }
 
-    Vec3 position() const;
-    Quat rotation() const;
+    // World pose. Each object caches its world position, rotation and scale; a local change
+    // (setters here, reparenting) marks the object and its subtree stale, and the next read
+    // recomputes along the stale part of the parent chain only. Reading an unchanged pose is a
+    // flag test and a load.
+    Vec3 position() const {
+        if (worldStale_) updateWorld();
+        return worldPosition_;
+    }
+    Quat rotation() const {
+        if (worldStale_) updateWorld();
+        return worldRotation_;
+    }
     /// World scale, ignoring shear from rotated non-uniform parents.
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const {
+        if (worldStale_) updateWorld();
+        return worldScale_;
+    }
     void setPosition(const Vec3& p);
     void setRotation(const Quat& q);
     void setPositionAndRotation(const Vec3& p, const Quat& q);
@@ -116,11 +132,29 @@ public:
     void lookAt(const Vec3& target, const Vec3& worldUp = kUp);
     /// Turns position and rotation by angleDegrees about an axis through point.
     void rotateAround(const Vec3& point, const Vec3& axis, float angleDegrees);
-    /// Counter bumped by every pose change of this object or an ancestor; physics uses it to
-    /// notice transform-driven moves.
+
+    // --- Noticing moves ---------------------------------------------------------------------
+    // Two ways for a system that mirrors poses (physics) to learn what moved, cheapest first:
+    //
+    // poseVersion(): a stamp that changes whenever the world pose may have changed (a local
+    // setter on this object or an ancestor, a reparent) and never returns to an older value.
+    // Comparing it with a remembered stamp is a load when nothing moved.
+    //
+    // setPoseWatched(true): the engine's pose listener (Engine::setPoseListener) is called with
+    // this object when its world pose changes after it was last read. It is called once per
+    // change from a read pose to a stale one: after a call, further moves stay silent until
+    // something reads the pose (position(), rotation(), lossyScale() or poseVersion()), which
+    // re-arms it. Turning watching on reads the pose, so the first change is always heard.
+    // The listener runs inside the setter: it may record the object, not change the world.
+
+    /// Stamp of the newest pose change of this object or an ancestor.
     std::uint64_t poseVersion() const {
-        return parent_ == nullptr ? poseVersion_ : nestedPoseVersion();
+        if (worldStale_) updateWorld();
+        return worldVersion_;
     }
+    /// Asks for pose-change calls for this object (see above); live objects only.
+    void setPoseWatched(bool watched);
+    bool poseWatched() const { return poseWatched_; }
     /// The newest pose stamp of any object: unchanged means no object has moved since.
     static std::uint64_t latestPoseStamp();
 
@@ -207,24 +241,33 @@ private:
     Component& attachComponent(std::unique_ptr<Component> c);
     void refreshActive();
     void markPoseDirty();
-    std::uint64_t nestedPoseVersion() const;
+    void staleSubtree();
+    void updateWorld() const;
     void setLiveRecursive(Engine* engine, bool live);
     void setPersistentRecursive(bool persistent);
 
     // What physics and drawing read for every object every frame comes first, in one cache
-    // line of the (line-aligned) object.
+    // line of the (line-aligned) object: the cached world pose and the flags beside it. The
+    // whole object stays within four lines.
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 worldPosition_{0};
+    mutable Vec3 worldScale_{1};
+    mutable std::uint64_t worldVersion_ = 0;
     GameObject* parent_ = nullptr;
-    std::uint64_t poseVersion_ = 0;
-    Vec3 localPosition_{0};
-    Quat localRotation_{1, 0, 0, 0};
-    int layer_ = 0;
-    int physicsReceivers_ = 0;
-    Vec3 localScale_{1};
-    bool static_ = false;
-    bool activeSelf_ = true;
+    std::uint8_t layer_ = 0;
+    mutable bool worldStale_ = true;  // stale implies every descendant is stale too
     bool activeInHierarchy_ = false;
+    bool activeSelf_ = true;
+    bool static_ = false;
     bool live_ = false;
     bool removing_ = false;
+    bool poseWatched_ = false;
+    // Local pose and the rest.
+    Vec3 localPosition_{0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1};
+    std::uint64_t poseVersion_ = 0;
+    int physicsReceivers_ = 0;
     bool tornDown_ = false;  // teardown callbacks ran; freed by the current removal flush
     bool persistent_ = false;
     SlotId slot_;

@@ -1,5 +1,11 @@
 #pragma once
 // The game clock: scaled and unscaled frame time, the time scale and the fixed physics step.
+//
+// A frame counts at most maxPhysicsStepsPerFrame() fixed steps of scaled time. When a time
+// scale asks for more (a huge scale, or a long frame at a high scale) the frame's scaled
+// duration is cut to that many steps: game time, physics and timers slow down together instead
+// of one frame running for seconds, and a warning is logged on the first frame of each run of
+// cut frames.
 
 #include <cstdint>
 
@@ -13,8 +19,12 @@ public:
     /// Length of one physics step in seconds (fixed).
     static constexpr float kFixedDeltaTime = 0.02f;
 
-    /// Starts a frame that lasted unscaledDt real seconds (clamped to 0..maxDeltaTime());
-    /// returns how many physics steps the scaled clock owes this frame.
+    /// Default of maxPhysicsStepsPerFrame(): one second of game time per frame.
+    static constexpr int kDefaultMaxPhysicsSteps = 50;
+
+    /// Starts a frame that lasted unscaledDt real seconds (clamped to 0..maxDeltaTime(); not
+    /// finite counts as 0); returns how many physics steps the scaled clock owes this frame,
+    /// at most maxPhysicsStepsPerFrame().
     int beginFrame(float unscaledDt);
     /// Marks the start and end of one physics step; during it deltaTime() is the fixed step.
     void beginPhysicsStep();
@@ -45,6 +55,13 @@ public:
     float maxDeltaTime() const { return maxDeltaTime_; }
     void setMaxDeltaTime(float seconds);
 
+    /// Most physics steps one frame runs; scaled time beyond them is dropped (see above).
+    int maxPhysicsStepsPerFrame() const { return maxSteps_; }
+    /// Values below 1 are refused with a warning.
+    void setMaxPhysicsStepsPerFrame(int steps);
+    /// Frames whose scaled duration was cut so far.
+    std::int64_t cutFrameCount() const { return cutFrames_; }
+
 private:
     float deltaTime_ = 0;
     float unscaledDeltaTime_ = 0;
@@ -56,7 +73,10 @@ private:
     float maxDeltaTime_ = 1.0f / 3.0f;
     std::int64_t frameCount_ = 0;
     std::int64_t physicsSteps_ = 0;
+    std::int64_t cutFrames_ = 0;
+    int maxSteps_ = kDefaultMaxPhysicsSteps;
     bool inPhysicsStep_ = false;
+    bool lastFrameCut_ = false;
 };
 
 }  // namespace jb

@@ -15,21 +15,9 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Collision.h"
 #include "engine/scene/Engine.h"
+#include "tests/support/Journal.h"
 
 namespace jb::test {
-
-using Lines = std::vector<std::string>;
-
-struct Journal {
-    Lines lines;
-    std::size_t mark = 0;
-    /// Lines since the last take.
-    Lines take() {
-        Lines out(lines.begin() + static_cast<long>(mark), lines.end());
-        mark = lines.size();
-        return out;
-    }
-};
 
 /// Logs "label:start Other", "label:lasting Other", "label:end Other" for contacts (with
 /// " -collider" when the other collider is gone) and "label:enter/stay/leave Other" for

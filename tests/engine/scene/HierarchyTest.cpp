@@ -4,6 +4,9 @@
 
 #include <glm/gtc/epsilon.hpp>
 
+#include <functional>
+#include <iterator>
+
 #include "tests/engine/scene/Recorder.h"
 
 namespace jb::test {
@@ -77,6 +80,154 @@ TEST(Transform, NonFiniteValuesAreRefused) {
     EXPECT_EQ(o.localScale(), Vec3(1));
     EXPECT_EQ(o.rotation(), Quat(1, 0, 0, 0));
     EXPECT_EQ(logs.lines().size(), 9u);
+}
+
+// The world pose composed from local values up the chain: what the cache must always equal.
+struct Pose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+};
+Pose composed(const GameObject& o) {
+    if (o.parent() == nullptr) return {o.localPosition(), o.localRotation(), o.localScale()};
+    const Pose p = composed(*o.parent());
+    return {p.position + p.rotation * (p.scale * o.localPosition()), p.rotation * o.localRotation(),
+            p.scale * o.localScale()};
+}
+
+TEST(Transform, CachedWorldPoseFollowsEveryChange) {
+    Engine engine;
+    GameObject& a = engine.createObject("A");
+    GameObject& b = engine.createObject("B", &a);
+    GameObject& c = engine.createObject("C", &b);
+    GameObject& o = engine.createObject("O");
+    a.setPosition({1, 2, 3});
+    b.setLocalPosition({0, 0, 2});
+    b.setLocalEulerAngles({0, 30, 0});
+    c.setLocalPosition({1, 0, 0});
+    o.setPosition({-5, 0, 0});
+    o.setEulerAngles({10, 0, 0});
+    GameObject* all[] = {&a, &b, &c, &o};
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<GameObject*> readFirst;  // objects read before the change (the rest stay stale)
+    };
+    const std::vector<GameObject*> everyone(std::begin(all), std::end(all));
+    const Case cases[] = {
+        {"root moved",
+         [&] {
+             a.setPosition({4, 0, 0});
+         },
+         everyone},
+        {"root turned",
+         [&] {
+             a.setEulerAngles({0, 90, 0});
+         },
+         everyone},
+        {"root scaled",
+         [&] {
+             a.setLocalScale({2, 1, 3});
+         },
+         everyone},
+        {"middle local changed",
+         [&] {
+             b.setLocalPosition({0, 1, 1});
+         },
+         everyone},
+        {"leaf local changed",
+         [&] {
+             c.setLocalEulerAngles({0, 0, 45});
+         },
+         everyone},
+        {"root moved twice, no read between",
+         [&] {
+             a.translate({1, 0, 0}), a.translate({0, 1, 0});
+         },
+         everyone},
+        {"only the leaf read, then the root moved",
+         [&] {
+             a.setPosition({0, 0, 7});
+         },
+         {&c}},
+        {"only the middle read, then the leaf changed",
+         [&] {
+             c.setLocalPosition({0, 3, 0});
+         },
+         {&b}},
+        {"middle moved to another root, keeping its world pose", [&] { b.setParent(&o); },
+         everyone},
+        {"new parent moved",
+         [&] {
+             o.setPosition({9, 9, 9});
+         },
+         everyone},
+        {"middle moved back, keeping its local pose", [&] { b.setParent(&a, false); }, everyone},
+        {"leaf made a root", [&] { c.setParent(nullptr); }, everyone},
+        {"leaf moved under a stale parent",
+         [&] {
+             a.setPosition({-1, -1, -1});
+             c.setParent(&b, false);
+         },
+         {&c}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        for (GameObject* r : k.readFirst) (void)r->position();
+        std::vector<Pose> before;
+        std::vector<std::uint64_t> versions;
+        for (GameObject* x : all) {
+            before.push_back(composed(*x));
+            versions.push_back(x->poseVersion());
+        }
+        k.change();
+        for (std::size_t i = 0; i < std::size(all); ++i) {
+            const GameObject& x = *all[i];
+            const Pose want = composed(x);
+            // Bit for bit: the cache does the same arithmetic as composing on each read.
+            EXPECT_EQ(x.position(), want.position) << x.name();
+            EXPECT_EQ(x.rotation(), want.rotation) << x.name();
+            EXPECT_EQ(x.lossyScale(), want.scale) << x.name();
+            const bool moved = want.position != before[i].position ||
+                               want.rotation != before[i].rotation || want.scale != before[i].scale;
+            if (moved) {
+                EXPECT_NE(x.poseVersion(), versions[i]) << x.name() << " moved unseen";
+            }
+        }
+        EXPECT_EQ(c.forward(), composed(c).rotation * kForward);
+    }
+}
+
+TEST(Transform, WatchedObjectsHearOfEachChangeAfterARead) {
+    Engine engine;
+    GameObject& a = engine.createObject("A");
+    GameObject& b = engine.createObject("B", &a);
+    GameObject& quiet = engine.createObject("Quiet", &a);
+    std::vector<std::string> heard;
+    engine.setPoseListener([&](GameObject& o) { heard.push_back(o.name()); });
+    a.setPoseWatched(true);
+    b.setPoseWatched(true);
+
+    a.setPosition({1, 0, 0});
+    EXPECT_EQ(heard, (std::vector<std::string>{"A", "B"})) << "an ancestor's move reaches B";
+    heard.clear();
+    a.setPosition({2, 0, 0});
+    b.setLocalPosition({0, 1, 0});
+    EXPECT_TRUE(heard.empty()) << "nothing read since the last call";
+    EXPECT_EQ(b.position(), Vec3(2, 1, 0));
+    a.setPosition({3, 0, 0});
+    EXPECT_EQ(heard, (std::vector<std::string>{"A", "B"})) << "reading B re-armed A and B";
+    heard.clear();
+    (void)b.poseVersion();
+    b.setParent(nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"B"}));
+    heard.clear();
+    b.setPoseWatched(false);
+    (void)b.position();
+    b.setPosition({0, 0, 0});
+    quiet.setPosition({5, 5, 5});
+    EXPECT_TRUE(heard.empty());
 }
 
 TEST(LookUp, ByNamePathTagAndType) {

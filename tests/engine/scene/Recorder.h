@@ -10,20 +10,9 @@
 
 #include "engine/base/Log.h"
 #include "engine/scene/Engine.h"
+#include "tests/support/Journal.h"
 
 namespace jb::test {
-
-struct Journal {
-    std::vector<std::string> lines;
-    void add(const std::string& s) { lines.push_back(s); }
-    /// Lines since the mark, then moves the mark to the end.
-    std::vector<std::string> take() {
-        std::vector<std::string> out(lines.begin() + static_cast<long>(mark), lines.end());
-        mark = lines.size();
-        return out;
-    }
-    std::size_t mark = 0;
-};
 
 class Recorder : public Behaviour {
 public:
@@ -68,8 +57,6 @@ inline Recorder& record(GameObject& obj, Journal& j, std::string label) {
     r.label = std::move(label);
     return r;
 }
-
-using Lines = std::vector<std::string>;
 
 /// A world for lifecycle tests: held() makes objects that exist but are inactive, so recorders
 /// can be wired before any callback runs.

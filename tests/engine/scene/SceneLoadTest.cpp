@@ -46,6 +46,25 @@ TEST_F(SceneLoad, NamesAliasesAndIndices) {
     EXPECT_EQ(engine.activeSceneIndex(), -1);
 }
 
+TEST_F(SceneLoad, LoadFromACallbackOutsideAFrameWaitsForTheWalkToEnd) {
+    ASSERT_TRUE(engine.loadScene(0));
+    GameObject& sw = engine.createObject("Switch");
+    sw.setActive(false);
+    engine.createObject("Kid", &sw);
+    Recorder& s1 = record(sw, j, "S1");
+    record(sw, j, "S2");
+    record(*sw.child(0), j, "K");
+    s1.onEnableHook = [&](Recorder&) { engine.loadScene("Menu"); };
+    j.take();
+    sw.setActive(true);  // the load would free Switch in the middle of its own activation
+    EXPECT_EQ(j.take(), (Lines{"S1:create", "S1:enable", "S2:create", "S2:enable", "K:create",
+                               "K:enable", "FirstRoot:disable", "FirstRoot:destroy", "S1:disable",
+                               "S1:destroy", "S2:disable", "S2:destroy", "K:disable", "K:destroy",
+                               "MenuRoot:create", "MenuRoot:enable"}));
+    EXPECT_EQ(engine.activeSceneName(), "Menu");
+    EXPECT_FALSE(engine.loadPending());
+}
+
 TEST_F(SceneLoad, LoadDuringFrameHappensAtItsEndAndTearsTheOldSceneDown) {
     ASSERT_TRUE(engine.loadScene(0));
     EXPECT_EQ(engine.activeSceneName(), "First");
