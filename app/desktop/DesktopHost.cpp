@@ -26,6 +26,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/Log.h"
 #include "engine/input/Input.h"
+#include "engine/render/RenderList.h"
 #include "engine/render/RenderView.h"
 #include "engine/services/Device.h"
 #include "engine/services/Settings.h"
@@ -47,6 +48,7 @@ struct DesktopHost::Impl {
     Window window;
     TextureLibrary textures;
     SceneRenderer renderer{textures};
+    RenderList renderList;
     Fonts fonts;
     Inspector inspector;
     std::unique_ptr<InputBackend> inputBackend;
@@ -136,7 +138,8 @@ struct DesktopHost::Impl {
     }
 
     void draw() {
-        renderer.render(engine, width, height, device->qualityLevel(), stats);
+        buildRenderList(engine, {width, height, device->qualityLevel(), true}, renderList);
+        renderer.render(renderList, stats);
         if (fonts.rebuildIfNeeded()) {
             ImGui_ImplOpenGL3_DestroyFontsTexture();
             ImGui_ImplOpenGL3_CreateFontsTexture();
@@ -149,7 +152,8 @@ struct DesktopHost::Impl {
                          fonts,
                          textures,
                          {1.0f / window.pixelScaleX(), 1.0f / window.pixelScaleY()},
-                         inputBackend ? inputBackend->focused() : nullptr};
+                         inputBackend ? inputBackend->focused() : nullptr,
+                         &renderList.ui};
         paintUi(ctx);
         ImGui::PushFont(fonts.tool());
         inspector.draw(engine, stats);
@@ -309,7 +313,7 @@ void DesktopHost::frame(float dt) {
     dt = std::min(dt, kMaxFrameSeconds);
     d.updateSizes();
     d.engine.tick(dt);
-    d.renderer.simulateParticles(d.engine, d.engine.clock().deltaTime(), d.device->qualityLevel());
+    simulateParticles(d.engine, d.engine.clock().deltaTime(), d.device->qualityLevel());
     const float ms = dt * 1000.0f;
     d.stats.frameMs = d.stats.frameMs <= 0 ? ms : d.stats.frameMs + (ms - d.stats.frameMs) * 0.1f;
     d.draw();
