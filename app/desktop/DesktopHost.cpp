@@ -66,7 +66,6 @@ struct DesktopHost::Impl {
     bool f12Pending = false;
     // Focus-loss pause: what to put back when the window gets focus again.
     bool focusPaused = false;
-    float savedTimeScale = 1;
     bool audioWasPaused = false;
 
     Impl(Engine& e, std::string dir)
@@ -104,19 +103,18 @@ struct DesktopHost::Impl {
         ctx.height = h;
     }
 
+    // The engine stops ticking while the window has no focus; the time scale stays the game's.
     void pauseForFocus(bool lost) {
-        Clock& clock = engine.clock();
         if (lost && !focusPaused) {
             focusPaused = true;
-            savedTimeScale = clock.timeScale();
-            clock.setTimeScale(0);
+            engine.setPaused(true);
             audioWasPaused = audio->paused();
             audio->setPaused(true);
             inputBackend->releaseAll();
         } else if (!lost && focusPaused) {
             focusPaused = false;
-            // Only undo our own pause: a pause the game made meanwhile stays.
-            if (clock.timeScale() == 0) clock.setTimeScale(savedTimeScale);
+            engine.setPaused(false);
+            // Only undo our own audio pause: one the game made meanwhile stays.
             if (!audioWasPaused) audio->setPaused(false);
         }
     }
@@ -313,7 +311,9 @@ void DesktopHost::frame(float dt) {
     dt = std::min(dt, kMaxFrameSeconds);
     d.updateSizes();
     d.engine.tick(dt);
-    simulateParticles(d.engine, d.engine.clock().deltaTime(), d.device->qualityLevel());
+    // A paused engine did not tick: its clock still holds the last frame's time.
+    simulateParticles(d.engine, d.engine.paused() ? 0.0f : d.engine.clock().deltaTime(),
+                      d.device->qualityLevel());
     const float ms = dt * 1000.0f;
     d.stats.frameMs = d.stats.frameMs <= 0 ? ms : d.stats.frameMs + (ms - d.stats.frameMs) * 0.1f;
     d.draw();

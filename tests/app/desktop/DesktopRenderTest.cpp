@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/desktop/DesktopHost.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderView.h"
@@ -283,6 +284,34 @@ TEST_F(DesktopRender, MouseAndKeysReachTheGameThroughSdl) {
     SDL_PushEvent(&key);
     frames(1);
     EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(DesktopRender, FocusLossPausesTheEngineAndLeavesTheTimeScaleToTheGame) {
+    AudioSystem* audio = engine.extension<AudioSystem>();
+    ASSERT_NE(audio, nullptr);
+    auto window = [](Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        SDL_PushEvent(&e);
+    };
+    frames(1);
+    window(SDL_WINDOWEVENT_FOCUS_LOST);
+    frames(1);
+    EXPECT_TRUE(engine.paused());
+    EXPECT_TRUE(audio->paused());
+    const double t = engine.clock().time();
+    engine.clock().setTimeScale(1);  // the game resumes itself (a button, a restart) meanwhile
+    frames(5);
+    EXPECT_EQ(engine.clock().time(), t) << "no game time passes without focus";
+
+    engine.clock().setTimeScale(0.5f);
+    window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    frames(1);
+    EXPECT_FALSE(engine.paused());
+    EXPECT_FALSE(audio->paused());
+    EXPECT_EQ(engine.clock().timeScale(), 0.5f) << "focus never writes the time scale";
+    EXPECT_GT(engine.clock().time(), t);
 }
 
 /// The game's own content: the menu and a level's gameplay scene.
