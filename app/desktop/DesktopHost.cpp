@@ -270,6 +270,8 @@ bool DesktopHost::pumpEvents() {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) d.pauseForFocus(true);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) d.pauseForFocus(false);
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) keepGoing = false;
+            // Later events of this batch (a touch) are read against the new size.
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) d.updateSizes();
             continue;
         }
         if (e.type == SDL_KEYDOWN && !e.key.repeat) {
@@ -280,6 +282,7 @@ bool DesktopHost::pumpEvents() {
             }
             if (k == SDLK_F11 || (k == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
                 d.window.toggleFullscreen();
+                d.updateSizes();
                 continue;
             }
             if (k == SDLK_F12) {
