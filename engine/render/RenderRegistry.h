@@ -53,7 +53,6 @@ public:
         }
         return items_;
     }
-    std::size_t size() const { return items_.size() - holes_; }
 
 private:
     std::vector<Component*> items_;
@@ -67,23 +66,14 @@ public:
     /// The engine's registry, created on first use.
     static RenderRegistry& of(Engine& engine);
 
-    /// Running members of a kind (ShapeRenderer, Camera, Light, ParticleEmitter, LensFlare or
-    /// PartMotion), in the order they started running.
-    template <class T>
-    std::vector<T*> running() {
-        std::vector<T*> out;
-        forEach<T>([&](T& c) { out.push_back(&c); });
-        return out;
-    }
-
-    /// Calls fn for each running member of a kind, without copying the list.
+    /// Calls fn for each running member of a kind (ShapeRenderer, Camera, Light,
+    /// ParticleEmitter, LensFlare or PartMotion), in the order they started running. Members
+    /// that stop running during the walk are skipped; those that start are visited at the end.
     template <class T, class Fn>
     void forEach(Fn&& fn) {
-        for (Component* c : listOf<T>().template items<T>(slotOf<T>)) fn(*static_cast<T*>(c));
-    }
-    template <class T>
-    std::size_t count() {
-        return listOf<T>().size();
+        const std::vector<Component*>& items = listOf<T>().template items<T>(slotOf<T>);
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (Component* c = items[i]) fn(*static_cast<T*>(c));
     }
 
     // --- Called by the components themselves -------------------------------------------------
