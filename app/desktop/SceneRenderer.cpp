@@ -81,11 +81,13 @@ void main() {
             vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
             if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
                 float bias = 0.0008 + 0.002 * (1.0 - d);
+                // Four filtered taps (each compares 2 x 2 texels) cover 3 x 3 texels.
                 sh = 0.0;
-                for (int i = -1; i <= 1; ++i)
-                    for (int j = -1; j <= 1; ++j)
-                        sh += texture(uShadow, vec3(p.xy + vec2(i, j) * uShadowTexel, p.z - bias));
-                sh /= 9.0;
+                for (int i = 0; i < 2; ++i)
+                    for (int j = 0; j < 2; ++j)
+                        sh += texture(uShadow, vec3(p.xy + (vec2(i, j) - 0.5) * uShadowTexel,
+                                                    p.z - bias));
+                sh *= 0.25;
             }
         }
         vec3 amb = uAmbient * (0.8 + 0.2 * n.y);
@@ -176,11 +178,19 @@ void main() {
 )";
 
 constexpr int kCapsuleKeyBase = 100;
+constexpr int kSegmentKeys = 128;  // segment counts stay below this (makeMesh clamps to 96)
 
-int meshKeyOf(PrimitiveShape shape, float capsuleRatio) {
-    if (shape != PrimitiveShape::Capsule) return static_cast<int>(shape);
-    return kCapsuleKeyBase +
-           static_cast<int>(std::lround(quantizeCapsuleRatio(capsuleRatio) / kCapsuleRatioStep));
+bool isRound(PrimitiveShape shape) {
+    return shape != PrimitiveShape::Box && shape != PrimitiveShape::Plane;
+}
+
+/// Shape (and capsule ratio) times kSegmentKeys plus the segments of round shapes.
+int meshKeyOf(PrimitiveShape shape, float capsuleRatio, int segments) {
+    int key = static_cast<int>(shape);
+    if (shape == PrimitiveShape::Capsule)
+        key = kCapsuleKeyBase +
+              static_cast<int>(std::lround(quantizeCapsuleRatio(capsuleRatio) / kCapsuleRatioStep));
+    return key * kSegmentKeys + (isRound(shape) ? std::clamp(segments, 0, kSegmentKeys - 1) : 0);
 }
 
 }  // namespace
@@ -228,14 +238,15 @@ SceneRenderer::GpuMesh& SceneRenderer::mesh(int key) {
     auto it = meshes_.find(key);
     if (it != meshes_.end()) return it->second;
     MeshData data;
-    const int seg = meshSegments_ > 0 ? meshSegments_ : 24;
+    const int shapeKey = key / kSegmentKeys;
+    const int seg = key % kSegmentKeys > 0 ? key % kSegmentKeys : 24;
     if (key < 0)
         data = makeQuad();
-    else if (key >= kCapsuleKeyBase)
+    else if (shapeKey >= kCapsuleKeyBase)
         data = makeMesh(PrimitiveShape::Capsule, seg,
-                        static_cast<float>(key - kCapsuleKeyBase) * kCapsuleRatioStep);
+                        static_cast<float>(shapeKey - kCapsuleKeyBase) * kCapsuleRatioStep);
     else
-        data = makeMesh(static_cast<PrimitiveShape>(key), seg);
+        data = makeMesh(static_cast<PrimitiveShape>(shapeKey), seg);
     GpuMesh m;
     glGenVertexArrays(1, &m.vao);
     glBindVertexArray(m.vao);
@@ -280,15 +291,15 @@ void SceneRenderer::bindInstanceAttributes(std::size_t firstInstance) {
                           reinterpret_cast<void*>(base + offsetof(Instance, flags)));
 }
 
-void SceneRenderer::buildBatches(const RenderList& list, const std::vector<std::uint32_t>& indices,
+void SceneRenderer::buildBatches(const RenderList& list, const std::vector<DrawRef>& refs,
                                  std::vector<Batch>& batches) {
     // Sort by transparency, mesh and texture so each batch is one instanced draw.
     keyed_.clear();
-    keyed_.reserve(indices.size());
-    for (std::uint32_t i : indices) {
-        const DrawItem& d = list.items[i];
-        keyed_.push_back({d.transparent, meshKeyOf(d.shape, d.capsuleRatio),
-                          textures_.get(d.renderer->texture), i});
+    keyed_.reserve(refs.size());
+    for (const DrawRef& r : refs) {
+        const DrawItem& d = list.items[r.item];
+        keyed_.push_back({d.transparent, meshKeyOf(d.shape, d.capsuleRatio, r.segments),
+                          textures_.get(d.renderer->texture), r.item});
     }
     std::stable_sort(keyed_.begin(), keyed_.end(), [](const Keyed& a, const Keyed& b) {
         if (a.transparent != b.transparent) return !a.transparent;
@@ -402,16 +413,6 @@ void SceneRenderer::render(const RenderList& list, FrameStats& stats) {
     stats.particles = 0;
     const int width = list.width, height = list.height;
     if (!ready_ || width <= 0 || height <= 0) return;
-    if (meshSegments_ != list.quality.segments) {
-        for (auto& [k, m] : meshes_) {
-            if (k < 0) continue;
-            glDeleteVertexArrays(1, &m.vao);
-            glDeleteBuffers(1, &m.vbo);
-            glDeleteBuffers(1, &m.ibo);
-        }
-        std::erase_if(meshes_, [](const auto& kv) { return kv.first >= 0; });
-        meshSegments_ = list.quality.segments;
-    }
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);

@@ -55,7 +55,7 @@ private:
 
     GpuMesh& mesh(int key);
     void bindInstanceAttributes(std::size_t firstInstance);
-    void buildBatches(const RenderList& list, const std::vector<std::uint32_t>& indices,
+    void buildBatches(const RenderList& list, const std::vector<DrawRef>& refs,
                       std::vector<Batch>& batches);
     void drawBatches(const std::vector<Batch>& batches, bool shadowPass, FrameStats& stats);
     void renderShadowMap(const RenderList& list, const ShadowView& shadow, FrameStats& stats);
@@ -67,8 +67,8 @@ private:
     TextureLibrary& textures_;
     bool ready_ = false;
     GLuint meshProgram_ = 0, depthProgram_ = 0, particleProgram_ = 0, screenProgram_ = 0;
+    // Keyed by meshKey(shape and capsule ratio, segments); the quad is -1.
     std::map<int, GpuMesh> meshes_;
-    int meshSegments_ = 0;
     GpuMesh quad_;
     GLuint instanceVbo_ = 0;
     GLuint particleVbo_ = 0;

@@ -31,6 +31,15 @@ float quantizeCapsuleRatio(float ratio) {
     return std::min(20.0f, std::round(ratio / kCapsuleRatioStep) * kCapsuleRatioStep);
 }
 
+int detailSegments(float radius, float distance, float tanHalfFovY, int full) {
+    const int half = std::min(full, std::max(8, full / 2));
+    const int low = std::min(full, 8);
+    if (!(distance > 0) || !(tanHalfFovY > 0)) return full;
+    const float span = radius / (distance * tanHalfFovY);
+    if (!(span < 0.2f)) return full;  // NaN too
+    return span >= 0.05f ? half : low;
+}
+
 int RenderList::drawnItems() const {
     std::size_t n = 0;
     for (const CameraPass& p : passes) n += p.visible.size();
@@ -140,17 +149,24 @@ void addItem(RenderList& out, const ShapeRenderer& r, const glm::mat4& world) {
     out.items.push_back(d);
 }
 
+DrawRef drawRef(const RenderList& list, const CameraView& view, std::uint32_t i, float distance) {
+    const DrawItem& d = list.items[i];
+    return {i, static_cast<std::uint16_t>(
+                   detailSegments(d.radius, distance, view.tanHalfFovY, list.quality.segments))};
+}
+
 void cullItems(const RenderList& list, const Camera& cam, const CameraView& view, float scale,
-               std::vector<std::uint32_t>& visible) {
+               std::vector<DrawRef>& visible) {
     for (int layer = 0; layer < Camera::kLayerCount; ++layer) {
         const auto& bucket = list.byLayer[static_cast<std::size_t>(layer)];
         if (bucket.empty() || !cam.drawsLayer(layer)) continue;
         const float limit = cam.cullDistance(layer) * scale;
         for (std::uint32_t i : bucket) {
             const DrawItem& d = list.items[i];
-            if (glm::length(d.center - view.position) > limit) continue;
+            const float distance = glm::length(d.center - view.position);
+            if (distance > limit) continue;
             if (!view.seesSphere(d.center, d.radius)) continue;
-            visible.push_back(i);
+            visible.push_back(drawRef(list, view, i, distance));
         }
     }
 }
@@ -173,11 +189,16 @@ void planShadow(const RenderList& list, const Camera& cam, const CameraView& vie
     lightView = glm::translate(glm::mat4(1), glm::vec3(-snap, 0)) * lightView;
     const glm::mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 0.1f, radius * 6);
     shadow.lightViewProj = lightProj * lightView;
+    // Casters: what can reach into the box seen from the sun, which is all the map holds.
+    const float depthRange = radius * 6;
     for (std::uint32_t i = 0; i < list.items.size(); ++i) {
         const DrawItem& d = list.items[i];
         if (!d.castShadows || d.transparent || !cam.drawsLayer(d.layer)) continue;
-        if (glm::length(d.center - centre) > radius * 1.8f + d.radius) continue;
-        shadow.casters.push_back(i);
+        const glm::vec4 p = lightView * glm::vec4(d.center, 1);
+        if (std::abs(p.x) > radius + d.radius || std::abs(p.y) > radius + d.radius ||
+            -p.z < 0.1f - d.radius || -p.z > depthRange + d.radius)
+            continue;
+        shadow.casters.push_back(drawRef(list, view, i, glm::length(d.center - view.position)));
     }
 }
 

@@ -12,6 +12,9 @@
 //     it draws after culling (see RenderView.h: cullingMask, per-layer distances times the
 //     quality's draw distance, the view frustum), its clear, fog, the shadow map's view and
 //     casters, and its particles. The first pass also carries the lens flares in view.
+//   - detail: each drawn item comes with the segment count its round primitive is drawn with,
+//     the quality's count when it covers much of the view and fewer as it gets smaller on
+//     screen (detailSegments).
 //   - lights: the first running directional and ambient light in hierarchy order, else the
 //     defaults (Light.h); the strongest running motion blur on a drawing camera.
 //   - ui: the UI's widgets and immediate-mode labels in draw order (UiSystem), when the engine
@@ -85,6 +88,20 @@ struct DrawItem {
     bool doubleSided = false;
 };
 
+/// An item as one pass draws it.
+struct DrawRef {
+    /// Index into RenderList::items.
+    std::uint32_t item = 0;
+    /// Segments around round primitives (spheres, capsules, cylinders, cones).
+    std::uint16_t segments = 0;
+};
+
+/// The segment count for a round primitive of bounding radius `radius` at `distance` metres
+/// from a camera whose tan(vertical field of view / 2) is tanHalfFovY, at a quality's full
+/// count: the full count while the sphere spans at least a fifth of the half-height of the
+/// view, half of it (at least 8) down to a twentieth, 8 below that; never more than full.
+int detailSegments(float radius, float distance, float tanHalfFovY, int full);
+
 /// One particle as a camera-facing disc.
 struct ParticleSprite {
     Vec3 position{0};
@@ -109,8 +126,8 @@ struct ShadowView {
     bool enabled = false;
     int mapSize = 0;
     glm::mat4 lightViewProj{1};
-    /// Opaque shadow-casting items on layers the camera draws, near the shadow box.
-    std::vector<std::uint32_t> casters;
+    /// Opaque shadow-casting items on layers the camera draws, inside the shadow box.
+    std::vector<DrawRef> casters;
 };
 
 /// One camera's share of the frame.
@@ -122,8 +139,8 @@ struct CameraPass {
     /// Fog towards fogColor from fogStart to fogEnd metres; fogEnd 0: no fog.
     Vec3 fogColor{0};
     float fogStart = 0, fogEnd = 0;
-    /// Items drawn, as indices into RenderList::items, in layer order then item order.
-    std::vector<std::uint32_t> visible;
+    /// Items drawn, in layer order then item order.
+    std::vector<DrawRef> visible;
     ShadowView shadow;
     /// Particles in view, alpha-blended and additive.
     std::vector<ParticleSprite> blended, additive;

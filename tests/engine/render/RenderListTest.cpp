@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,8 +71,8 @@ struct Scene {
     /// Names of the objects a pass draws.
     std::set<std::string> drawn(std::size_t pass = 0) const {
         std::set<std::string> out;
-        for (std::uint32_t i : list.passes.at(pass).visible)
-            out.insert(list.items[i].renderer->gameObject().name());
+        for (const DrawRef& r : list.passes.at(pass).visible)
+            out.insert(list.items[r.item].renderer->gameObject().name());
         return out;
     }
 };
@@ -205,6 +207,31 @@ TEST(RenderList, PassesCullByMaskLayerDistanceFrustumAndQuality) {
         << "game-side visibility queries use the same draw distance";
 }
 
+TEST(RenderList, RoundPrimitivesLoseSegmentsAsTheyShrinkOnScreen) {
+    const float t = std::tan(glm::radians(30.0f));
+    struct Case {
+        float radius, distance;
+        int full, expected;
+    } cases[] = {
+        {1, 2, 32, 32}, {1, 4.9f, 32, 32}, {1, 5.1f, 32, 16}, {1, 19, 32, 16},
+        {1, 21, 32, 8}, {1, 500, 32, 8},   {1, 10, 12, 8},    {1, 30, 12, 8},
+        {1, 2, 12, 12}, {1, 0, 32, 32},    {1, 10, 6, 6},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(detailSegments(c.radius, c.distance / t, t, c.full), c.expected)
+            << c.radius << " at " << c.distance << " of " << c.full;
+
+    Scene s;
+    s.place("Near", {0, 0, 3}).shape = PrimitiveShape::Sphere;
+    s.place("Far", {0, 0, 90}).shape = PrimitiveShape::Sphere;
+    s.build(2);
+    std::map<std::string, int> segments;
+    for (const DrawRef& r : s.list.passes[0].visible)
+        segments[s.list.items[r.item].renderer->gameObject().name()] = r.segments;
+    EXPECT_EQ(segments["Near"], qualitySettings(2).segments);
+    EXPECT_EQ(segments["Far"], 8);
+}
+
 TEST(RenderList, CamerasMakePassesInDrawOrderWithTheirClearFogAndBlur) {
     Scene s;
     GameObject& rearObj = s.engine.createObject("Rear");
@@ -275,13 +302,13 @@ TEST(RenderList, ShadowsAreCastByOpaqueCastersNearTheViewOnHigherQualities) {
     s.place("NoCast", {-1, 0, 10}).castShadows = false;
     s.place("Distant", {0, 0, -40});  // beyond the shadow box
     s.place("Masked", {2, 0, 10}, 3);
-    s.place("OffScreenCaster", {0, 0, -5});  // not in view, but its shadow may be
+    s.place("OffScreenCaster", {0, 0, -1});  // not in view, but its shadow may be
     s.cam.cullingMask = ~(1 << 3);
 
     auto casters = [&] {
         std::set<std::string> out;
-        for (std::uint32_t i : s.list.passes.at(0).shadow.casters)
-            out.insert(s.list.items[i].renderer->gameObject().name());
+        for (const DrawRef& r : s.list.passes.at(0).shadow.casters)
+            out.insert(s.list.items[r.item].renderer->gameObject().name());
         return out;
     };
     s.build(2);
