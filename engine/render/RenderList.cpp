@@ -194,6 +194,11 @@ void planShadow(const RenderList& list, const Camera& cam, const CameraView& vie
     for (std::uint32_t i = 0; i < list.items.size(); ++i) {
         const DrawItem& d = list.items[i];
         if (!d.castShadows || d.transparent || !cam.drawsLayer(d.layer)) continue;
+        // An upward-facing plane under a sun from above (ground, water) could only shade what
+        // lies beneath it, hidden behind it; leaving it out spares the map its largest fills.
+        if (d.shape == PrimitiveShape::Plane && dir.y < 0 &&
+            glm::normalize(glm::vec3(d.model[1])).y > 0.5f)
+            continue;
         const glm::vec4 p = lightView * glm::vec4(d.center, 1);
         if (std::abs(p.x) > radius + d.radius || std::abs(p.y) > radius + d.radius ||
             -p.z < 0.1f - d.radius || -p.z > depthRange + d.radius)

@@ -126,7 +126,8 @@ struct ShadowView {
     bool enabled = false;
     int mapSize = 0;
     glm::mat4 lightViewProj{1};
-    /// Opaque shadow-casting items on layers the camera draws, inside the shadow box.
+    /// Opaque shadow-casting items on layers the camera draws, inside the shadow box; planes
+    /// facing up under a sun from above are left out (what they would shade lies beneath them).
     std::vector<DrawRef> casters;
 };
 

@@ -303,6 +303,12 @@ TEST(RenderList, ShadowsAreCastByOpaqueCastersNearTheViewOnHigherQualities) {
     s.place("Distant", {0, 0, -40});  // beyond the shadow box
     s.place("Masked", {2, 0, 10}, 3);
     s.place("OffScreenCaster", {0, 0, -1});  // not in view, but its shadow may be
+    ShapeRenderer& ground = s.place("Ground", {0, -1, 10});
+    ground.shape = PrimitiveShape::Plane;
+    ground.size = {50, 1, 50};
+    ShapeRenderer& wall = s.place("Wall", {0, 0, 20});
+    wall.shape = PrimitiveShape::Plane;
+    wall.gameObject().setEulerAngles({90, 0, 0});
     s.cam.cullingMask = ~(1 << 3);
 
     auto casters = [&] {
@@ -315,7 +321,8 @@ TEST(RenderList, ShadowsAreCastByOpaqueCastersNearTheViewOnHigherQualities) {
     const ShadowView& shadow = s.list.passes[0].shadow;
     ASSERT_TRUE(shadow.enabled);
     EXPECT_EQ(shadow.mapSize, qualitySettings(2).shadowMapSize);
-    EXPECT_EQ(casters(), (std::set<std::string>{"Caster", "OffScreenCaster"}));
+    EXPECT_EQ(casters(), (std::set<std::string>{"Caster", "OffScreenCaster", "Wall"}))
+        << "not the ground, which lies under everything it could shade";
     // The caster's centre lands inside the shadow map.
     const glm::vec4 p = shadow.lightViewProj * glm::vec4(0, 0, 10, 1);
     EXPECT_LT(std::abs(p.x / p.w), 1);
