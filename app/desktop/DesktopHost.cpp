@@ -26,6 +26,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/Log.h"
 #include "engine/input/Input.h"
+#include "engine/render/RenderList.h"
 #include "engine/render/RenderView.h"
 #include "engine/services/Device.h"
 #include "engine/services/Settings.h"
@@ -47,6 +48,7 @@ struct DesktopHost::Impl {
     Window window;
     TextureLibrary textures;
     SceneRenderer renderer{textures};
+    RenderList renderList;
     Fonts fonts;
     Inspector inspector;
     std::unique_ptr<InputBackend> inputBackend;
@@ -64,7 +66,6 @@ struct DesktopHost::Impl {
     bool f12Pending = false;
     // Focus-loss pause: what to put back when the window gets focus again.
     bool focusPaused = false;
-    float savedTimeScale = 1;
     bool audioWasPaused = false;
 
     Impl(Engine& e, std::string dir)
@@ -102,19 +103,18 @@ struct DesktopHost::Impl {
         ctx.height = h;
     }
 
+    // The engine stops ticking while the window has no focus; the time scale stays the game's.
     void pauseForFocus(bool lost) {
-        Clock& clock = engine.clock();
         if (lost && !focusPaused) {
             focusPaused = true;
-            savedTimeScale = clock.timeScale();
-            clock.setTimeScale(0);
+            engine.setPaused(true);
             audioWasPaused = audio->paused();
             audio->setPaused(true);
             inputBackend->releaseAll();
         } else if (!lost && focusPaused) {
             focusPaused = false;
-            // Only undo our own pause: a pause the game made meanwhile stays.
-            if (clock.timeScale() == 0) clock.setTimeScale(savedTimeScale);
+            engine.setPaused(false);
+            // Only undo our own audio pause: one the game made meanwhile stays.
             if (!audioWasPaused) audio->setPaused(false);
         }
     }
@@ -136,7 +136,8 @@ struct DesktopHost::Impl {
     }
 
     void draw() {
-        renderer.render(engine, width, height, device->qualityLevel(), stats);
+        buildRenderList(engine, {width, height, device->qualityLevel(), true}, renderList);
+        renderer.render(renderList, stats);
         if (fonts.rebuildIfNeeded()) {
             ImGui_ImplOpenGL3_DestroyFontsTexture();
             ImGui_ImplOpenGL3_CreateFontsTexture();
@@ -149,7 +150,8 @@ struct DesktopHost::Impl {
                          fonts,
                          textures,
                          {1.0f / window.pixelScaleX(), 1.0f / window.pixelScaleY()},
-                         inputBackend ? inputBackend->focused() : nullptr};
+                         inputBackend ? inputBackend->focused() : nullptr,
+                         &renderList.ui};
         paintUi(ctx);
         ImGui::PushFont(fonts.tool());
         inspector.draw(engine, stats);
@@ -268,6 +270,8 @@ bool DesktopHost::pumpEvents() {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) d.pauseForFocus(true);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) d.pauseForFocus(false);
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) keepGoing = false;
+            // Later events of this batch (a touch) are read against the new size.
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) d.updateSizes();
             continue;
         }
         if (e.type == SDL_KEYDOWN && !e.key.repeat) {
@@ -278,6 +282,7 @@ bool DesktopHost::pumpEvents() {
             }
             if (k == SDLK_F11 || (k == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
                 d.window.toggleFullscreen();
+                d.updateSizes();
                 continue;
             }
             if (k == SDLK_F12) {
@@ -309,7 +314,9 @@ void DesktopHost::frame(float dt) {
     dt = std::min(dt, kMaxFrameSeconds);
     d.updateSizes();
     d.engine.tick(dt);
-    d.renderer.simulateParticles(d.engine, d.engine.clock().deltaTime(), d.device->qualityLevel());
+    // A paused engine did not tick: its clock still holds the last frame's time.
+    simulateParticles(d.engine, d.engine.paused() ? 0.0f : d.engine.clock().deltaTime(),
+                      d.device->qualityLevel());
     const float ms = dt * 1000.0f;
     d.stats.frameMs = d.stats.frameMs <= 0 ? ms : d.stats.frameMs + (ms - d.stats.frameMs) * 0.1f;
     d.draw();

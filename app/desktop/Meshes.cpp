@@ -149,11 +149,6 @@ void fixWinding(MeshData& mesh) {
     }
 }
 
-float quantizeCapsuleRatio(float ratio) {
-    if (!std::isfinite(ratio) || ratio < 1) return 1;
-    return std::min(20.0f, std::round(ratio / kCapsuleRatioStep) * kCapsuleRatioStep);
-}
-
 MeshData makeMesh(PrimitiveShape shape, int segments, float capsuleRatio) {
     segments = std::clamp(segments, 6, 96);
     MeshData m;

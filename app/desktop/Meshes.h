@@ -3,7 +3,8 @@
 //
 // Every mesh is centred on the origin and spans 1 unit on each axis it has (see
 // ShapeRenderer.h), except capsules, which are made for a height-to-width ratio: radius 0.5
-// and total height `ratio` (>= 1), so their ends stay round under any stretch. Triangles are
+// and total height `ratio` (>= 1, quantised as the render list does), so their ends stay round
+// under any stretch. Triangles are
 // wound counter-clockwise as seen from outside in the world's own frame (x right, y up, z
 // forward), which is also counter-clockwise on screen after the view transform.
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/render/RenderList.h"
 #include "engine/render/ShapeRenderer.h"
 
 namespace jb::desktop {
@@ -32,10 +34,5 @@ MeshData makeMesh(PrimitiveShape shape, int segments = 24, float capsuleRatio = 
 MeshData makeQuad();
 /// Puts every triangle's winding in the convention above, using the vertex normals.
 void fixWinding(MeshData& mesh);
-
-/// Capsule ratios are rounded to this step so that meshes can be shared.
-constexpr float kCapsuleRatioStep = 0.25f;
-/// Rounds a height / width ratio to the shared step (at least 1).
-float quantizeCapsuleRatio(float ratio);
 
 }  // namespace jb::desktop

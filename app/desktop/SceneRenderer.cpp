@@ -4,34 +4,13 @@
 #include <cmath>
 #include <cstring>
 
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "app/desktop/GlUtil.h"
 #include "app/desktop/Meshes.h"
 #include "engine/base/Log.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Effects.h"
-#include "engine/render/Light.h"
-#include "engine/render/PartMotion.h"
-#include "engine/render/ParticleEmitter.h"
-#include "engine/render/RenderView.h"
-#include "engine/render/ShapeRenderer.h"
-#include "engine/scene/GameObject.h"
 
 namespace jb::desktop {
-
-QualitySettings qualitySettings(int level) {
-    switch (std::clamp(level, 0, 2)) {
-        case 0:
-            return {0.55f, 0, 0, 0.3f, 12};
-        case 1:
-            return {0.8f, 1024, 45, 0.6f, 20};
-        default:
-            return {1.0f, 2048, 70, 1.0f, 32};
-    }
-}
 
 namespace {
 
@@ -102,11 +81,13 @@ void main() {
             vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
             if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
                 float bias = 0.0008 + 0.002 * (1.0 - d);
+                // Four filtered taps (each compares 2 x 2 texels) cover 3 x 3 texels.
                 sh = 0.0;
-                for (int i = -1; i <= 1; ++i)
-                    for (int j = -1; j <= 1; ++j)
-                        sh += texture(uShadow, vec3(p.xy + vec2(i, j) * uShadowTexel, p.z - bias));
-                sh /= 9.0;
+                for (int i = 0; i < 2; ++i)
+                    for (int j = 0; j < 2; ++j)
+                        sh += texture(uShadow, vec3(p.xy + (vec2(i, j) - 0.5) * uShadowTexel,
+                                                    p.z - bias));
+                sh *= 0.25;
             }
         }
         vec3 amb = uAmbient * (0.8 + 0.2 * n.y);
@@ -197,17 +178,19 @@ void main() {
 )";
 
 constexpr int kCapsuleKeyBase = 100;
+constexpr int kSegmentKeys = 128;  // segment counts stay below this (makeMesh clamps to 96)
 
-int meshKeyOf(PrimitiveShape shape, float capsuleRatio) {
-    if (shape != PrimitiveShape::Capsule) return static_cast<int>(shape);
-    return kCapsuleKeyBase +
-           static_cast<int>(std::lround(quantizeCapsuleRatio(capsuleRatio) / kCapsuleRatioStep));
+bool isRound(PrimitiveShape shape) {
+    return shape != PrimitiveShape::Box && shape != PrimitiveShape::Plane;
 }
 
-glm::mat4 localMatrix(const GameObject& o, const Quat& extra) {
-    glm::mat4 m = glm::translate(glm::mat4(1), o.localPosition());
-    m *= glm::mat4_cast(o.localRotation() * extra);
-    return glm::scale(m, o.localScale());
+/// Shape (and capsule ratio) times kSegmentKeys plus the segments of round shapes.
+int meshKeyOf(PrimitiveShape shape, float capsuleRatio, int segments) {
+    int key = static_cast<int>(shape);
+    if (shape == PrimitiveShape::Capsule)
+        key = kCapsuleKeyBase +
+              static_cast<int>(std::lround(quantizeCapsuleRatio(capsuleRatio) / kCapsuleRatioStep));
+    return key * kSegmentKeys + (isRound(shape) ? std::clamp(segments, 0, kSegmentKeys - 1) : 0);
 }
 
 }  // namespace
@@ -255,14 +238,15 @@ SceneRenderer::GpuMesh& SceneRenderer::mesh(int key) {
     auto it = meshes_.find(key);
     if (it != meshes_.end()) return it->second;
     MeshData data;
-    const int seg = meshSegments_ > 0 ? meshSegments_ : 24;
+    const int shapeKey = key / kSegmentKeys;
+    const int seg = key % kSegmentKeys > 0 ? key % kSegmentKeys : 24;
     if (key < 0)
         data = makeQuad();
-    else if (key >= kCapsuleKeyBase)
+    else if (shapeKey >= kCapsuleKeyBase)
         data = makeMesh(PrimitiveShape::Capsule, seg,
-                        static_cast<float>(key - kCapsuleKeyBase) * kCapsuleRatioStep);
+                        static_cast<float>(shapeKey - kCapsuleKeyBase) * kCapsuleRatioStep);
     else
-        data = makeMesh(static_cast<PrimitiveShape>(key), seg);
+        data = makeMesh(static_cast<PrimitiveShape>(shapeKey), seg);
     GpuMesh m;
     glGenVertexArrays(1, &m.vao);
     glBindVertexArray(m.vao);
@@ -307,117 +291,38 @@ void SceneRenderer::bindInstanceAttributes(std::size_t firstInstance) {
                           reinterpret_cast<void*>(base + offsetof(Instance, flags)));
 }
 
-void SceneRenderer::collect(Engine& engine, Frame& frame) {
-    bool haveSun = false, haveAmbient = false;
-    frame.sunDir = defaultSunDirection();
-    frame.sun = defaultSunRadiance();
-    frame.ambient = defaultAmbientRadiance();
-    // Depth-first walk of the running objects, composing world matrices with part motion.
-    struct Item {
-        GameObject* obj;
-        glm::mat4 parent;
-    };
-    std::vector<Item> stack;
-    const std::vector<GameObject*> roots = engine.roots();
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({*it, glm::mat4(1)});
-    while (!stack.empty()) {
-        Item item = stack.back();
-        stack.pop_back();
-        GameObject& o = *item.obj;
-        if (!o.activeInHierarchy()) continue;
-        Quat extra{1, 0, 0, 0};
-        for (const auto& c : o.components())
-            if (auto* pm = dynamic_cast<const PartMotion*>(c.get()); pm && pm->isActiveAndEnabled())
-                extra = extra * pm->currentRotation();
-        const glm::mat4 world = item.parent * localMatrix(o, extra);
-        for (const auto& c : o.components()) {
-            Component* comp = c.get();
-            if (!comp->isActiveAndEnabled()) continue;
-            if (auto* r = dynamic_cast<const ShapeRenderer*>(comp)) {
-                if (!r->drawable()) continue;
-                float ratio = 1, scaleY = 1;
-                if (r->shape == PrimitiveShape::Capsule) {
-                    const Vec3 ls = o.lossyScale() * r->size;
-                    const float width = std::max(std::abs(ls.x), std::abs(ls.z));
-                    ratio = quantizeCapsuleRatio(width > 0 ? std::abs(ls.y) / width : 1);
-                    scaleY = 1.0f / ratio;
-                }
-                frame.drawables.push_back({r, world, meshKeyOf(r->shape, ratio), scaleY});
-            } else if (auto* e = dynamic_cast<const ParticleEmitter*>(comp)) {
-                frame.emitters.push_back(e);
-            } else if (auto* f = dynamic_cast<const LensFlare*>(comp)) {
-                frame.flares.push_back(f);
-                frame.flareWorld.push_back(world);
-            } else if (auto* l = dynamic_cast<const Light*>(comp)) {
-                if (l->kind == LightKind::Directional && !haveSun) {
-                    haveSun = true;
-                    frame.sun = l->radiance();
-                    const Vec3 d = glm::vec3(world * glm::vec4(0, 0, 1, 0));
-                    frame.sunDir =
-                        glm::length(d) > 1e-6f ? glm::normalize(d) : defaultSunDirection();
-                } else if (l->kind == LightKind::Ambient && !haveAmbient) {
-                    haveAmbient = true;
-                    frame.ambient = l->radiance();
-                }
-            }
-        }
-        const auto& kids = o.children();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({it->get(), world});
-    }
-}
-
-void SceneRenderer::simulateParticles(Engine& engine, float dt, int quality) {
-    const float scale = qualitySettings(quality).particleScale;
-    for (ParticleEmitter* e : engine.findObjectsOfType<ParticleEmitter>()) e->simulate(dt, scale);
-}
-
-void SceneRenderer::buildBatches(const std::vector<const Drawable*>& list,
+void SceneRenderer::buildBatches(const RenderList& list, const std::vector<DrawRef>& refs,
                                  std::vector<Batch>& batches) {
     // Sort by transparency, mesh and texture so each batch is one instanced draw.
-    struct Keyed {
-        bool transparent;
-        int mesh;
-        GLuint tex;
-        const Drawable* d;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(list.size());
-    for (const Drawable* d : list) {
-        const ShapeRenderer& r = *d->renderer;
-        keyed.push_back({r.color.a < 0.999f, d->meshKey, textures_.get(r.texture), d});
+    keyed_.clear();
+    keyed_.reserve(refs.size());
+    for (const DrawRef& r : refs) {
+        const DrawItem& d = list.items[r.item];
+        keyed_.push_back({d.transparent, meshKeyOf(d.shape, d.capsuleRatio, r.segments),
+                          textures_.get(d.renderer->texture), r.item});
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    std::stable_sort(keyed_.begin(), keyed_.end(), [](const Keyed& a, const Keyed& b) {
         if (a.transparent != b.transparent) return !a.transparent;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         return a.tex < b.tex;
     });
     instances_.clear();
     batches.clear();
-    for (const Keyed& k : keyed) {
-        const ShapeRenderer& r = *k.d->renderer;
-        Vec3 size = r.size;
-        if (r.shape == PrimitiveShape::Plane) size.y = 1;
-        glm::mat4 m =
-            glm::scale(k.d->world, glm::vec3(size.x, size.y * k.d->capsuleScaleY, size.z));
+    for (const Keyed& k : keyed_) {
+        const DrawItem& d = list.items[k.item];
         Instance inst;
-        std::memcpy(inst.model, glm::value_ptr(m), sizeof inst.model);
-        const Color& c = r.color;
-        inst.color[0] = std::clamp(c.r, 0.0f, 1.0f);
-        inst.color[1] = std::clamp(c.g, 0.0f, 1.0f);
-        inst.color[2] = std::clamp(c.b, 0.0f, 1.0f);
-        inst.color[3] = std::clamp(c.a, 0.0f, 1.0f);
-        const Vec2 off = r.drawnTextureOffset();
-        inst.uv[0] = off.x;
-        inst.uv[1] = off.y;
-        inst.uv[2] = std::isfinite(r.textureScale.x) ? r.textureScale.x : 1;
-        inst.uv[3] = std::isfinite(r.textureScale.y) ? r.textureScale.y : 1;
-        inst.flags[0] = r.unlit ? 1.0f : 0.0f;
+        std::memcpy(inst.model, glm::value_ptr(d.model), sizeof inst.model);
+        inst.color[0] = d.color.r;
+        inst.color[1] = d.color.g;
+        inst.color[2] = d.color.b;
+        inst.color[3] = d.color.a;
+        std::memcpy(inst.uv, glm::value_ptr(d.uv), sizeof inst.uv);
+        inst.flags[0] = d.unlit ? 1.0f : 0.0f;
         inst.flags[1] = k.tex ? 1.0f : 0.0f;
         inst.flags[2] = inst.flags[3] = 0;
         if (batches.empty() || batches.back().meshKey != k.mesh ||
             batches.back().texture != k.tex || batches.back().transparent != k.transparent) {
-            batches.push_back({k.mesh, k.tex, k.transparent, r.shape == PrimitiveShape::Plane,
-                               instances_.size(), 0});
+            batches.push_back({k.mesh, k.tex, k.transparent, d.doubleSided, instances_.size(), 0});
         }
         ++batches.back().count;
         instances_.push_back(inst);
@@ -465,7 +370,8 @@ void SceneRenderer::ensureShadowTarget(int size) {
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+    // 16 bits resolve millimetres over the shadow box and halve what each frame clears.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
                  GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -482,36 +388,14 @@ void SceneRenderer::ensureShadowTarget(int size) {
     shadowSize_ = size;
 }
 
-void SceneRenderer::renderShadowMap(const Frame& frame, const Camera& cam, const CameraView& view,
-                                    const QualitySettings& q, FrameStats& stats) {
-    ensureShadowTarget(q.shadowMapSize);
-    // An orthographic box around the part of the view nearest the camera, snapped to texels so
-    // shadows do not shimmer as the camera moves.
-    const float radius = q.shadowDistance * 0.5f;
-    Vec3 centre = view.position + view.forward * radius;
-    const Vec3 dir = frame.sunDir;
-    const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
-    glm::mat4 lightView = glm::lookAt(centre - dir * (radius * 3), centre, up);
-    const float texel = 2 * radius / static_cast<float>(q.shadowMapSize);
-    glm::vec4 origin = lightView * glm::vec4(0, 0, 0, 1);
-    const glm::vec2 snap = glm::vec2(origin) - glm::floor(glm::vec2(origin) / texel) * texel;
-    lightView = glm::translate(glm::mat4(1), glm::vec3(-snap, 0)) * lightView;
-    const glm::mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 0.1f, radius * 6);
-    lightViewProj_ = lightProj * lightView;
-
-    std::vector<const Drawable*> casters;
-    for (const Drawable& d : frame.drawables) {
-        const ShapeRenderer& r = *d.renderer;
-        if (!r.castShadows || r.color.a < 0.999f || !cam.drawsLayer(r.gameObject().layer()))
-            continue;
-        const Vec3 p = glm::vec3(d.world[3]);
-        if (glm::length(p - centre) > radius * 1.8f + boundingRadius(r)) continue;
-        casters.push_back(&d);
-    }
+void SceneRenderer::renderShadowMap(const RenderList& list, const ShadowView& shadow,
+                                    FrameStats& stats) {
+    ensureShadowTarget(shadow.mapSize);
+    lightViewProj_ = shadow.lightViewProj;
     std::vector<Batch> batches;
-    buildBatches(casters, batches);
+    buildBatches(list, shadow.casters, batches);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, q.shadowMapSize, q.shadowMapSize);
+    glViewport(0, 0, shadow.mapSize, shadow.mapSize);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glUseProgram(depthProgram_);
@@ -522,33 +406,14 @@ void SceneRenderer::renderShadowMap(const Frame& frame, const Camera& cam, const
     drawBatches(batches, true, stats);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    shadowsOn_ = true;
 }
 
-void SceneRenderer::render(Engine& engine, int width, int height, int quality, FrameStats& stats) {
+void SceneRenderer::render(const RenderList& list, FrameStats& stats) {
     stats.drawnRenderers = 0;
     stats.drawCalls = 0;
     stats.particles = 0;
+    const int width = list.width, height = list.height;
     if (!ready_ || width <= 0 || height <= 0) return;
-    const QualitySettings q = qualitySettings(quality);
-    if (meshSegments_ != q.segments) {
-        for (auto& [k, m] : meshes_) {
-            if (k < 0) continue;
-            glDeleteVertexArrays(1, &m.vao);
-            glDeleteBuffers(1, &m.vbo);
-            glDeleteBuffers(1, &m.ibo);
-        }
-        std::erase_if(meshes_, [](const auto& kv) { return kv.first >= 0; });
-        meshSegments_ = q.segments;
-    }
-    RenderContext& ctx = renderContext(engine);
-    ctx.width = width;
-    ctx.height = height;
-    ctx.drawDistanceScale = q.drawDistance;
-
-    Frame frame;
-    collect(engine, frame);
-    const std::vector<Camera*> cams = drawingCameras(engine);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
@@ -561,70 +426,52 @@ void SceneRenderer::render(Engine& engine, int width, int height, int quality, F
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
 
-    bool flaresDone = false;
-    float blur = 0;
-    for (const Camera* cam : cams) {
-        const CameraView view = makeCameraView(*cam, ctx.aspect());
-        if (const MotionBlur* mb = cam->gameObject().getComponent<MotionBlur>();
-            mb && mb->isActiveAndEnabled())
-            blur = std::max(blur, mb->effectiveAmount());
-
-        std::vector<const Drawable*> visible;
-        for (const Drawable& d : frame.drawables)
-            if (cameraDraws(*cam, view, *d.renderer, q.drawDistance)) visible.push_back(&d);
-        stats.drawnRenderers += static_cast<int>(visible.size());
-
-        shadowsOn_ = false;
-        const bool sunLit = frame.sun.x + frame.sun.y + frame.sun.z > 0;
-        if (q.shadowMapSize > 0 && sunLit && !visible.empty())
-            renderShadowMap(frame, *cam, view, q, stats);
+    for (const CameraPass& pass : list.passes) {
+        const CameraView& view = pass.view;
+        stats.drawnRenderers += static_cast<int>(pass.visible.size());
+        if (pass.shadow.enabled) renderShadowMap(list, pass.shadow, stats);
 
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, width, height);
-        if (cam->clearFlags == CameraClear::SolidColor) {
-            const Color& c = cam->clearColor;
+        if (pass.clear == CameraClear::SolidColor) {
+            const Color& c = pass.clearColor;
             glClearColor(c.r, c.g, c.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        } else if (cam->clearFlags == CameraClear::DepthOnly) {
+        } else if (pass.clear == CameraClear::DepthOnly) {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
 
-        buildBatches(visible, batches_);
+        buildBatches(list, pass.visible, batches_);
         const glm::mat4 viewProj = view.projection * view.view;
         glUseProgram(meshProgram_);
         auto loc = [&](const char* n) { return glGetUniformLocation(meshProgram_, n); };
         glUniformMatrix4fv(loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
         glUniformMatrix4fv(loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
-        glUniform3fv(loc("uSunDir"), 1, glm::value_ptr(frame.sunDir));
-        glUniform3fv(loc("uSun"), 1, glm::value_ptr(frame.sun));
-        glUniform3fv(loc("uAmbient"), 1, glm::value_ptr(frame.ambient));
+        glUniform3fv(loc("uSunDir"), 1, glm::value_ptr(list.sunDirection));
+        glUniform3fv(loc("uSun"), 1, glm::value_ptr(list.sun));
+        glUniform3fv(loc("uAmbient"), 1, glm::value_ptr(list.ambient));
         glUniform3fv(loc("uCamPos"), 1, glm::value_ptr(view.position));
-        const Vec3 fogColor{cam->clearColor.r, cam->clearColor.g, cam->clearColor.b};
-        glUniform3fv(loc("uFogColor"), 1, glm::value_ptr(fogColor));
-        const float fogEnd = cam->fog ? view.farClip * q.drawDistance : 0.0f;
-        glUniform2f(loc("uFog"), fogEnd * 0.55f, fogEnd);
+        glUniform3fv(loc("uFogColor"), 1, glm::value_ptr(pass.fogColor));
+        glUniform2f(loc("uFog"), pass.fogStart, pass.fogEnd);
         glUniform1i(loc("uTex"), 0);
         glUniform1i(loc("uShadow"), 1);
-        glUniform1i(loc("uShadowOn"), shadowsOn_ ? 1 : 0);
+        glUniform1i(loc("uShadowOn"), pass.shadow.enabled ? 1 : 0);
         glUniform1f(loc("uShadowTexel"),
                     shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadowsOn_ ? shadowTex_ : 0);
+        glBindTexture(GL_TEXTURE_2D, pass.shadow.enabled ? shadowTex_ : 0);
         drawBatches(batches_, false, stats);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, 0);
         glActiveTexture(GL_TEXTURE0);
 
-        drawParticles(frame, *cam, view, stats);
-        if (!flaresDone && !frame.flares.empty()) {
-            drawFlares(frame, view, width, height);
-            flaresDone = true;
-        }
+        drawParticles(pass, stats);
+        if (!pass.flares.empty()) drawFlares(pass, width, height);
     }
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
-    if (blur > 0) {
-        applyMotionBlur(blur, width, height);
+    if (list.motionBlur > 0) {
+        applyMotionBlur(list.motionBlur, width, height);
     } else {
         historyValid_ = false;
     }
@@ -632,25 +479,12 @@ void SceneRenderer::render(Engine& engine, int width, int height, int quality, F
     checkGl("scene rendering");
 }
 
-void SceneRenderer::drawParticles(const Frame& frame, const Camera& cam, const CameraView& view,
-                                  FrameStats& stats) {
-    struct P {
-        float pos[4];
-        float color[4];
-    };
-    std::vector<P> blended, additive;
-    for (const ParticleEmitter* e : frame.emitters) {
-        if (!cam.drawsLayer(e->gameObject().layer())) continue;
-        auto& out = e->additive() ? additive : blended;
-        for (const Particle& p : e->particles()) {
-            if (!view.seesSphere(p.position, e->particleSize(p))) continue;
-            const Color c = e->particleColor(p);
-            out.push_back({{p.position.x, p.position.y, p.position.z, e->particleSize(p)},
-                           {c.r, c.g, c.b, c.a}});
-        }
-    }
-    if (blended.empty() && additive.empty()) return;
-    stats.particles += static_cast<int>(blended.size() + additive.size());
+void SceneRenderer::drawParticles(const CameraPass& pass, FrameStats& stats) {
+    // Sprites go to the GPU as they are: position and size, then colour.
+    static_assert(sizeof(ParticleSprite) == 8 * sizeof(float));
+    if (pass.blended.empty() && pass.additive.empty()) return;
+    stats.particles += static_cast<int>(pass.blended.size() + pass.additive.size());
+    const CameraView& view = pass.view;
     glUseProgram(particleProgram_);
     const glm::mat4 viewProj = view.projection * view.view;
     glUniformMatrix4fv(glGetUniformLocation(particleProgram_, "uViewProj"), 1, GL_FALSE,
@@ -663,21 +497,22 @@ void SceneRenderer::drawParticles(const Frame& frame, const Camera& cam, const C
     glDepthMask(GL_FALSE);
     glBindVertexArray(quad_.vao);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-    for (int pass = 0; pass < 2; ++pass) {
-        const auto& list = pass == 0 ? blended : additive;
-        if (list.empty()) continue;
-        if (pass == 0)
+    for (int p = 0; p < 2; ++p) {
+        const std::vector<ParticleSprite>& sprites = p == 0 ? pass.blended : pass.additive;
+        if (sprites.empty()) continue;
+        if (p == 0)
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         else
             glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(P)), list.data(),
-                     GL_STREAM_DRAW);
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(P),
-                              reinterpret_cast<void*>(offsetof(P, pos)));
-        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(P),
-                              reinterpret_cast<void*>(offsetof(P, color)));
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(sprites.size() * sizeof(ParticleSprite)),
+                     sprites.data(), GL_STREAM_DRAW);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleSprite),
+                              reinterpret_cast<void*>(offsetof(ParticleSprite, position)));
+        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleSprite),
+                              reinterpret_cast<void*>(offsetof(ParticleSprite, color)));
         glDrawElementsInstanced(GL_TRIANGLES, quad_.count, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(list.size()));
+                                static_cast<GLsizei>(sprites.size()));
         ++stats.drawCalls;
     }
     glBindVertexArray(0);
@@ -685,33 +520,23 @@ void SceneRenderer::drawParticles(const Frame& frame, const Camera& cam, const C
     glDisable(GL_BLEND);
 }
 
-void SceneRenderer::drawFlares(const Frame& frame, const CameraView& view, int width, int height) {
+void SceneRenderer::drawFlares(const CameraPass& pass, int width, int height) {
     glUseProgram(screenProgram_);
     glBindVertexArray(quad_.vao);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    for (std::size_t i = 0; i < frame.flares.size(); ++i) {
-        const LensFlare& f = *frame.flares[i];
-        const float b = std::isfinite(f.brightness) ? std::clamp(f.brightness, 0.0f, 4.0f) : 0.0f;
-        if (b <= 0) continue;
-        const Vec3 p = glm::vec3(frame.flareWorld[i][3]);
-        Vec2 s;
-        float depth = 0;
-        if (!view.project(p, s, depth) || depth > view.farClip || s.x < 0 || s.x > 1 || s.y < 0 ||
-            s.y > 1)
-            continue;
+    for (const FlareSprite& f : pass.flares) {
         // Hidden behind geometry: compare with the depth buffer at the flare's pixel.
-        const glm::vec4 clip = view.projection * view.view * glm::vec4(p, 1);
-        const float flareDepth = (clip.z / clip.w) * 0.5f + 0.5f;
         float bufferDepth = 1;
-        glReadPixels(static_cast<GLint>(s.x * static_cast<float>(width - 1)),
-                     static_cast<GLint>(s.y * static_cast<float>(height - 1)), 1, 1,
+        glReadPixels(static_cast<GLint>(f.screen.x * static_cast<float>(width - 1)),
+                     static_cast<GLint>(f.screen.y * static_cast<float>(height - 1)), 1, 1,
                      GL_DEPTH_COMPONENT, GL_FLOAT, &bufferDepth);
-        if (flareDepth > bufferDepth + 1e-4f) continue;
+        if (f.depth > bufferDepth + 1e-4f) continue;
         glDisable(GL_DEPTH_TEST);
-        const Vec2 ndc = s * 2.0f - 1.0f;
+        const float b = f.brightness;
+        const Vec2 ndc = f.screen * 2.0f - 1.0f;
         auto disc = [&](Vec2 centre, float size, Color c, int mode) {
             glUniform1i(glGetUniformLocation(screenProgram_, "uMode"), mode);
             glUniform4f(glGetUniformLocation(screenProgram_, "uColor"), c.r, c.g, c.b, c.a);

@@ -1,7 +1,9 @@
 #pragma once
-// Draws the running cameras' views of the world with OpenGL 3.3: instanced primitives lit by
-// one directional and one ambient light with fog, shadow maps on higher quality levels,
-// particles, lens flares and motion blur. Internal to the desktop app.
+// Draws a frame's render list (engine/render/RenderList.h) with OpenGL 3.3: instanced
+// primitives lit by one directional and one ambient light with fog, shadow maps on higher
+// quality levels, particles, lens flares and motion blur. What is drawn, from which camera and
+// in which pass is the list's business; this only turns it into GL calls. Internal to the
+// desktop app.
 
 #include <GL/glew.h>
 
@@ -14,34 +16,9 @@
 #include "app/desktop/DesktopHost.h"
 #include "app/desktop/Textures.h"
 #include "engine/base/Math.h"
-#include "engine/scene/Engine.h"
-
-namespace jb {
-class Camera;
-class ParticleEmitter;
-class LensFlare;
-class ShapeRenderer;
-struct CameraView;
-}  // namespace jb
+#include "engine/render/RenderList.h"
 
 namespace jb::desktop {
-
-/// What a graphics quality level draws.
-struct QualitySettings {
-    /// Multiplies every camera's draw distance.
-    float drawDistance = 1;
-    /// Side of the shadow map in texels; 0 draws no shadows.
-    int shadowMapSize = 0;
-    /// How far from the camera shadows reach, metres.
-    float shadowDistance = 0;
-    /// Multiplies particle emission.
-    float particleScale = 1;
-    /// Segments around round primitives.
-    int segments = 24;
-};
-
-/// Settings of quality level 0 (low), 1 (medium) or 2 (high); other values are clamped.
-QualitySettings qualitySettings(int level);
 
 class SceneRenderer {
 public:
@@ -54,10 +31,8 @@ public:
     bool init(std::string& error);
     void shutdown();
 
-    /// Advances every running particle emitter by the frame's scaled time.
-    void simulateParticles(Engine& engine, float dt, int quality);
-    /// Draws every running camera into the current framebuffer (width x height pixels).
-    void render(Engine& engine, int width, int height, int quality, FrameStats& stats);
+    /// Draws the list's passes into the current framebuffer (list.width x list.height pixels).
+    void render(const RenderList& list, FrameStats& stats);
 
 private:
     struct GpuMesh {
@@ -70,12 +45,6 @@ private:
         float uv[4];
         float flags[4];
     };
-    struct Drawable {
-        const ShapeRenderer* renderer;
-        glm::mat4 world;  // object pose with part motion, before the primitive size
-        int meshKey;
-        float capsuleScaleY;
-    };
     struct Batch {
         int meshKey;
         GLuint texture;
@@ -83,42 +52,38 @@ private:
         bool doubleSided;
         std::size_t first, count;
     };
-    struct Frame {
-        std::vector<Drawable> drawables;
-        std::vector<const ParticleEmitter*> emitters;
-        std::vector<const LensFlare*> flares;
-        std::vector<glm::mat4> flareWorld;
-        Vec3 sunDir, sun, ambient;
-        float blur = 0;
-    };
 
-    void collect(Engine& engine, Frame& frame);
     GpuMesh& mesh(int key);
     void bindInstanceAttributes(std::size_t firstInstance);
-    void buildBatches(const std::vector<const Drawable*>& list, std::vector<Batch>& batches);
+    void buildBatches(const RenderList& list, const std::vector<DrawRef>& refs,
+                      std::vector<Batch>& batches);
     void drawBatches(const std::vector<Batch>& batches, bool shadowPass, FrameStats& stats);
-    void renderShadowMap(const Frame& frame, const Camera& cam, const CameraView& view,
-                         const QualitySettings& q, FrameStats& stats);
-    void drawParticles(const Frame& frame, const Camera& cam, const CameraView& view,
-                       FrameStats& stats);
-    void drawFlares(const Frame& frame, const CameraView& view, int width, int height);
+    void renderShadowMap(const RenderList& list, const ShadowView& shadow, FrameStats& stats);
+    void drawParticles(const CameraPass& pass, FrameStats& stats);
+    void drawFlares(const CameraPass& pass, int width, int height);
     void applyMotionBlur(float amount, int width, int height);
     void ensureShadowTarget(int size);
 
     TextureLibrary& textures_;
     bool ready_ = false;
     GLuint meshProgram_ = 0, depthProgram_ = 0, particleProgram_ = 0, screenProgram_ = 0;
+    // Keyed by meshKey(shape and capsule ratio, segments); the quad is -1.
     std::map<int, GpuMesh> meshes_;
-    int meshSegments_ = 0;
     GpuMesh quad_;
     GLuint instanceVbo_ = 0;
     GLuint particleVbo_ = 0;
     std::vector<Instance> instances_;
     std::vector<Batch> batches_;
+    struct Keyed {
+        bool transparent;
+        int mesh;
+        GLuint tex;
+        std::uint32_t item;
+    };
+    std::vector<Keyed> keyed_;
     // Shadows.
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
-    bool shadowsOn_ = false;
     glm::mat4 lightViewProj_{1};
     // Motion blur history.
     GLuint historyFbo_ = 0, historyTex_ = 0;

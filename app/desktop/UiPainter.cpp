@@ -14,6 +14,7 @@
 #include "app/desktop/Textures.h"
 #include "engine/input/Input.h"
 #include "engine/input/TouchControls.h"
+#include "engine/render/RenderList.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
@@ -311,9 +312,12 @@ void paintTouchControls(ImDrawList* dl, const PaintContext& ctx, const Mapper& m
 void paintUi(const PaintContext& ctx) {
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     const Mapper m{ctx.pointsPerPixel};
-    for (const VisibleWidget& w : ctx.ui.visibleWidgets()) paintWidget(dl, ctx, m, w);
+    const std::vector<VisibleWidget> queried =
+        ctx.drawData ? std::vector<VisibleWidget>{} : ctx.ui.visibleWidgets();
+    for (const VisibleWidget& w : ctx.drawData ? ctx.drawData->widgets : queried)
+        paintWidget(dl, ctx, m, w);
     paintTouchControls(dl, ctx, m);
-    for (const LabelCommand& l : ctx.ui.labels()) {
+    for (const LabelCommand& l : ctx.drawData ? ctx.drawData->labels : ctx.ui.labels()) {
         ctx.fonts.request(l.text);
         drawText(dl, ctx.fonts.game(), l.style.fontSize, l.rect, l.text, l.style.color,
                  l.style.alignment, true, m.s);

@@ -2,9 +2,48 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+
+#if JB_HAS_X11
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
 #include "engine/base/Log.h"
 
 namespace jb::desktop {
+
+namespace {
+
+/// False on an X server without a window manager. Fullscreen requests are messages to the
+/// window manager; with none, nothing resizes the window while SDL reports the display's size,
+/// so frames would be drawn for a size the window does not have. Window managers mark their
+/// presence with _NET_SUPPORTING_WM_CHECK on the root window.
+bool windowManagerPresent(SDL_Window* window) {
+#if JB_HAS_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int rc = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                      XA_WINDOW, &type, &format, &count, &after, &data);
+    const bool present = rc == Success && data != nullptr && count == 1;
+    if (data != nullptr) XFree(data);
+    return present;
+#else
+    (void)window;
+    return true;
+#endif
+}
+
+}  // namespace
 
 Window::~Window() {
     close();
@@ -24,7 +63,6 @@ bool Window::open(const WindowDesc& desc, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (desc.hidden) flags |= SDL_WINDOW_HIDDEN;
-    if (desc.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const int w = desc.width > 0 ? desc.width : 1280;
     const int h = desc.height > 0 ? desc.height : 720;
     window_ = SDL_CreateWindow(desc.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -34,7 +72,8 @@ bool Window::open(const WindowDesc& desc, std::string& error) {
         close();
         return false;
     }
-    fullscreen_ = desc.fullscreen;
+    // Fullscreen is entered once the window exists: how depends on its window manager.
+    if (desc.fullscreen) setFullscreen(true);
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
@@ -82,13 +121,41 @@ void Window::close() {
 }
 
 void Window::toggleFullscreen() {
-    if (!window_) return;
-    const bool on = !fullscreen_;
+    if (window_) setFullscreen(!fullscreen_);
+}
+
+bool Window::setFullscreen(bool on) {
+    if (on == fullscreen_) return true;
+    if (!on && coveringDisplay_) {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        coveringDisplay_ = false;
+        fullscreen_ = false;
+        return true;
+    }
+    if (on && !windowManagerPresent(window_)) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) {
+            log::warning(std::string("Fullscreen switch failed: ") + SDL_GetError());
+            return false;
+        }
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        SDL_RaiseWindow(window_);
+        coveringDisplay_ = true;
+        fullscreen_ = true;
+        return true;
+    }
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
         log::warning(std::string("Fullscreen switch failed: ") + SDL_GetError());
-        return;
+        return false;
     }
     fullscreen_ = on;
+    return true;
 }
 
 void Window::drawableSize(int& w, int& h) const {

@@ -24,7 +24,9 @@ public:
     SDL_Window* sdl() const { return window_; }
     SDL_GLContext context() const { return context_; }
 
-    /// Borderless fullscreen on the current display, or back to the window it was.
+    /// Borderless fullscreen on the current display, or back to the window it was. Without a
+    /// window manager (a bare X server), which alone carries out fullscreen requests, the window
+    /// is made borderless and placed over the display itself.
     void toggleFullscreen();
     bool fullscreen() const { return fullscreen_; }
 
@@ -39,9 +41,14 @@ public:
     bool vsync() const { return vsync_; }
 
 private:
+    bool setFullscreen(bool on);
+
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     bool fullscreen_ = false;
+    // Fullscreen made by covering the display (no window manager), and the window to go back to.
+    bool coveringDisplay_ = false;
+    SDL_Rect windowed_{0, 0, 0, 0};
     bool vsync_ = false;
     bool ownsVideo_ = false;
 };

@@ -2,9 +2,10 @@
 // A main() for benchmarks judged by a ratio of medians measured in the same run: each pair
 // names a benchmark and its baseline, with the largest ratio allowed. Runs with 15 interleaved
 // repetitions unless --benchmark_repetitions is given, prints the usual table and then one line
-// per pair; exits 1 when a ratio is over its target. The process keeps to the CPU it started
-// on: a move to another core costs the side with more data more, which is noise, not a
-// difference between the two.
+// per pair; exits 1 when a ratio is over its target. A CPU-bound benchmark keeps to the CPU it
+// started on: a move to another core costs the side with more data more, which is noise, not a
+// difference between the two. One whose work runs on other threads too (a software
+// rasteriser's) opts out, or those threads would share its one core.
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -48,9 +49,15 @@ inline void stayOnThisCpu() {
     if (sched_setaffinity(0, sizeof set, &set) == 0) std::printf("running on CPU %d\n", cpu);
 }
 
-inline int runRatioBenchmarks(int argc, char** argv, const std::vector<RatioTarget>& targets) {
+struct RatioOptions {
+    /// Keep the process (and every thread it starts later) on the CPU it runs on now.
+    bool stayOnOneCpu = true;
+};
+
+inline int runRatioBenchmarks(int argc, char** argv, const std::vector<RatioTarget>& targets,
+                              const RatioOptions& options = {}) {
     log::setStderrEnabled(false);
-    stayOnThisCpu();
+    if (options.stayOnOneCpu) stayOnThisCpu();
     std::vector<char*> args(argv, argv + argc);
     bool repetitionsGiven = false;
     for (int i = 1; i < argc; ++i)

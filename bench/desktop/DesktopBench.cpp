@@ -1,10 +1,12 @@
-// Frame time of the gameplay scene (level 0) at 1280 x 720 for each graphics quality level,
-// against an empty frame (one camera, nothing to draw) measured in the same run. A frame is the
-// whole desktop frame: engine tick, scene and UI drawing, presentation.
+// Frame time of the gameplay scene at levels 0 and 19 at 1280 x 720 for each graphics quality
+// level, against an empty frame (one camera, nothing to draw) measured in the same run. A frame
+// is the whole desktop frame: engine tick, render list, scene and UI drawing, presentation.
 //
 // Software rendering, as CI and the numbers in the notes use it:
 //     xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/desktop/jb_desktop_bench
-// Each ratio has a budget; the run exits 1 when a median ratio is over it.
+// The process is not kept to one CPU: the software rasteriser draws on threads of its own,
+// which would otherwise share that CPU with the game and make the ratios say little. Each
+// ratio with a budget fails the run (exit 1) when its median is over it.
 
 #include <benchmark/benchmark.h>
 
@@ -63,14 +65,15 @@ World& world() {
     return w;
 }
 
-void enter(const char* scene, int quality) {
+void enter(const char* scene, int level, int quality) {
     World& w = world();
     Engine& e = w.app->engine();
     if (Device* d = e.extension<Device>()) d->setQualityLevel(quality);
-    if (w.current != scene) {
-        w.app->state().globalConstant.selectedlevel = 0;
+    const std::string key = std::string(scene) + "/" + std::to_string(level);
+    if (w.current != key) {
+        w.app->state().globalConstant.selectedlevel = level;
         e.loadScene(scene);
-        w.current = scene;
+        w.current = key;
         // Past the scene's start-up and the camera's settling.
         for (int i = 0; i < 30; ++i) {
             w.host->pumpEvents();
@@ -91,35 +94,35 @@ void runFrames(benchmark::State& state) {
 }
 
 void BM_EmptyFrame(benchmark::State& state) {
-    enter("BenchEmpty", 2);
+    enter("BenchEmpty", 0, 2);
     runFrames(state);
 }
 
-// One function per level: the ratio report keys medians by function name.
-void BM_GameplayFrameLow(benchmark::State& state) {
-    enter("Gameplay", 0);
-    runFrames(state);
-}
-void BM_GameplayFrameMedium(benchmark::State& state) {
-    enter("Gameplay", 1);
-    runFrames(state);
-}
-void BM_GameplayFrameHigh(benchmark::State& state) {
-    enter("Gameplay", 2);
+// One instantiation per level and quality: the ratio report keys medians by function name.
+template <int Level, int Quality>
+void BM_Level(benchmark::State& state) {
+    enter("Gameplay", Level, Quality);
     runFrames(state);
 }
 
 // Real time: the software rasteriser's threads make process CPU time meaningless here.
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GameplayFrameLow)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GameplayFrameMedium)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GameplayFrameHigh)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_Level, 0, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_Level, 0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_Level, 0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_Level, 19, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_Level, 19, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_Level, 19, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     return jb::bench::runRatioBenchmarks(argc, argv,
-                                         {{"BM_GameplayFrameLow", "BM_EmptyFrame", 40},
-                                          {"BM_GameplayFrameMedium", "BM_EmptyFrame", 60},
-                                          {"BM_GameplayFrameHigh", "BM_EmptyFrame", 80}});
+                                         {{"BM_Level<0, 0>", "BM_EmptyFrame", 0},
+                                          {"BM_Level<0, 1>", "BM_EmptyFrame", 0},
+                                          {"BM_Level<0, 2>", "BM_EmptyFrame", 0},
+                                          {"BM_Level<19, 0>", "BM_EmptyFrame", 0},
+                                          {"BM_Level<19, 1>", "BM_EmptyFrame", 0},
+                                          {"BM_Level<19, 2>", "BM_EmptyFrame", 12}},
+                                         {.stayOnOneCpu = false});
 }

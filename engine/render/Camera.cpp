@@ -14,6 +14,14 @@ bool finitePositive(float v) {
 }
 }  // namespace
 
+void Camera::onEnable() {
+    RenderRegistry::of(engine()).join(*this);
+}
+
+void Camera::onDisable() {
+    RenderRegistry::of(engine()).leave(*this);
+}
+
 float Camera::effectiveNear() const {
     return finitePositive(nearClip) ? nearClip : 0.3f;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/TypeInfo.h"
 
@@ -72,7 +73,14 @@ public:
     /// array is padded with 0.
     bool setLayerCullDistances(const std::vector<float>& distances);
 
+    void onEnable() override;
+    void onDisable() override;
+
     static void describe(TypeBuilder<Camera>& t);
+
+private:
+    friend class RenderRegistry;
+    detail::RegistrySlot renderSlot_;
 };
 
 }  // namespace jb

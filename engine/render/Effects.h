@@ -2,6 +2,7 @@
 // Camera and light effects switched by game code: lens flares and motion blur.
 
 #include "engine/base/Math.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/TypeInfo.h"
 
@@ -16,11 +17,18 @@ public:
     /// 0 shows nothing; 1 is the normal size and strength (values above 1 grow it).
     float brightness = 1;
 
+    void onEnable() override;
+    void onDisable() override;
+
     static void describe(TypeBuilder<LensFlare>& t) {
         t.name("LensFlare")
             .field("color", &LensFlare::color)
             .field("brightness", &LensFlare::brightness);
     }
+
+private:
+    friend class RenderRegistry;
+    detail::RegistrySlot renderSlot_;
 };
 
 /// Motion blur on the camera it sits on, while the component is enabled: each frame shows the

@@ -4,6 +4,7 @@
 // hierarchy order; without one it uses a warm sun from high up and a soft sky ambient.
 
 #include "engine/base/Math.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/TypeInfo.h"
 
@@ -21,12 +22,19 @@ public:
     /// colour x intensity (black for an unusable intensity).
     Vec3 radiance() const;
 
+    void onEnable() override;
+    void onDisable() override;
+
     static void describe(TypeBuilder<Light>& t) {
         t.name("Light")
             .enumField("kind", &Light::kind, {"Directional", "Ambient"})
             .field("color", &Light::color)
             .field("intensity", &Light::intensity);
     }
+
+private:
+    friend class RenderRegistry;
+    detail::RegistrySlot renderSlot_;
 };
 
 /// The default lights used when a scene has none of a kind.

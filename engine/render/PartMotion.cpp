@@ -51,6 +51,14 @@ Quat PartMotion::rotationFor(const AnimPose& pose) const {
     return angleAxisDegrees(a, axis);
 }
 
+void PartMotion::onEnable() {
+    RenderRegistry::of(engine()).join(*this);
+}
+
+void PartMotion::onDisable() {
+    RenderRegistry::of(engine()).leave(*this);
+}
+
 Quat PartMotion::currentRotation() const {
     const Animator* anim = gameObject().getComponentInParent<Animator>();
     if (!anim || !anim->isActiveAndEnabled() || layer < 0 || layer >= anim->layerCount())

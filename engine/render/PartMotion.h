@@ -20,6 +20,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/base/Math.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/TypeInfo.h"
 
@@ -50,9 +51,14 @@ public:
     /// The extra rotation now, from the nearest Animator (identity without one).
     Quat currentRotation() const;
 
+    void onEnable() override;
+    void onDisable() override;
+
     static void describe(TypeBuilder<PartMotion>& t);
 
 private:
+    friend class RenderRegistry;
+    detail::RegistrySlot renderSlot_;
     bool moves(const std::string& state) const;
     float angleAt(float t) const;
 };

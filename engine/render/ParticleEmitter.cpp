@@ -37,10 +37,12 @@ void ParticleEmitter::Clear() {
 }
 
 void ParticleEmitter::onEnable() {
+    RenderRegistry::of(engine()).join(*this);
     if (playOnEnable) Play();
 }
 
 void ParticleEmitter::onDisable() {
+    RenderRegistry::of(engine()).leave(*this);
     Stop();
     Clear();
 }

@@ -21,6 +21,7 @@
 
 #include "engine/base/Math.h"
 #include "engine/base/Random.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/TypeInfo.h"
 
@@ -91,6 +92,8 @@ public:
     static void describe(TypeBuilder<ParticleEmitter>& t);
 
 private:
+    friend class RenderRegistry;
+    detail::RegistrySlot renderSlot_;
     void emit(int count, const Vec3& origin, const Vec3& up);
     int cap() const;
 

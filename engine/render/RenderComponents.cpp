@@ -17,6 +17,22 @@ Vec3 Light::radiance() const {
     return Vec3{color.r, color.g, color.b} * intensity;
 }
 
+void Light::onEnable() {
+    RenderRegistry::of(engine()).join(*this);
+}
+
+void Light::onDisable() {
+    RenderRegistry::of(engine()).leave(*this);
+}
+
+void LensFlare::onEnable() {
+    RenderRegistry::of(engine()).join(*this);
+}
+
+void LensFlare::onDisable() {
+    RenderRegistry::of(engine()).leave(*this);
+}
+
 Vec3 defaultSunDirection() {
     return glm::normalize(Vec3{-0.35f, -0.85f, 0.4f});
 }

@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/render/Camera.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/render/ShapeRenderer.h"
 #include "engine/scene/GameObject.h"
 
@@ -75,17 +76,24 @@ bool CameraView::project(const Vec3& world, Vec2& screen01, float& depth) const 
     return true;
 }
 
-std::vector<Camera*> drawingCameras(const Engine& engine) {
-    std::vector<Camera*> cams = engine.findObjectsOfType<Camera>();
-    std::stable_sort(cams.begin(), cams.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+std::vector<Camera*> drawingCameras(Engine& engine) {
+    std::vector<Camera*> cams;
+    RenderRegistry::of(engine).forEach<Camera>([&](Camera& c) {
+        if (c.isActiveAndEnabled()) cams.push_back(&c);
+    });
+    if (cams.size() < 2) return cams;
+    auto depthOf = [](const Camera* c) { return std::isfinite(c->depth) ? c->depth : 0.0f; };
+    std::sort(cams.begin(), cams.end(), [&](const Camera* a, const Camera* b) {
+        if (depthOf(a) != depthOf(b)) return depthOf(a) < depthOf(b);
+        return hierarchyBefore(engine, a->gameObject(), b->gameObject());
+    });
     return cams;
 }
 
 float boundingRadius(const ShapeRenderer& renderer) {
-    const Vec3 s = renderer.size * renderer.gameObject().lossyScale();
-    const Vec3 a = glm::abs(s);
-    return 0.5f * glm::length(a);
+    Vec3 s = renderer.size;
+    if (renderer.shape == PrimitiveShape::Plane) s.y = 0;  // flat: its y size is ignored
+    return 0.5f * glm::length(glm::abs(s * renderer.gameObject().lossyScale()));
 }
 
 bool cameraDraws(const Camera& camera, const CameraView& view, const ShapeRenderer& renderer,

@@ -63,8 +63,9 @@ struct CameraView {
 /// The view of a camera for a screen aspect ratio (width / height).
 CameraView makeCameraView(const Camera& camera, float aspect);
 
-/// The running cameras in draw order: increasing depth, equal depths in hierarchy order.
-std::vector<Camera*> drawingCameras(const Engine& engine);
+/// The running cameras in draw order: increasing depth (non-finite counts as 0), equal depths
+/// in hierarchy order.
+std::vector<Camera*> drawingCameras(Engine& engine);
 
 /// Radius of a sphere around the renderer's object position that holds its primitive.
 float boundingRadius(const ShapeRenderer& renderer);

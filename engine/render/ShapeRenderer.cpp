@@ -43,6 +43,14 @@ bool ShapeRenderer::drawable() const {
     return ok(size.x) && ok(size.z) && (flat || ok(size.y));
 }
 
+void ShapeRenderer::onEnable() {
+    RenderRegistry::of(engine()).join(*this);
+}
+
+void ShapeRenderer::onDisable() {
+    RenderRegistry::of(engine()).leave(*this);
+}
+
 bool ShapeRenderer::isVisible() const {
     return isVisibleToAnyCamera(*this);
 }

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "engine/base/Math.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/TypeInfo.h"
 
@@ -73,9 +74,14 @@ public:
     /// True when some active camera draws this renderer this frame (see RenderView.h).
     bool isVisible() const;
 
+    void onEnable() override;
+    void onDisable() override;
+
     static void describe(TypeBuilder<ShapeRenderer>& t);
 
 private:
+    friend class RenderRegistry;
+    detail::RegistrySlot renderSlot_;
     std::map<std::string, Vec2, std::less<>> otherOffsets_;
 };
 

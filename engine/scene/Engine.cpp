@@ -41,6 +41,7 @@ void Engine::tick(float unscaledDt) {
         log::error("Engine::tick called from inside a callback; ignored");
         return;
     }
+    if (paused_) return;
     inFrame_ = true;
     const int steps = clock_.beginFrame(unscaledDt);
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->beginFrame();

@@ -136,6 +136,12 @@ public:
     void tick(float unscaledDt);
     /// True while tick() runs.
     bool inFrame() const { return inFrame_; }
+    /// Pauses or resumes the whole frame loop (the app lost or regained focus). While paused,
+    /// tick() returns at once: neither clock advances and no callback, routine, delayed call or
+    /// system runs. The time scale is left alone, so the game's own pause and resume neither
+    /// undo this pause nor are undone by it. A change made inside a frame applies from the next.
+    void setPaused(bool paused) { paused_ = paused; }
+    bool paused() const { return paused_; }
     /// True during the GUI pass (onGui callbacks), when immediate-mode labels may be drawn.
     bool inGuiPass() const { return inGuiPass_; }
 
@@ -366,6 +372,7 @@ private:
     bool inGuiPass_ = false;
     int walkDepth_ = 0;
     bool flushDeferred_ = false;
+    bool paused_ = false;
 
     RootList sceneRoots_;
     RootList persistentRoots_;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/desktop/DesktopHost.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderView.h"
@@ -287,6 +288,100 @@ TEST_F(DesktopRender, MouseAndKeysReachTheGameThroughSdl) {
     SDL_PushEvent(&key);
     frames(1);
     EXPECT_EQ(clicks, 2);
+}
+
+TEST(DesktopFullscreen, FillsTheWholeScreenWithoutAWindowManager) {
+    // The virtual X server runs no window manager, as a bare X session would not.
+    Engine engine;
+    DesktopHost host(engine, contentDir());
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server";
+    WindowDesc wd;
+    wd.width = kW;
+    wd.height = kH;
+    wd.vsync = false;
+    std::string why;
+    if (!host.open(wd, why)) GTEST_SKIP() << "no window: " << why;
+    SDL_DisplayMode mode;
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &mode), 0) << SDL_GetError();
+    engine.createObject("Camera").addComponent<Camera>().clearColor = {0, 0, 1, 1};
+    GameObject& canvas = engine.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    // Magenta squares in two opposite corners of the HUD.
+    for (const Vec2 corner : {Vec2{0, 0}, Vec2{1, 1}}) {
+        GameObject& box = canvas.addChild("Corner");
+        auto& rt = box.addComponent<RectTransform>();
+        rt.anchorMin = rt.anchorMax = rt.pivot = corner;
+        rt.sizeDelta = {120, 120};
+        box.addComponent<Image>().color = {1, 0, 1, 1};
+    }
+    auto run = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            host.pumpEvents();
+            if (i == n - 1) host.requestCapture();
+            host.frame(1.0f / 60);
+        }
+        return host.capture();
+    };
+    run(2);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_F11;
+    key.key.keysym.sym = SDLK_F11;
+    SDL_PushEvent(&key);
+    const Picture p = run(5);
+    if (const char* dir = std::getenv("JB_TEST_PICTURES"))
+        host.saveCapture(std::string(dir) + "/fullscreen.png");
+    ASSERT_EQ(p.width, mode.w) << "the frame fills the screen";
+    ASSERT_EQ(p.height, mode.h);
+    EXPECT_EQ(host.width(), mode.w);
+    EXPECT_EQ(host.height(), mode.h);
+    const Screen& ui = engine.extension<UiSystem>()->screen();
+    EXPECT_EQ(ui.width, mode.w) << "the HUD is laid out for the whole screen";
+    EXPECT_EQ(ui.height, mode.h);
+    auto magenta = [&](int x, int y) {
+        const Rgb c = rgb(p, x, y);
+        return c.r > 200 && c.b > 200 && c.g < 60;
+    };
+    EXPECT_TRUE(magenta(4, 4)) << "top-left corner of the HUD";
+    EXPECT_TRUE(magenta(mode.w - 5, mode.h - 5)) << "bottom-right corner of the HUD";
+    const Rgb middle = rgb(p, mode.w / 2, mode.h / 2);
+    EXPECT_GT(middle.b, 200) << "the scene fills the middle";
+
+    SDL_PushEvent(&key);  // and back to the window it was
+    const Picture back = run(5);
+    ASSERT_EQ(back.width, kW);
+    ASSERT_EQ(back.height, kH);
+    EXPECT_EQ(engine.extension<UiSystem>()->screen().width, kW);
+    const Rgb corner = rgb(back, kW - 5, kH - 5);
+    EXPECT_TRUE(corner.r > 200 && corner.b > 200 && corner.g < 60) << "the HUD follows";
+}
+
+TEST_F(DesktopRender, FocusLossPausesTheEngineAndLeavesTheTimeScaleToTheGame) {
+    AudioSystem* audio = engine.extension<AudioSystem>();
+    ASSERT_NE(audio, nullptr);
+    auto window = [](Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        SDL_PushEvent(&e);
+    };
+    frames(1);
+    window(SDL_WINDOWEVENT_FOCUS_LOST);
+    frames(1);
+    EXPECT_TRUE(engine.paused());
+    EXPECT_TRUE(audio->paused());
+    const double t = engine.clock().time();
+    engine.clock().setTimeScale(1);  // the game resumes itself (a button, a restart) meanwhile
+    frames(5);
+    EXPECT_EQ(engine.clock().time(), t) << "no game time passes without focus";
+
+    engine.clock().setTimeScale(0.5f);
+    window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    frames(1);
+    EXPECT_FALSE(engine.paused());
+    EXPECT_FALSE(audio->paused());
+    EXPECT_EQ(engine.clock().timeScale(), 0.5f) << "focus never writes the time scale";
+    EXPECT_GT(engine.clock().time(), t);
 }
 
 /// The game's own content: the menu and a level's gameplay scene.

@@ -1,0 +1,343 @@
+#include "engine/render/RenderList.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/render/Effects.h"
+#include "engine/render/Light.h"
+#include "engine/render/PartMotion.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/RenderRegistry.h"
+#include "engine/scene/GameObject.h"
+
+namespace jb {
+
+QualitySettings qualitySettings(int level) {
+    switch (std::clamp(level, 0, 2)) {
+        case 0:
+            return {0.55f, 0, 0, 0.3f, 12};
+        case 1:
+            return {0.8f, 1024, 45, 0.6f, 20};
+        default:
+            return {1.0f, 2048, 70, 1.0f, 32};
+    }
+}
+
+float quantizeCapsuleRatio(float ratio) {
+    if (!std::isfinite(ratio) || ratio < 1) return 1;
+    return std::min(20.0f, std::round(ratio / kCapsuleRatioStep) * kCapsuleRatioStep);
+}
+
+int detailSegments(float radius, float distance, float tanHalfFovY, int full) {
+    const int half = std::min(full, std::max(8, full / 2));
+    const int low = std::min(full, 8);
+    if (!(distance > 0) || !(tanHalfFovY > 0)) return full;
+    const float span = radius / (distance * tanHalfFovY);
+    if (!(span < 0.2f)) return full;  // NaN too
+    return span >= 0.05f ? half : low;
+}
+
+int RenderList::drawnItems() const {
+    std::size_t n = 0;
+    for (const CameraPass& p : passes) n += p.visible.size();
+    return static_cast<int>(n);
+}
+
+int RenderList::particleCount() const {
+    std::size_t n = 0;
+    for (const CameraPass& p : passes) n += p.blended.size() + p.additive.size();
+    return static_cast<int>(n);
+}
+
+namespace {
+
+/// Drawn world matrices of the frame, each object's composed once: a table indexed by the
+/// object's slot, whose entries count as filled only when stamped with the current frame.
+struct PoseMemo {
+    struct Entry {
+        std::uint32_t worldStamp = 0;
+        std::uint32_t motionStamp = 0;
+        Quat motion{1, 0, 0, 0};
+        glm::mat4 world{1};
+    };
+    std::vector<Entry> table;
+    std::vector<const GameObject*> chain;
+    std::uint32_t stamp = 0;
+
+    void begin() {
+        if (++stamp == 0) {  // wrapped: old stamps could match again
+            table.assign(table.size(), Entry{});
+            stamp = 1;
+        }
+    }
+
+    Entry& at(const GameObject& o) {
+        const std::size_t i = o.slot().index();
+        if (i >= table.size()) table.resize(std::max(i + 1, table.size() * 2));
+        return table[i];
+    }
+
+    void addMotion(const GameObject& o, const Quat& q) {
+        Entry& e = at(o);
+        if (e.motionStamp != stamp) {
+            e.motionStamp = stamp;
+            e.motion = Quat{1, 0, 0, 0};
+        }
+        e.motion = e.motion * q;
+    }
+
+    const glm::mat4& world(const GameObject& o) {
+        if (at(o).worldStamp == stamp) return at(o).world;
+        chain.clear();
+        const GameObject* p = &o;
+        while (p != nullptr && at(*p).worldStamp != stamp) {
+            chain.push_back(p);
+            p = p->parent();
+        }
+        // No entry is added from here on, so references into the table stay valid.
+        glm::mat4 m = p != nullptr ? at(*p).world : glm::mat4(1);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const GameObject& c = **it;
+            Entry& e = at(c);
+            const Quat extra = e.motionStamp == stamp ? e.motion : Quat{1, 0, 0, 0};
+            m = glm::translate(m, c.localPosition());
+            m *= glm::mat4_cast(c.localRotation() * extra);
+            m = glm::scale(m, c.localScale());
+            e.world = m;
+            e.worldStamp = stamp;
+        }
+        return at(o).world;
+    }
+};
+
+float clamp01(float v) {
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
+
+void addItem(RenderList& out, const ShapeRenderer& r, const glm::mat4& world) {
+    DrawItem d;
+    d.renderer = &r;
+    d.shape = r.shape;
+    d.layer = r.gameObject().layer();
+    const bool plane = r.shape == PrimitiveShape::Plane;
+    // Lengths of the drawn axes: the world size of the primitive, shear included.
+    const Vec3 axis{glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
+                    glm::length(glm::vec3(world[2]))};
+    const Vec3 extent = axis * glm::abs(Vec3{r.size.x, plane ? 0.0f : r.size.y, r.size.z});
+    d.center = glm::vec3(world[3]);
+    d.radius = 0.5f * glm::length(extent);
+    float stretch = 1;
+    if (r.shape == PrimitiveShape::Capsule) {
+        const float width = std::max(extent.x, extent.z);
+        d.capsuleRatio = quantizeCapsuleRatio(width > 0 ? extent.y / width : 1);
+        stretch = 1.0f / d.capsuleRatio;
+    }
+    d.model = glm::scale(world, Vec3{r.size.x, (plane ? 1.0f : r.size.y) * stretch, r.size.z});
+    d.color = {clamp01(r.color.r), clamp01(r.color.g), clamp01(r.color.b), clamp01(r.color.a)};
+    const Vec2 off = r.drawnTextureOffset();
+    d.uv = {off.x, off.y, std::isfinite(r.textureScale.x) ? r.textureScale.x : 1.0f,
+            std::isfinite(r.textureScale.y) ? r.textureScale.y : 1.0f};
+    d.unlit = r.unlit;
+    d.castShadows = r.castShadows;
+    d.transparent = r.color.a < 0.999f;
+    d.doubleSided = plane;
+    out.byLayer[static_cast<std::size_t>(d.layer)].push_back(
+        static_cast<std::uint32_t>(out.items.size()));
+    out.items.push_back(d);
+}
+
+DrawRef drawRef(const RenderList& list, const CameraView& view, std::uint32_t i, float distance) {
+    const DrawItem& d = list.items[i];
+    return {i, static_cast<std::uint16_t>(
+                   detailSegments(d.radius, distance, view.tanHalfFovY, list.quality.segments))};
+}
+
+void cullItems(const RenderList& list, const Camera& cam, const CameraView& view, float scale,
+               std::vector<DrawRef>& visible) {
+    for (int layer = 0; layer < Camera::kLayerCount; ++layer) {
+        const auto& bucket = list.byLayer[static_cast<std::size_t>(layer)];
+        if (bucket.empty() || !cam.drawsLayer(layer)) continue;
+        const float limit = cam.cullDistance(layer) * scale;
+        for (std::uint32_t i : bucket) {
+            const DrawItem& d = list.items[i];
+            const float distance = glm::length(d.center - view.position);
+            if (distance > limit) continue;
+            if (!view.seesSphere(d.center, d.radius)) continue;
+            visible.push_back(drawRef(list, view, i, distance));
+        }
+    }
+}
+
+void planShadow(const RenderList& list, const Camera& cam, const CameraView& view,
+                ShadowView& shadow) {
+    const QualitySettings& q = list.quality;
+    shadow.mapSize = q.shadowMapSize;
+    shadow.enabled = true;
+    // An orthographic box around the part of the view nearest the camera, snapped to texels so
+    // shadows do not shimmer as the camera moves.
+    const float radius = q.shadowDistance * 0.5f;
+    const Vec3 centre = view.position + view.forward * radius;
+    const Vec3 dir = list.sunDirection;
+    const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+    glm::mat4 lightView = glm::lookAt(centre - dir * (radius * 3), centre, up);
+    const float texel = 2 * radius / static_cast<float>(q.shadowMapSize);
+    const glm::vec4 origin = lightView * glm::vec4(0, 0, 0, 1);
+    const glm::vec2 snap = glm::vec2(origin) - glm::floor(glm::vec2(origin) / texel) * texel;
+    lightView = glm::translate(glm::mat4(1), glm::vec3(-snap, 0)) * lightView;
+    const glm::mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 0.1f, radius * 6);
+    shadow.lightViewProj = lightProj * lightView;
+    // Casters: what can reach into the box seen from the sun, which is all the map holds.
+    const float depthRange = radius * 6;
+    for (std::uint32_t i = 0; i < list.items.size(); ++i) {
+        const DrawItem& d = list.items[i];
+        if (!d.castShadows || d.transparent || !cam.drawsLayer(d.layer)) continue;
+        // An upward-facing plane under a sun from above (ground, water) could only shade what
+        // lies beneath it, hidden behind it; leaving it out spares the map its largest fills.
+        if (d.shape == PrimitiveShape::Plane && dir.y < 0 &&
+            glm::normalize(glm::vec3(d.model[1])).y > 0.5f)
+            continue;
+        const glm::vec4 p = lightView * glm::vec4(d.center, 1);
+        if (std::abs(p.x) > radius + d.radius || std::abs(p.y) > radius + d.radius ||
+            -p.z < 0.1f - d.radius || -p.z > depthRange + d.radius)
+            continue;
+        shadow.casters.push_back(drawRef(list, view, i, glm::length(d.center - view.position)));
+    }
+}
+
+void collectParticles(RenderRegistry& reg, const Camera& cam, const CameraView& view,
+                      CameraPass& pass) {
+    reg.forEach<ParticleEmitter>([&](ParticleEmitter& e) {
+        if (!e.isActiveAndEnabled() || !cam.drawsLayer(e.gameObject().layer())) return;
+        auto& out = e.additive() ? pass.additive : pass.blended;
+        for (const Particle& p : e.particles()) {
+            const float size = e.particleSize(p);
+            if (!view.seesSphere(p.position, size)) continue;
+            out.push_back({p.position, size, e.particleColor(p)});
+        }
+    });
+}
+
+void collectFlares(RenderRegistry& reg, PoseMemo& poses, const CameraView& view, CameraPass& pass) {
+    reg.forEach<LensFlare>([&](LensFlare& f) {
+        if (!f.isActiveAndEnabled()) return;
+        const float b = std::isfinite(f.brightness) ? std::clamp(f.brightness, 0.0f, 4.0f) : 0.0f;
+        if (b <= 0) return;
+        const Vec3 p = glm::vec3(poses.world(f.gameObject())[3]);
+        Vec2 s;
+        float depth = 0;
+        if (!view.project(p, s, depth) || depth > view.farClip || s.x < 0 || s.x > 1 || s.y < 0 ||
+            s.y > 1)
+            return;
+        const glm::vec4 clip = view.projection * view.view * glm::vec4(p, 1);
+        pass.flares.push_back({s, (clip.z / clip.w) * 0.5f + 0.5f, f.color, b});
+    });
+}
+
+/// The first running light of a kind in hierarchy order.
+const Light* firstLight(const Engine& engine, RenderRegistry& reg, LightKind kind) {
+    const Light* best = nullptr;
+    reg.forEach<Light>([&](Light& l) {
+        if (l.kind != kind || !l.isActiveAndEnabled()) return;
+        if (best == nullptr || hierarchyBefore(engine, l.gameObject(), best->gameObject()))
+            best = &l;
+    });
+    return best;
+}
+
+}  // namespace
+
+void buildRenderList(Engine& engine, const RenderSettings& settings, RenderList& out) {
+    PoseMemo* poses = engine.extension<PoseMemo>();
+    if (poses == nullptr) poses = &engine.emplaceExtension<PoseMemo>();
+    poses->begin();
+    RenderRegistry& reg = RenderRegistry::of(engine);
+
+    const bool sized = settings.width > 0 && settings.height > 0;
+    out.width = sized ? settings.width : 1280;
+    out.height = sized ? settings.height : 720;
+    out.quality = qualitySettings(settings.quality);
+    RenderContext& ctx = renderContext(engine);
+    ctx.width = out.width;
+    ctx.height = out.height;
+    ctx.drawDistanceScale = out.quality.drawDistance;
+
+    // Part motion first: it bends the drawn pose of its object and everything below it.
+    reg.forEach<PartMotion>([&](PartMotion& pm) {
+        if (pm.isActiveAndEnabled()) poses->addMotion(pm.gameObject(), pm.currentRotation());
+    });
+
+    out.items.clear();
+    for (auto& bucket : out.byLayer) bucket.clear();
+    reg.forEach<ShapeRenderer>([&](ShapeRenderer& r) {
+        if (r.drawable()) addItem(out, r, poses->world(r.gameObject()));
+    });
+
+    out.sunDirection = defaultSunDirection();
+    out.sun = defaultSunRadiance();
+    out.ambient = defaultAmbientRadiance();
+    if (const Light* sun = firstLight(engine, reg, LightKind::Directional)) {
+        out.sun = sun->radiance();
+        const Vec3 d = glm::vec3(poses->world(sun->gameObject()) * glm::vec4(0, 0, 1, 0));
+        out.sunDirection = glm::length(d) > 1e-6f ? glm::normalize(d) : defaultSunDirection();
+    }
+    if (const Light* amb = firstLight(engine, reg, LightKind::Ambient))
+        out.ambient = amb->radiance();
+
+    const std::vector<Camera*> cams = drawingCameras(engine);
+    out.passes.resize(cams.size());
+    out.motionBlur = 0;
+    const float aspect = static_cast<float>(out.width) / static_cast<float>(out.height);
+    const bool sunLit = out.sun.x + out.sun.y + out.sun.z > 0;
+    for (std::size_t i = 0; i < cams.size(); ++i) {
+        const Camera& cam = *cams[i];
+        CameraPass& pass = out.passes[i];
+        pass.camera = &cam;
+        pass.view = makeCameraView(cam, aspect);
+        pass.clear = cam.clearFlags;
+        pass.clearColor = cam.clearColor;
+        pass.fogColor = {cam.clearColor.r, cam.clearColor.g, cam.clearColor.b};
+        pass.fogEnd = cam.fog ? pass.view.farClip * out.quality.drawDistance : 0.0f;
+        pass.fogStart = pass.fogEnd * 0.55f;
+        pass.visible.clear();
+        pass.shadow.enabled = false;
+        pass.shadow.casters.clear();
+        pass.blended.clear();
+        pass.additive.clear();
+        pass.flares.clear();
+        if (const MotionBlur* mb = cam.gameObject().getComponent<MotionBlur>();
+            mb && mb->isActiveAndEnabled())
+            out.motionBlur = std::max(out.motionBlur, mb->effectiveAmount());
+
+        cullItems(out, cam, pass.view, std::clamp(out.quality.drawDistance, 0.0f, 1.0f),
+                  pass.visible);
+        if (out.quality.shadowMapSize > 0 && sunLit && !pass.visible.empty())
+            planShadow(out, cam, pass.view, pass.shadow);
+        collectParticles(reg, cam, pass.view, pass);
+        if (i == 0) collectFlares(reg, *poses, pass.view, pass);
+    }
+
+    out.ui.widgets.clear();
+    out.ui.labels.clear();
+    out.ui.width = out.width;
+    out.ui.height = out.height;
+    if (settings.includeUi) {
+        if (const UiSystem* ui = engine.extension<UiSystem>()) {
+            out.ui.width = ui->screen().width;
+            out.ui.height = ui->screen().height;
+            out.ui.widgets = ui->visibleWidgets();
+            out.ui.labels = ui->labels();
+        }
+    }
+}
+
+void simulateParticles(Engine& engine, float dt, int quality) {
+    const float scale = qualitySettings(quality).particleScale;
+    RenderRegistry::of(engine).forEach<ParticleEmitter>([&](ParticleEmitter& e) {
+        if (e.isActiveAndEnabled()) e.simulate(dt, scale);
+    });
+}
+
+}  // namespace jb

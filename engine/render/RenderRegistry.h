@@ -1,0 +1,129 @@
+#pragma once
+// The running render components of an engine, by kind: renderers, cameras, lights, particle
+// emitters, lens flares and part motions. Each component joins its list when it starts running
+// (onEnable) and leaves it when it stops (onDisable, also before removal), so drawing and
+// visibility queries read these lists instead of walking the scene and testing every
+// component's type. Lists keep the order in which their members started running.
+//
+// The registry is an engine extension, created on first use. Pointers read from it are valid
+// until the next change to the scene.
+
+#include <cstdint>
+#include <vector>
+
+namespace jb {
+
+class Engine;
+class Component;
+class ShapeRenderer;
+class Camera;
+class Light;
+class ParticleEmitter;
+class LensFlare;
+class PartMotion;
+class GameObject;
+
+namespace detail {
+
+/// A component's place in its registry list; a copy (template instantiation) has none.
+struct RegistrySlot {
+    std::int32_t index = -1;
+    RegistrySlot() = default;
+    RegistrySlot(const RegistrySlot&) {}
+    RegistrySlot& operator=(const RegistrySlot&) { return *this; }
+};
+
+/// Members in the order they joined; leaving leaves a hole, filled in by the next read.
+class RegistryList {
+public:
+    void add(Component* c, RegistrySlot& slot);
+    void remove(RegistrySlot& slot);
+    /// The members, holes removed (order kept). slotOf maps a member to its slot.
+    template <class T, class SlotOf>
+    const std::vector<Component*>& items(SlotOf&& slotOf) {
+        if (holes_ > 0) {
+            std::size_t w = 0;
+            for (Component* c : items_) {
+                if (c == nullptr) continue;
+                slotOf(static_cast<T*>(c)).index = static_cast<std::int32_t>(w);
+                items_[w++] = c;
+            }
+            items_.resize(w);
+            holes_ = 0;
+        }
+        return items_;
+    }
+
+private:
+    std::vector<Component*> items_;
+    std::size_t holes_ = 0;
+};
+
+}  // namespace detail
+
+class RenderRegistry {
+public:
+    /// The engine's registry, created on first use.
+    static RenderRegistry& of(Engine& engine);
+
+    /// Calls fn for each running member of a kind (ShapeRenderer, Camera, Light,
+    /// ParticleEmitter, LensFlare or PartMotion), in the order they started running. Members
+    /// that stop running during the walk are skipped; those that start are visited at the end.
+    template <class T, class Fn>
+    void forEach(Fn&& fn) {
+        const std::vector<Component*>& items = listOf<T>().template items<T>(slotOf<T>);
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (Component* c = items[i]) fn(*static_cast<T*>(c));
+    }
+
+    // --- Called by the components themselves -------------------------------------------------
+    template <class T>
+    void join(T& c) {
+        listOf<T>().add(&c, slotOf<T>(&c));
+    }
+    template <class T>
+    void leave(T& c) {
+        listOf<T>().remove(slotOf<T>(&c));
+    }
+
+private:
+    template <class T>
+    detail::RegistryList& listOf();
+    template <class T>
+    static detail::RegistrySlot& slotOf(T* c) {
+        return c->renderSlot_;
+    }
+
+    detail::RegistryList renderers_, cameras_, lights_, emitters_, flares_, partMotions_;
+};
+
+template <>
+inline detail::RegistryList& RenderRegistry::listOf<ShapeRenderer>() {
+    return renderers_;
+}
+template <>
+inline detail::RegistryList& RenderRegistry::listOf<Camera>() {
+    return cameras_;
+}
+template <>
+inline detail::RegistryList& RenderRegistry::listOf<Light>() {
+    return lights_;
+}
+template <>
+inline detail::RegistryList& RenderRegistry::listOf<ParticleEmitter>() {
+    return emitters_;
+}
+template <>
+inline detail::RegistryList& RenderRegistry::listOf<LensFlare>() {
+    return flares_;
+}
+template <>
+inline detail::RegistryList& RenderRegistry::listOf<PartMotion>() {
+    return partMotions_;
+}
+
+/// True when a comes before b in hierarchy order (depth first: scene roots, then the roots
+/// kept across scene loads; a parent before its children). Both must be live in engine.
+bool hierarchyBefore(const Engine& engine, const GameObject& a, const GameObject& b);
+
+}  // namespace jb
