@@ -157,6 +157,13 @@ static std::uint64_t gPoseStamp = 0;
 
 void GameObject::markPoseDirty() {
     poseVersion_ = ++gPoseStamp;
+    if (watcher_ != nullptr) watcher_->objectChanged(*this);
+}
+
+void GameObject::addPhysicsReceivers(int delta) {
+    const bool had = physicsReceivers_ > 0;
+    physicsReceivers_ += delta;
+    if (had != (physicsReceivers_ > 0) && watcher_ != nullptr) watcher_->objectChanged(*this);
 }
 
 std::uint64_t GameObject::latestPoseStamp() {
@@ -269,7 +276,7 @@ void GameObject::rotateAround(const Vec3& point, const Vec3& axis, float angleDe
 Component& GameObject::attachComponent(std::unique_ptr<Component> c) {
     Component& ref = *c;
     c->owner_ = this;
-    if (c->callbacks_ & (kCbContact | kCbTrigger)) ++physicsReceivers_;
+    if (c->callbacks_ & (kCbContact | kCbTrigger)) addPhysicsReceivers(1);
     components_.push_back(std::move(c));
     if (activeInHierarchy_) engine_->activateComponent(ref);
     return ref;

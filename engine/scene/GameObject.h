@@ -15,6 +15,20 @@
 namespace jb {
 
 class Engine;
+class GameObject;
+
+/// Hears of changes to an object it watches (the physics world watches the objects that carry
+/// its colliders and bodies, and their ancestors). Told after the object's own pose, scale,
+/// parent or layer changed, or the object gained its first or lost its last contact or
+/// trigger receiver. A move of an ancestor is told to the ancestor only: a watcher that cares
+/// about descendants watches the ancestors too. The call must not change the tree.
+class ObjectWatcher {
+public:
+    virtual void objectChanged(GameObject& o) = 0;
+
+protected:
+    ~ObjectWatcher() = default;
+};
 
 class alignas(64) GameObject {
 public:
@@ -37,7 +51,12 @@ public:
     bool compareTag(std::string_view t) const { return tag_ == t; }
     /// Layer 0..31 (render and culling layers).
     int layer() const { return layer_; }
-    void setLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+    void setLayer(int layer) {
+        const int clamped = layer < 0 ? 0 : (layer > 31 ? 31 : layer);
+        if (clamped == layer_) return;
+        layer_ = clamped;
+        if (watcher_ != nullptr) watcher_->objectChanged(*this);
+    }
     bool isStatic() const { return static_; }
     void setStatic(bool s) { static_ = s; }
 
@@ -188,6 +207,11 @@ public:
     /// or trigger callback. Physics tracks only pairs in which a side can hear of them.
     bool hasPhysicsReceivers() const { return physicsReceivers_ > 0; }
 
+    /// The watcher told of this object's changes (at most one; null for none). The watcher
+    /// must outlive the object or clear itself first.
+    ObjectWatcher* watcher() const { return watcher_; }
+    void setWatcher(ObjectWatcher* w) { watcher_ = w; }
+
     /// Calls the bindable operation `op` on every component of this object that has one;
     /// returns how many were called (0 logs nothing: the caller decides).
     int sendMessage(std::string_view op, const OpArg& arg = {});
@@ -207,6 +231,7 @@ private:
     Component& attachComponent(std::unique_ptr<Component> c);
     void refreshActive();
     void markPoseDirty();
+    void addPhysicsReceivers(int delta);
     std::uint64_t nestedPoseVersion() const;
     void setLiveRecursive(Engine* engine, bool live);
     void setPersistentRecursive(bool persistent);
@@ -228,6 +253,7 @@ private:
     bool tornDown_ = false;  // teardown callbacks ran; freed by the current removal flush
     bool persistent_ = false;
     SlotId slot_;
+    ObjectWatcher* watcher_ = nullptr;
     Engine* engine_ = nullptr;
     std::string name_;
     std::string tag_ = "Untagged";
