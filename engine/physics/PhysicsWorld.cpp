@@ -107,9 +107,16 @@ struct Pooled {
     static void operator delete(void* p) { RecordPool<sizeof(T), alignof(T)>::release(p); }
 };
 
+struct ObjectNode;
+
 /// A collider taking part in the world (or just left it: comp is null until the next sync).
 struct alignas(64) ColliderRec : Owner, Pooled<ColliderRec> {
     ColliderRec() : Owner(Kind::Collider) {}
+    /// Waiting in the world's queue of changed colliders, or of departed ones.
+    bool queued = false;
+    bool departing = false;
+    /// A body may have joined or left above it: its owner is looked up again.
+    bool ownerCheck = false;
     bool hasShape = false;
     bool forceRebuild = false;
     bool builtTrigger = false;
@@ -122,6 +129,8 @@ struct alignas(64) ColliderRec : Owner, Pooled<ColliderRec> {
     Collider* comp = nullptr;
     GameObject* obj = nullptr;
     BodyRec* owner = nullptr;
+    PhysicsWorld::Impl* world = nullptr;
+    ObjectNode* node = nullptr;
     const GameObject* parent = nullptr;
     std::uint64_t poseVersion = ~0ull;
     std::uint64_t id = 0;
@@ -141,8 +150,10 @@ struct alignas(64) ColliderRec : Owner, Pooled<ColliderRec> {
 
 struct alignas(64) BodyRec : Owner, Pooled<BodyRec> {
     BodyRec() : Owner(Kind::Body) {}
+    /// Waiting in the world's queue of changed bodies.
+    bool queued = false;
     bool inWorld = false;
-    bool dirty = true;
+    bool dirty = false;
     /// The body uses its only collider's shape directly instead of the compound (the child
     /// sits at the centre of mass, unturned): one less level of dispatch per pair.
     bool direct = false;
@@ -155,6 +166,8 @@ struct alignas(64) BodyRec : Owner, Pooled<BodyRec> {
     int word = -1;  // the body's filter word
     RigidBody* comp = nullptr;
     GameObject* obj = nullptr;
+    PhysicsWorld::Impl* world = nullptr;
+    ObjectNode* node = nullptr;
     std::unique_ptr<btRigidBody> rb;
     const GameObject* parent = nullptr;
     /// The object's pose version as the body last saw it, and as the write-back left it.
@@ -168,6 +181,23 @@ struct alignas(64) BodyRec : Owner, Pooled<BodyRec> {
     std::uint64_t id = 0;
     std::unique_ptr<btCompoundShape> compound;
     std::vector<ColliderRec*> children;  // in compound order
+    /// Every collider the body owns (solid ones and its triggers), in no order.
+    std::vector<ColliderRec*> members;
+};
+
+/// What the world knows of an object that carries colliders or a body, or is an ancestor of
+/// one: the object tells it of every change (see ObjectWatcher), and a queued node has its
+/// records and those of its descendants looked at in the next sync.
+struct ObjectNode final : ObjectWatcher {
+    PhysicsWorld::Impl* world = nullptr;
+    Ref<GameObject> ref;
+    std::vector<ColliderRec*> colliders;  // the object's own
+    BodyRec* body = nullptr;
+    bool queued = false;
+    /// The object had a contact or trigger receiver when last looked at.
+    bool heard = false;
+    std::uint32_t visited = 0;  // the last sync pass that walked it
+    void objectChanged(GameObject& o) override;
 };
 
 // A body's velocities are read from Bullet: the step does not copy them to the component.
@@ -490,15 +520,22 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const GameObject*, BodyRec*> bodyByObject;  // look-up only
     std::uint64_t nextColliderId = 1;
     std::uint64_t nextBodyId = 1;
-    bool bodiesChanged = false;
-    bool bodiesDirty = false;  // some body is to be rebuilt at the end of the sync
     std::uint32_t syncPass = 0;
-    bool departed = false;  // a collider or body left since the last sync
     bool aabbsStale = false;
     bool syncing = false;
-    /// Some collider's object or body's object had a contact or trigger receiver at the last
-    /// sync (nothing can add one between the sync and the end of a step).
-    bool anyHeard = false;
+
+    // What changed since the last sync: the sync looks at these and at nothing else.
+    std::vector<ObjectNode*> movedNodes;  // objects that told of a change
+    std::vector<ColliderRec*> changedColliders;
+    std::vector<BodyRec*> changedBodies;
+    std::vector<BodyRec*> dirtyBodies;  // to be rebuilt at the end of the sync
+    std::vector<ColliderRec*> departedColliders;
+    std::vector<BodyRec*> departedBodies;
+    std::vector<std::unique_ptr<ObjectNode>> nodes;
+    std::size_t nodesAtSweep = 0;
+    /// Watched objects that had a contact or trigger receiver when last looked at; with none,
+    /// no pair is tracked.
+    int heardNodes = 0;
     std::vector<std::pair<PairKey, PairState>> pairs;  // sorted by key
     // Shapes replaced during a sync stay alive until it ends: compounds may still point at them.
     std::vector<std::shared_ptr<btCollisionShape>> retired;
@@ -559,9 +596,6 @@ struct PhysicsWorld::Impl {
     }
     // Static objects marked active until the end of the next step.
     std::vector<ColliderRec*> stirred;
-    // Colliders of bodies that are objects of their own (triggers), in id order.
-    std::vector<ColliderRec*> carried;
-    bool carriedChanged = false;
     // Buffers reused from step to step.
     std::vector<BodyRec*> written, rebuilt;
 
@@ -633,9 +667,18 @@ struct PhysicsWorld::Impl {
         }
         rec->comp = &c;
         rec->obj = &c.gameObject();
+        rec->world = this;
         rec->objRef = Ref<GameObject>(rec->obj);
         rec->poseVersion = ~0ull;  // re-check everything
+        rec->ownerCheck = true;
         Access::rec(c) = rec;
+        if (rec->node == nullptr) {
+            rec->node = &nodeOf(*rec->obj);
+            rec->node->colliders.push_back(rec);
+        }
+        watchAncestors(*rec->obj);
+        refreshHeard(*rec->node, *rec->obj);
+        queue(*rec);
     }
 
     void detachCollider(Collider& c) {
@@ -643,8 +686,106 @@ struct PhysicsWorld::Impl {
         if (rec == nullptr) return;
         rec->comp = nullptr;
         Access::rec(c) = nullptr;
-        departed = true;
+        if (!rec->departing) {
+            rec->departing = true;
+            departedColliders.push_back(rec);
+        }
         if (c.gameObject().isBeingRemoved()) endPairsNow(rec->id);
+    }
+
+    // --- Change tracking ------------------------------------------------------------------------
+
+    ObjectNode& nodeOf(GameObject& o) {
+        if (ObjectWatcher* w = o.watcher()) return *static_cast<ObjectNode*>(w);
+        auto fresh = std::make_unique<ObjectNode>();
+        fresh->world = this;
+        fresh->ref = Ref<GameObject>(&o);
+        ObjectNode& n = *fresh;
+        nodes.push_back(std::move(fresh));
+        o.setWatcher(&n);
+        return n;
+    }
+
+    /// Watches the ancestors, so that moving any of them is heard. Every watched object's
+    /// ancestors are watched, except right after a watched object was moved under an unwatched
+    /// one; that move queued it, and the sync watches its new ancestors.
+    void watchAncestors(GameObject& o) {
+        for (GameObject* p = o.parent(); p != nullptr && p->watcher() == nullptr; p = p->parent())
+            nodeOf(*p);
+    }
+
+    void refreshHeard(ObjectNode& n, const GameObject& o) {
+        const bool h = o.hasPhysicsReceivers();
+        if (h == n.heard) return;
+        n.heard = h;
+        heardNodes += h ? 1 : -1;
+    }
+
+    void queue(ObjectNode& n) {
+        if (n.queued) return;
+        n.queued = true;
+        movedNodes.push_back(&n);
+    }
+    void queue(ColliderRec& c) {
+        if (c.queued) return;
+        c.queued = true;
+        changedColliders.push_back(&c);
+    }
+    void queue(BodyRec& b) {
+        if (b.queued) return;
+        b.queued = true;
+        changedBodies.push_back(&b);
+    }
+
+    /// Queues every record of a queued object and of its descendants. Unwatched objects have
+    /// no records below them.
+    void visit(GameObject& o, std::uint32_t pass) {
+        ObjectWatcher* w = o.watcher();
+        if (w == nullptr) return;
+        auto& n = *static_cast<ObjectNode*>(w);
+        if (n.visited == pass) return;
+        n.visited = pass;
+        refreshHeard(n, o);
+        for (ColliderRec* c : n.colliders) queue(*c);
+        if (n.body != nullptr) queue(*n.body);
+        for (const auto& child : o.children()) visit(*child, pass);
+    }
+
+    /// A body joined or left at o: the colliders at and below it look their owner up again.
+    void ownersChangedBelow(GameObject& o) {
+        ObjectWatcher* w = o.watcher();
+        if (w == nullptr) return;
+        for (ColliderRec* c : static_cast<ObjectNode*>(w)->colliders) {
+            c->ownerCheck = true;
+            queue(*c);
+        }
+        for (const auto& child : o.children()) ownersChangedBelow(*child);
+    }
+
+    static void setOwner(ColliderRec& c, BodyRec* b) {
+        if (c.owner == b) return;
+        if (c.owner != nullptr) {
+            auto& m = c.owner->members;
+            auto it = std::find(m.begin(), m.end(), &c);
+            if (it != m.end()) {
+                *it = m.back();
+                m.pop_back();
+            }
+        }
+        c.owner = b;
+        if (b != nullptr) b->members.push_back(&c);
+    }
+
+    /// Forgets the nodes of objects that are gone (their records left before).
+    void sweepNodes() {
+        if (nodes.size() < 2 * nodesAtSweep + 256) return;
+        std::erase_if(nodes, [&](const std::unique_ptr<ObjectNode>& n) {
+            if (n->ref.get() != nullptr || !n->colliders.empty() || n->body != nullptr || n->queued)
+                return false;
+            if (n->heard) --heardNodes;
+            return true;
+        });
+        nodesAtSweep = nodes.size();
     }
 
     void attachBody(RigidBody& b) {
@@ -658,11 +799,16 @@ struct PhysicsWorld::Impl {
         rec->id = nextBodyId++;
         rec->comp = &b;
         rec->obj = &o;
+        rec->world = this;
+        rec->node = &nodeOf(o);
+        rec->node->body = rec.get();
         Access::rec(b) = rec.get();
         bodyByObject[&o] = rec.get();
         markDirty(*rec);
+        watchAncestors(o);
+        refreshHeard(*rec->node, o);
         bodies.push_back(std::move(rec));
-        bodiesChanged = true;
+        ownersChangedBelow(o);
     }
 
     void detachBody(RigidBody& b) {
@@ -670,98 +816,63 @@ struct PhysicsWorld::Impl {
         if (rec == nullptr) return;
         keepVelocities(b);
         rec->comp = nullptr;
-        departed = true;
+        departedBodies.push_back(rec);
+        if (rec->node->body == rec) rec->node->body = nullptr;
         bodyByObject.erase(rec->obj);
         Access::rec(b) = nullptr;
-        bodiesChanged = true;
+        ownersChangedBelow(*rec->obj);
     }
 
     // --- Sync: the only place (besides the step itself) that changes Bullet's state ----------
 
-    /// Brings Bullet up to date. A query needs the colliders and poses only: body parameters
-    /// and motion set by game code wait for the step.
+    /// Brings Bullet up to date with what changed since the last sync. A query needs the
+    /// colliders and poses only: body parameters and motion set by game code wait for the step
+    /// (those bodies stay queued).
     void sync(bool forQuery = false) {
         if (syncing) return;
         syncing = true;
-        if (departed) purgeDeparted();
-        departed = false;
-        anyHeard = false;
-        const bool ownersMayChange = bodiesChanged;
-        bodiesChanged = false;
-        // One pass over the colliders; a body is looked at right after its first collider,
-        // while the object is still in the cache. Bodies without a collider come after.
+        if (!departedColliders.empty() || !departedBodies.empty()) purgeDeparted();
         const std::uint32_t pass = ++syncPass;
-        std::size_t synced = 0;
-        const std::size_t count = colliders.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            prefetchCollider(i);
-            ColliderRec& c = *colliders[i];
-            checkCollider(c, ownersMayChange);
-            if (c.owner != nullptr && c.owner->syncPass != pass) {
-                syncBody(*c.owner, pass, forQuery);
-                ++synced;
-            }
+        // Nothing adds to the moved nodes while they are walked.
+        for (ObjectNode* n : movedNodes) {
+            n->queued = false;
+            GameObject* o = n->ref.get();
+            if (o == nullptr) continue;
+            watchAncestors(*o);
+            visit(*o, pass);
         }
-        if (synced != bodies.size())
-            for (auto& b : bodies)
-                if (b->syncPass != pass) syncBody(*b, pass, forQuery);
-        if (bodiesDirty) {
+        movedNodes.clear();
+        // In creation order, as Bullet is told of new and changed objects; a body right after
+        // its first changed collider.
+        auto byId = [](const auto* x, const auto* y) { return x->id < y->id; };
+        std::sort(changedColliders.begin(), changedColliders.end(), byId);
+        for (std::size_t i = 0; i < changedColliders.size(); ++i) {
+            ColliderRec& c = *changedColliders[i];
+            checkCollider(c);
+            c.queued = false;
+            if (c.owner != nullptr && c.owner->queued && c.owner->syncPass != pass)
+                syncBody(*c.owner, pass, forQuery);
+        }
+        changedColliders.clear();
+        std::sort(changedBodies.begin(), changedBodies.end(), byId);
+        for (std::size_t i = 0; i < changedBodies.size(); ++i)
+            if (changedBodies[i]->syncPass != pass) syncBody(*changedBodies[i], pass, forQuery);
+        if (!forQuery) changedBodies.clear();
+        if (!dirtyBodies.empty()) {
             rebuildDirtyBodies();
             if (!forQuery)
                 for (BodyRec* b : rebuilt) applyMotion(*b);
         }
         retired.clear();
+        sweepNodes();
         syncing = false;
-    }
-
-    // The passes over thousands of records are bound by memory latency: the records a few
-    // places ahead are fetched while the current one is worked on. What is fetched: both lines
-    // of a record, the second line of a collider or body component (its fields; the first is
-    // the component base), the object's first line (its pose), and the lines of a Bullet body
-    // that the write-back reads (transform, activation state).
-    static constexpr std::size_t kPrefetchRecords = 8, kPrefetchTargets = 4;
-    static constexpr std::size_t kLine = 64, kBulletActivationLine = 0xc0;
-
-    void prefetchCollider(std::size_t i) const {
-        if (i + kPrefetchRecords < colliders.size())
-            __builtin_prefetch(colliders[i + kPrefetchRecords].get());
-        if (i + kPrefetchTargets < colliders.size()) {
-            const ColliderRec& r = *colliders[i + kPrefetchTargets];
-            __builtin_prefetch(reinterpret_cast<const char*>(&r) + kLine);
-            __builtin_prefetch(reinterpret_cast<const char*>(r.comp) + kLine);
-            __builtin_prefetch(r.obj);
-            if (r.owner != nullptr) {
-                __builtin_prefetch(r.owner);
-                __builtin_prefetch(reinterpret_cast<const char*>(r.owner) + kLine);
-            }
-        }
-        if (i + 2 < colliders.size()) {
-            const ColliderRec& r = *colliders[i + 2];
-            if (r.owner != nullptr && r.owner->comp != nullptr)
-                __builtin_prefetch(reinterpret_cast<const char*>(r.owner->comp) + kLine);
-        }
-    }
-
-    void prefetchBody(std::size_t i) const {
-        if (i + kPrefetchRecords < bodies.size())
-            __builtin_prefetch(bodies[i + kPrefetchRecords].get());
-        if (i + kPrefetchTargets < bodies.size()) {
-            const BodyRec& b = *bodies[i + kPrefetchTargets];
-            __builtin_prefetch(b.obj);
-            if (b.rb) {
-                __builtin_prefetch(b.rb.get());
-                __builtin_prefetch(reinterpret_cast<const char*>(b.rb.get()) + kLine);
-                __builtin_prefetch(reinterpret_cast<const char*>(b.rb.get()) +
-                                   kBulletActivationLine);
-            }
-        }
     }
 
     /// A body's parameters, then (unless it is to be rebuilt, which takes both from its object
     /// and component) the pose moved by game code and the motion set by it.
     void syncBody(BodyRec& b, std::uint32_t pass, bool forQuery) {
         b.syncPass = pass;
-        anyHeard = anyHeard || b.obj->hasPhysicsReceivers();
+        if (!forQuery) b.queued = false;
         if (b.inWorld) refreshWord(b, *b.rb, filterWord(b.obj->layer(), true, false));
         if (!forQuery) checkBody(b);
         if (b.dirty) return;
@@ -775,8 +886,9 @@ struct PhysicsWorld::Impl {
 
     /// Marks a body for rebuilding at the end of the sync.
     void markDirty(BodyRec& b) {
+        if (b.dirty) return;
         b.dirty = true;
-        bodiesDirty = true;
+        dirtyBodies.push_back(&b);
     }
 
     /// Takes an object in the world out of the broad phase and puts it back, so that its pairs
@@ -808,7 +920,6 @@ struct PhysicsWorld::Impl {
     // What an object supported or held in place may have fallen asleep against it: wake it.
     void removeOwnObject(ColliderRec& c) {
         if (c.inWorld) {
-            carriedChanged = true;
             if (!c.builtTrigger) wakeAround(*c.object);
             world.removeCollisionObject(c.object.get());
         }
@@ -823,42 +934,55 @@ struct PhysicsWorld::Impl {
         b.inWorld = false;
     }
 
-    void purgeDeparted() {
-        std::erase_if(stirred, [](const ColliderRec* c) { return c->comp == nullptr; });
-        for (auto& c : colliders) {
-            if (c->comp != nullptr) continue;
-            removeOwnObject(*c);
-            if (c->owner != nullptr && !c->builtTrigger) markDirty(*c->owner);
-            c->owner = nullptr;
+    template <class Rec>
+    static void eraseById(std::vector<std::unique_ptr<Rec>>& v, const Rec* r,
+                          std::vector<std::shared_ptr<btCollisionShape>>& retired) {
+        auto it = std::lower_bound(v.begin(), v.end(), r->id,
+                                   [](const auto& x, std::uint64_t id) { return x->id < id; });
+        if (it == v.end() || it->get() != r) return;
+        if constexpr (std::is_same_v<Rec, ColliderRec>) {
+            if ((*it)->shape) retired.push_back(std::move((*it)->shape));
+        } else {
+            if ((*it)->compound) retired.push_back(std::move((*it)->compound));
         }
-        std::erase_if(colliders, [&](const std::unique_ptr<ColliderRec>& c) {
-            if (c->comp != nullptr) return false;
-            if (c->shape) retired.push_back(std::move(c->shape));
-            return true;
-        });
-        bool any = false;
-        for (auto& b : bodies) {
-            if (b->comp != nullptr) continue;
-            any = true;
-            removeBodyFromWorld(*b);
-            for (auto& c : colliders)
-                if (c->owner == b.get()) {
-                    c->owner = nullptr;
-                    c->forceRebuild = true;
-                }
-            carriedChanged = true;
-        }
-        if (any) {
-            bodiesChanged = true;
-            std::erase_if(bodies, [&](const std::unique_ptr<BodyRec>& b) {
-                if (b->comp != nullptr) return false;
-                if (b->compound) retired.push_back(std::move(b->compound));
-                return true;
-            });
-        }
+        v.erase(it);
     }
 
-    static void refuse(RigidBody& rb, float& field, float last, const char* name, bool ok) {
+    void purgeDeparted() {
+        auto gone = [](const auto* r) { return r->comp == nullptr; };
+        std::erase_if(stirred, gone);
+        std::erase_if(changedColliders, gone);
+        for (ColliderRec* c : departedColliders) {
+            c->departing = false;
+            if (c->comp != nullptr) continue;  // enabled again before the sync
+            removeOwnObject(*c);
+            if (c->owner != nullptr && !c->builtTrigger) markDirty(*c->owner);
+            setOwner(*c, nullptr);
+            auto& own = c->node->colliders;
+            own.erase(std::find(own.begin(), own.end(), c));
+        }
+        std::vector<ColliderRec*> leaving;
+        leaving.swap(departedColliders);
+        for (ColliderRec* c : leaving)
+            if (c->comp == nullptr) eraseById(colliders, c, retired);
+        if (departedBodies.empty()) return;
+        std::erase_if(changedBodies, gone);
+        std::erase_if(dirtyBodies, gone);
+        for (BodyRec* b : departedBodies) {
+            removeBodyFromWorld(*b);
+            for (ColliderRec* c : b->members) {
+                c->owner = nullptr;
+                c->forceRebuild = true;
+                queue(*c);
+            }
+            b->members.clear();
+        }
+        for (BodyRec* b : departedBodies) eraseById(bodies, b, retired);
+        departedBodies.clear();
+    }
+
+    static void refuse(RigidBody& rb, RigidBody::Field<float>& field, float last, const char* name,
+                       bool ok) {
         if (ok) return;
         char kept[32];
         std::snprintf(kept, sizeof kept, "%g", static_cast<double>(last));
@@ -938,11 +1062,12 @@ struct PhysicsWorld::Impl {
 
     /// Brings a collider up to date. The common case (same fields, same kind, not moved by game
     /// code) is decided here; everything else is left to updateCollider.
-    void checkCollider(ColliderRec& c, bool ownersMayChange) {
+    void checkCollider(ColliderRec& c) {
         if (c.comp == nullptr) return;
         const Collider& comp = *c.comp;
         const GameObject& o = *c.obj;
-        anyHeard = anyHeard || o.hasPhysicsReceivers();
+        const bool ownersMayChange = c.ownerCheck;
+        c.ownerCheck = false;
         if (c.inWorld) {
             const bool ofBody = c.owner != nullptr;
             refreshWord(c, *c.object, filterWord(o.layer(), ofBody, ofBody));
@@ -998,7 +1123,7 @@ struct PhysicsWorld::Impl {
         if (reshape || rekind) {
             removeOwnObject(c);
             if (c.owner != nullptr && !c.builtTrigger) markDirty(*c.owner);
-            c.owner = owner;
+            setOwner(c, owner);
             c.builtTrigger = trigger;
             c.built = s;
             c.forceRebuild = false;
@@ -1063,22 +1188,22 @@ struct PhysicsWorld::Impl {
         world.addCollisionObject(&obj, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
         c.inWorld = true;
         c.childIndex = -1;
-        carriedChanged = true;
         if (!c.builtTrigger) wakeAround(obj);
         stir(c);
     }
 
     void rebuildDirtyBodies() {
-        bodiesDirty = false;
-        rebuilt.clear();
-        for (auto& b : bodies)
-            if (b->dirty) {
-                b->children.clear();
-                rebuilt.push_back(b.get());
-            }
-        for (auto& c : colliders)
-            if (c->comp != nullptr && c->owner != nullptr && !c->builtTrigger && c->owner->dirty)
-                c->owner->children.push_back(c.get());
+        rebuilt.swap(dirtyBodies);
+        dirtyBodies.clear();
+        auto byId = [](const auto* x, const auto* y) { return x->id < y->id; };
+        std::sort(rebuilt.begin(), rebuilt.end(), byId);
+        for (BodyRec* b : rebuilt) {
+            // The solid colliders, in creation order.
+            b->children.clear();
+            for (ColliderRec* c : b->members)
+                if (c->comp != nullptr && !c->builtTrigger) b->children.push_back(c);
+            std::sort(b->children.begin(), b->children.end(), byId);
+        }
         for (BodyRec* b : rebuilt) rebuildBody(*b);
     }
 
@@ -1215,12 +1340,17 @@ struct PhysicsWorld::Impl {
 
     // --- After the simulation -----------------------------------------------------------------
 
-    /// Writes a simulated body's pose to its object (velocities are read from the body).
+    /// Writes a simulated body's pose to its object (velocities are read from the body). The
+    /// body's own records need not hear of it: only an object with children is told.
     static void writePose(BodyRec& b) {
         const btTransform& t = b.rb->getWorldTransform();
         btVector3 origin = t.getOrigin();
         if (!b.centred) origin -= t.getBasis() * b.com;
-        b.obj->setPositionAndRotation(vec(origin), quat(t.getRotation()));
+        GameObject& o = *b.obj;
+        ObjectWatcher* w = o.childCount() == 0 ? o.watcher() : nullptr;
+        if (w != nullptr) o.setWatcher(nullptr);
+        o.setPositionAndRotation(vec(origin), quat(t.getRotation()));
+        if (w != nullptr) o.setWatcher(w);
         b.poseVersion = b.writtenVersion = b.obj->poseVersion();
         b.parent = b.obj->parent();
     }
@@ -1232,7 +1362,6 @@ struct PhysicsWorld::Impl {
         written.clear();
         const std::size_t count = bodies.size();
         for (std::size_t i = 0; i < count; ++i) {
-            prefetchBody(i);
             BodyRec& b = *bodies[i];
             if (b.kinematic) continue;
             const bool active = b.rb->isActive();
@@ -1240,6 +1369,7 @@ struct PhysicsWorld::Impl {
             b.awake = active;
             if (b.obj->parent() == nullptr) {
                 writePose(b);
+                moveCarried(b);
             } else {
                 b.depth = depthOf(*b.obj);
                 written.push_back(&b);
@@ -1248,16 +1378,18 @@ struct PhysicsWorld::Impl {
         // Bodies are kept in id order already.
         std::stable_sort(written.begin(), written.end(),
                          [](const BodyRec* x, const BodyRec* y) { return x->depth < y->depth; });
-        for (BodyRec* b : written) writePose(*b);
-        // Compound children move with their body; trigger colliders of bodies are objects of
-        // their own and follow here.
-        if (carriedChanged) {
-            carried.clear();
-            for (auto& c : colliders)
-                if (c->inWorld && c->owner != nullptr) carried.push_back(c.get());
-            carriedChanged = false;
+        for (BodyRec* b : written) {
+            writePose(*b);
+            moveCarried(*b);
         }
-        for (ColliderRec* c : carried) {
+        aabbsStale = true;
+    }
+
+    /// Compound children move with their body; trigger colliders of bodies are objects of
+    /// their own and follow here.
+    void moveCarried(BodyRec& b) {
+        for (ColliderRec* c : b.members) {
+            if (!c->inWorld) continue;
             const std::uint64_t v = c->obj->poseVersion();
             if (v == c->poseVersion) continue;
             c->poseVersion = v;
@@ -1265,7 +1397,6 @@ struct PhysicsWorld::Impl {
             world.updateSingleAabb(c->object.get());
             stir(*c);
         }
-        aabbsStale = true;
     }
 
     // --- Contacts and triggers ------------------------------------------------------------
@@ -1309,7 +1440,7 @@ struct PhysicsWorld::Impl {
     std::vector<Touch>& gatherTouches() {
         std::vector<Touch>& now = touchBuf;
         now.clear();
-        if (!anyHeard) return now;  // no pair is tracked: any remembered ones end
+        if (heardNodes == 0) return now;  // no pair is tracked: any remembered ones end
         const int n = dispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -1517,6 +1648,22 @@ struct PhysicsWorld::Impl {
     }
 };
 
+namespace physics_detail {
+
+void ObjectNode::objectChanged(GameObject&) {
+    world->queue(*this);
+}
+
+void colliderChanged(ColliderRec& rec) {
+    rec.world->queue(rec);
+}
+
+void bodyChanged(BodyRec& rec) {
+    rec.world->queue(rec);
+}
+
+}  // namespace physics_detail
+
 // --- PhysicsWorld -------------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
@@ -1532,6 +1679,9 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine
 
 PhysicsWorld::~PhysicsWorld() {
     impl_->engine.removeSystem(this);
+    for (auto& n : impl_->nodes)
+        if (GameObject* o = n->ref.get(); o != nullptr && o->watcher() == n.get())
+            o->setWatcher(nullptr);
     for (auto& c : impl_->colliders)
         if (c->comp != nullptr) Access::rec(*c->comp) = nullptr;
     for (auto& b : impl_->bodies)

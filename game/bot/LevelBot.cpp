@@ -180,7 +180,7 @@ void LevelBot::steer(GameObject& creature) {
             if (auto* sphere = dynamic_cast<SphereCollider*>(c))
                 zones.push_back({s, s->position(), sphere->radius});
             else if (auto* box = dynamic_cast<BoxCollider*>(c))
-                zones.push_back({s, s->position(), 0.5f * std::max(box->size.x, box->size.z)});
+                zones.push_back({s, s->position(), 0.5f * std::max(box->size->x, box->size->z)});
         }
     }
 
