@@ -179,6 +179,9 @@ struct ObjectNode final : ObjectWatcher {
     std::vector<ColliderRec*> colliders;  // the object's own
     BodyRec* body = nullptr;
     bool queued = false;
+    /// The object's parent when last looked at: a changed one means the owners below it may
+    /// have changed.
+    const GameObject* parent = nullptr;
     /// The object had a contact or trigger receiver when last looked at.
     bool heard = false;
     std::uint32_t visited = 0;  // the last sync pass that walked it

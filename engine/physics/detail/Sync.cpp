@@ -227,7 +227,10 @@ void PhysicsWorld::Impl::updateCollider(ColliderRec& c, bool ownersMayChange, st
     // A collider on a body whose object was last moved by the body (written back, or a
     // move handed to the body) has not moved relative to it.
     const bool moved = (version != c.poseVersion && !movedWithBody) || o.parent() != c.parent;
-    BodyRec* owner = (moved || ownersMayChange || c.forceRebuild) ? findOwner(o) : c.owner;
+    // The owner changes only with the parent chain (a reparented ancestor marks the colliders
+    // below it) or when a body joins or leaves above.
+    const bool reparented = o.parent() != c.parent;
+    BodyRec* owner = (reparented || ownersMayChange || c.forceRebuild) ? findOwner(o) : c.owner;
     const Vec3 scale = moved || !c.hasShape ? o.lossyScale() : c.builtScale;
     const bool trigger = comp.isTrigger;
 
@@ -261,6 +264,8 @@ void PhysicsWorld::Impl::updateCollider(ColliderRec& c, bool ownersMayChange, st
     }
     if (!moved) return;
     if (c.owner != nullptr && !c.builtTrigger) {
+        // On the body's own object, at the same scale: it moves with the body.
+        if (c.obj == c.owner->obj) return;
         const btTransform rel = relativeFrame(c, *c.owner);
         if (nearlyEqual(rel, c.rel)) return;
         c.rel = rel;

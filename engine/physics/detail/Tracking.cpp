@@ -60,6 +60,7 @@ ObjectNode& PhysicsWorld::Impl::nodeOf(GameObject& o) {
     auto fresh = std::make_unique<ObjectNode>();
     fresh->world = this;
     fresh->ref = Ref<GameObject>(&o);
+    fresh->parent = o.parent();
     ObjectNode& n = *fresh;
     nodes.push_back(std::move(fresh));
     o.setWatcher(&n);
@@ -96,16 +97,24 @@ void PhysicsWorld::Impl::queue(BodyRec& b) {
     changedBodies.push_back(&b);
 }
 
-void PhysicsWorld::Impl::visit(GameObject& o, std::uint32_t pass) {
+void PhysicsWorld::Impl::visit(GameObject& o, std::uint32_t pass, bool reparented) {
     ObjectWatcher* w = o.watcher();
     if (w == nullptr) return;
     auto& n = *static_cast<ObjectNode*>(w);
-    if (n.visited == pass) return;
+    // A node walked already in this pass is walked again to mark a reparenting above it.
+    if (n.visited == pass && !reparented) return;
     n.visited = pass;
     refreshHeard(n, o);
-    for (ColliderRec* c : n.colliders) queue(*c);
+    if (n.parent != o.parent()) {
+        n.parent = o.parent();
+        reparented = true;
+    }
+    for (ColliderRec* c : n.colliders) {
+        c->ownerCheck = c->ownerCheck || reparented;
+        queue(*c);
+    }
     if (n.body != nullptr) queue(*n.body);
-    for (const auto& child : o.children()) visit(*child, pass);
+    for (const auto& child : o.children()) visit(*child, pass, reparented);
 }
 
 void PhysicsWorld::Impl::ownersChangedBelow(GameObject& o) {

@@ -136,7 +136,7 @@ struct PhysicsWorld::Impl {
 
     /// Queues every record of a queued object and of its descendants. Unwatched objects have
     /// no records below them.
-    void visit(GameObject& o, std::uint32_t pass);
+    void visit(GameObject& o, std::uint32_t pass, bool reparented = false);
 
     /// A body joined or left at o: the colliders at and below it look their owner up again.
     void ownersChangedBelow(GameObject& o);

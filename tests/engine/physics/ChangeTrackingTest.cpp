@@ -69,6 +69,23 @@ TEST_F(PhysicsTest, MovesOfAnyAncestorMoveTheColliderAlsoAfterReparenting) {
     EXPECT_TRUE(world.overlapSphere({10, 0, 0}, 0.1f).empty());
 }
 
+TEST_F(PhysicsTest, CollidersJoinABodyWhenAnAncestorIsMovedUnderIt) {
+    // A ledge under the part only: the body falls past it unless the part belongs to the body.
+    GameObject& ledge = spawn("Ledge", Kind::Static, {5, 10, 0});
+    GameObject& body = spawn("Body", Kind::Dynamic, {0, 20, 0}, 1, false, true);
+    body.getComponent<RigidBody>()->freezeRotation = true;  // so it cannot tip off the ledge
+    GameObject& group = engine.createObject("Group");
+    group.setPosition({5, 20, 0});
+    GameObject& part = group.addChild("Part");
+    part.addComponent<BoxCollider>();
+    step(3);
+    group.setParent(&body);
+    step(100);
+    EXPECT_GT(body.position().y, 9) << "held up by its part resting on the ledge";
+    EXPECT_NEAR(part.position().y, 11, 0.1f);
+    (void)ledge;
+}
+
 TEST_F(PhysicsTest, KinematicBodyMovedThroughItsParentPushesAndReports) {
     GameObject& rig = engine.createObject("Rig");
     GameObject& hand = rig.addChild("Hand");
