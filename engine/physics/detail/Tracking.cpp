@@ -191,6 +191,10 @@ void PhysicsWorld::Impl::purgeDeparted() {
     auto gone = [](const auto* r) { return r->comp == nullptr; };
     std::erase_if(stirred, gone);
     std::erase_if(changedColliders, gone);
+    // In creation order, as Bullet is told of objects leaving (its arrays keep that order).
+    auto byId = [](const auto* x, const auto* y) { return x->id < y->id; };
+    std::sort(departedColliders.begin(), departedColliders.end(), byId);
+    std::sort(departedBodies.begin(), departedBodies.end(), byId);
     for (ColliderRec* c : departedColliders) {
         c->departing = false;
         if (c->comp != nullptr) continue;  // enabled again before the sync
