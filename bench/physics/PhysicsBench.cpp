@@ -9,7 +9,11 @@
 //     the same 50 steps on both sides;
 //   - BM_SceneEngine / BM_SceneBullet: a game-like scene (500 props resting and mostly asleep,
 //     20 kinematic movers driven by their transforms through the props' area, 20 static
-//     trigger zones on the movers' paths) with the event pass and a counting receiver;
+//     trigger zones on the movers' paths) with the event pass and a counting receiver. The bare
+//     side makes the same Bullet calls the facade makes (objects added in the same order,
+//     static-only pairs filtered, kinematic bodies flagged before they enter, new static
+//     objects active for their first step, movers waking what they sweep), so both sides
+//     simulate the same scene step for step: the awake and events/step counters agree;
 //   - BM_OverlapEngine / BM_OverlapBullet: sphere queries over that scene.
 
 #include <btBulletDynamicsCommon.h>
@@ -36,6 +40,15 @@ btVector3 bt(const jb::Vec3& v) {
     return {v.x, v.y, v.z};
 }
 
+/// Pairs form unless both sides are static, as the facade's pair rule has it (Bullet's default
+/// filter groups would also keep kinematic bodies apart, which the facade does not).
+struct StaticPairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        return !(static_cast<const btCollisionObject*>(p0->m_clientObject)->isStaticObject() &&
+                 static_cast<const btCollisionObject*>(p1->m_clientObject)->isStaticObject());
+    }
+};
+
 /// Raw Bullet world with the facade's settings (the facade also keeps pair order
 /// deterministic and refreshes the bounds of moved static objects only).
 struct RawWorld {
@@ -43,6 +56,7 @@ struct RawWorld {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
+    StaticPairFilter filter;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
@@ -51,6 +65,7 @@ struct RawWorld {
         world.setGravity({0, -9.81f, 0});
         world.setForceUpdateAllAabbs(false);
         world.getDispatchInfo().m_deterministicOverlappingPairs = true;
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     }
     ~RawWorld() {
         for (int i = world.getNumCollisionObjects() - 1; i >= 0; --i)
@@ -60,6 +75,8 @@ struct RawWorld {
         shapes.push_back(std::make_unique<btBoxShape>(bt(size * 0.5f)));
         return shapes.back().get();
     }
+    /// A dynamic body, or with mass 0 a kinematic one (flagged before it enters the world, so
+    /// that Bullet counts it as a moving body and derives its velocity from its moves).
     btRigidBody* body(btCollisionShape* shape, float mass, const jb::Vec3& pos) {
         btVector3 inertia(0, 0, 0);
         if (mass > 0) shape->calculateLocalInertia(mass, inertia);
@@ -69,7 +86,9 @@ struct RawWorld {
         auto rb = std::make_unique<btRigidBody>(info);
         btRigidBody* p = rb.get();
         objects.push_back(std::move(rb));
-        world.addRigidBody(p);
+        if (mass == 0) p->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+        world.addRigidBody(p, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+        if (mass == 0) p->forceActivationState(DISABLE_DEACTIVATION);
         return p;
     }
     /// A static object (ground, scenery, trigger zone) as the facade builds one.
@@ -82,7 +101,7 @@ struct RawWorld {
         o->forceActivationState(ISLAND_SLEEPING);
         btCollisionObject* p = o.get();
         objects.push_back(std::move(o));
-        world.addCollisionObject(p);
+        world.addCollisionObject(p, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
         return p;
     }
 };
@@ -271,6 +290,7 @@ struct EngineScene {
             counters.push_back(&o.addComponent<EventCounter>());
             movers.push_back(&o);
         }
+        engine.tick(kDt);  // everything enters the world where it was made, as on the bare side
         for (int i = 0; i < kSceneSettle; ++i) frame();
     }
     void frame() {
@@ -302,28 +322,35 @@ struct RawScene {
             o->setUserIndex2(next++);
         };
         tag(raw.fixed(raw.box({120, 1, 120}), {0, -0.5f, 0}, false), Scenery);
+        // The facade adds static objects at once and bodies after them.
+        btCollisionShape* zone = raw.box(kTriggerSize);
+        for (int k = 0; k < kTriggers; ++k) tag(raw.fixed(zone, triggerSlot(k), true), Trigger);
         btCollisionShape* prop = raw.box({1, 1, 1});
         for (int i = 0; i < kPropColumns * kPropRows; ++i) {
             props.push_back(raw.body(prop, 1, propSlot(i)));
             tag(props.back(), Scenery);
         }
-        btCollisionShape* zone = raw.box(kTriggerSize);
-        for (int k = 0; k < kTriggers; ++k) tag(raw.fixed(zone, triggerSlot(k), true), Trigger);
         btCollisionShape* mover = raw.box(kMoverSize);
         for (int m = 0; m < kMovers; ++m) {
             btRigidBody* b = raw.body(mover, 0, moverAt(m, 0));
-            b->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
-            b->forceActivationState(DISABLE_DEACTIVATION);
             tag(b, Mover);
             movers.push_back(b);
         }
+        // As the facade does, static objects that were just added are active in their first
+        // step, so that their pairs are found (a static object moved later is treated alike).
+        std::vector<btCollisionObject*> fixed;
+        for (int i = 0; i < raw.world.getNumCollisionObjects(); ++i)
+            if (raw.world.getCollisionObjectArray()[i]->isStaticObject())
+                fixed.push_back(raw.world.getCollisionObjectArray()[i]);
+        for (btCollisionObject* o : fixed) o->setActivationState(ACTIVE_TAG);
+        raw.world.stepSimulation(kDt, 0);
+        for (btCollisionObject* o : fixed) o->forceActivationState(ISLAND_SLEEPING);
+        countEvents();
         for (int i = 0; i < kSceneSettle; ++i) frame();
     }
     void frame() {
         ++step;
-        for (int m = 0; m < kMovers; ++m)
-            movers[m]->setWorldTransform(
-                btTransform(btQuaternion::getIdentity(), bt(moverAt(m, step))));
+        for (int m = 0; m < kMovers; ++m) moveAndWake(*movers[m], moverAt(m, step));
         raw.world.stepSimulation(kDt, 0);
         countEvents();
     }
@@ -359,6 +386,28 @@ struct RawScene {
             while (i < now.size() && now[i] < p) ++i;
             if (i == now.size() || now[i] != p) events += movesOf(p);
         }
+    }
+    /// Places a mover and wakes the sleeping bodies in the box it swept (old and new bounds),
+    /// so that a transform-driven body pushes what it passes through even when it moves by more
+    /// than Bullet's contact margin in one step.
+    void moveAndWake(btRigidBody& b, const jb::Vec3& at) {
+        const btBroadphaseProxy* p = b.getBroadphaseHandle();
+        btVector3 min = p->m_aabbMin, max = p->m_aabbMax;
+        b.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(at)));
+        raw.world.updateSingleAabb(&b);
+        min.setMin(p->m_aabbMin);
+        max.setMax(p->m_aabbMax);
+        struct Wake : btBroadphaseAabbCallback {
+            bool process(const btBroadphaseProxy* proxy) override {
+                auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (!o->isStaticOrKinematicObject() && o->getActivationState() != ACTIVE_TAG &&
+                    o->getActivationState() != DISABLE_DEACTIVATION)
+                    o->activate(true);
+                return true;
+            }
+        } wake;
+        const btVector3 pad(0.01f, 0.01f, 0.01f);
+        raw.broadphase.aabbTest(min - pad, max + pad, wake);
     }
     int awake() const {
         int n = 0;
@@ -457,6 +506,6 @@ int main(int argc, char** argv) {
     return jb::bench::runRatioBenchmarks(argc, argv,
                                          {{"BM_EngineWorldStep", "BM_BareBulletStep", 0},
                                           {"BM_TowerEngine", "BM_TowerBullet", 1.05},
-                                          {"BM_SceneEngine", "BM_SceneBullet", 1.25},
-                                          {"BM_OverlapEngine", "BM_OverlapBullet", 1.2}});
+                                          {"BM_SceneEngine", "BM_SceneBullet", 1.1},
+                                          {"BM_OverlapEngine", "BM_OverlapBullet", 1.1}});
 }

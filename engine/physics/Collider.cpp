@@ -9,8 +9,8 @@ namespace {
 
 template <class T>
 void describeCommon(TypeBuilder<T>& t) {
-    t.template field<bool>("isTrigger", &Collider::isTrigger)
-        .template field<Vec3>("center", &Collider::center);
+    t.template field<Collider::Field<bool>>("isTrigger", &Collider::isTrigger)
+        .template field<Collider::Field<Vec3>>("center", &Collider::center);
 }
 
 PhysicsWorld* worldOf(Component& c) {

@@ -7,14 +7,16 @@
 // transform when game code moves the object ("transform-driven"). See PhysicsWorld.h for which
 // pairs report contacts and trigger overlaps.
 //
-// Fields may be changed at any time; the physics world notices changed values, a changed
-// enabled flag and a changed object scale at its next step or query. Sizes are in the object's
-// local units and scale with the object's world scale. Invalid values (negative or non-finite)
-// are refused with a logged error and the last valid value is put back.
+// Fields may be changed at any time (assign a whole value: see TrackedField.h); a write tells
+// the physics world, which applies it at its next step. A changed enabled flag, object scale or
+// pose is noticed the same way. Sizes are in the object's local units and scale with the
+// object's world scale. Invalid values (negative or non-finite) are refused with a logged error
+// and the last valid value is put back.
 
 #include <cstdint>
 
 #include "engine/base/Math.h"
+#include "engine/physics/TrackedField.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/TypeInfo.h"
 
@@ -23,6 +25,8 @@ namespace jb {
 namespace physics_detail {
 struct ColliderRec;
 struct Access;
+/// Queues a collider for the world's next sync.
+void colliderChanged(ColliderRec& rec);
 }  // namespace physics_detail
 
 /// Plain description of a collider's shape in its object's local frame (no physics types).
@@ -42,19 +46,21 @@ struct ColliderShape {
 
 /// Base of every collider. Not added on its own: use BoxCollider, SphereCollider or
 /// CapsuleCollider. `getComponent<Collider>()` finds any of them.
-///
-/// Colliders are cache-line aligned, and the shape is read without a virtual call: the physics
-/// world looks at every collider's fields at every step.
-class alignas(64) Collider : public Component {
+class Collider : public Component {
 public:
+    template <class T>
+    using Field = TrackedField<T, Collider>;
+
     /// A trigger reports overlaps (onTriggerEnter/Stay/Leave) and never pushes anything.
-    bool isTrigger = false;
+    Field<bool> isTrigger{false};
     /// Centre of the shape in the object's local space.
-    Vec3 center{0};
+    Field<Vec3> center{Vec3{0}};
 
     /// A copy (template instantiation) keeps the fields and starts outside any world.
     Collider(const Collider& other)
-        : Component(other), isTrigger(other.isTrigger), center(other.center), kind_(other.kind_) {}
+        : Component(other), isTrigger(other.isTrigger), center(other.center), kind_(other.kind_) {
+        bindFields();
+    }
 
     ColliderShape::Kind kind() const { return kind_; }
     /// The shape as currently set.
@@ -72,10 +78,20 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
+    /// Internal (called by the fields): a field was written.
+    void fieldWritten() {
+        if (rec_ != nullptr) physics_detail::colliderChanged(*rec_);
+    }
+
 protected:
-    explicit Collider(ColliderShape::Kind kind) : kind_(kind) {}
+    explicit Collider(ColliderShape::Kind kind) : kind_(kind) { bindFields(); }
 
 private:
+    void bindFields() {
+        isTrigger.bind(this);
+        center.bind(this);
+    }
+
     friend struct physics_detail::Access;
     ColliderShape::Kind kind_;
     physics_detail::ColliderRec* rec_ = nullptr;
@@ -86,18 +102,22 @@ private:
 class BoxCollider : public Collider {
 public:
     /// Full edge lengths in local units.
-    Vec3 size{1};
+    Field<Vec3> size{Vec3{1}};
 
-    BoxCollider() : Collider(ColliderShape::Kind::Box) {}
+    BoxCollider() : Collider(ColliderShape::Kind::Box) { size.bind(this); }
+    BoxCollider(const BoxCollider& other) : Collider(other), size(other.size) { size.bind(this); }
     static void describe(TypeBuilder<BoxCollider>& t);
 };
 
 /// A sphere; its radius scales with the largest axis of the object's world scale.
 class SphereCollider : public Collider {
 public:
-    float radius = 0.5f;
+    Field<float> radius{0.5f};
 
-    SphereCollider() : Collider(ColliderShape::Kind::Sphere) {}
+    SphereCollider() : Collider(ColliderShape::Kind::Sphere) { radius.bind(this); }
+    SphereCollider(const SphereCollider& other) : Collider(other), radius(other.radius) {
+        radius.bind(this);
+    }
     static void describe(TypeBuilder<SphereCollider>& t);
 };
 
@@ -105,13 +125,24 @@ public:
 /// makes a sphere. The radius scales with the larger of the other two axes' scales.
 class CapsuleCollider : public Collider {
 public:
-    float radius = 0.5f;
-    float height = 2;
+    Field<float> radius{0.5f};
+    Field<float> height{2.0f};
     /// 0 along x, 1 along y, 2 along z.
-    int direction = 1;
+    Field<int> direction{1};
 
-    CapsuleCollider() : Collider(ColliderShape::Kind::Capsule) {}
+    CapsuleCollider() : Collider(ColliderShape::Kind::Capsule) { bindOwn(); }
+    CapsuleCollider(const CapsuleCollider& other)
+        : Collider(other), radius(other.radius), height(other.height), direction(other.direction) {
+        bindOwn();
+    }
     static void describe(TypeBuilder<CapsuleCollider>& t);
+
+private:
+    void bindOwn() {
+        radius.bind(this);
+        height.bind(this);
+        direction.bind(this);
+    }
 };
 
 ColliderShape Collider::shape() const {
@@ -137,10 +168,10 @@ ColliderShape Collider::shape() const {
 }
 
 bool Collider::matches(const ColliderShape& s) const {
-    if (s.kind != kind_ || s.center != center) return false;
+    if (s.kind != kind_ || s.center != center.get()) return false;
     switch (kind_) {
         case ColliderShape::Kind::Box:
-            return static_cast<const BoxCollider*>(this)->size == s.size;
+            return static_cast<const BoxCollider*>(this)->size.get() == s.size;
         case ColliderShape::Kind::Sphere:
             return static_cast<const SphereCollider*>(this)->radius == s.radius;
         case ColliderShape::Kind::Capsule: {

@@ -16,6 +16,13 @@
 //      the pair's collider ids (creation order), and within a pair the side with the older
 //      collider first.
 //
+// CHANGES ARE TOLD, NOT SEARCHED FOR. Writes of collider and body fields (TrackedField, also
+// through the scene field table), the motion setters and enabling or disabling tell the world
+// about their component; objects that carry colliders or bodies, and their ancestors, tell it
+// when they move, change parent or layer, or gain or lose a contact or trigger receiver
+// (ObjectWatcher). Step 1 looks at what told it and nothing else: a collider or body, also a
+// kinematic or transform-driven one, that did not change costs nothing.
+//
 // WHICH PAIRS REPORT. Every collider is on a dynamic body, on a kinematic body, or static (no
 // RigidBody on its object or any ancestor). A pair of colliders reports when at least one of
 // them belongs to a rigid body (dynamic or kinematic). So dynamic and kinematic objects (the

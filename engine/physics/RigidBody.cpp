@@ -29,7 +29,18 @@ RigidBody::RigidBody(const RigidBody& other)
       angularDrag(other.angularDrag),
       useGravity(other.useGravity),
       isKinematic(other.isKinematic),
-      freezeRotation(other.freezeRotation) {}
+      freezeRotation(other.freezeRotation) {
+    bindFields();
+}
+
+void RigidBody::bindFields() {
+    mass.bind(this);
+    drag.bind(this);
+    angularDrag.bind(this);
+    useGravity.bind(this);
+    isKinematic.bind(this);
+    freezeRotation.bind(this);
+}
 
 Vec3 RigidBody::velocity() const {
     if (rec_ == nullptr || velocityDirty_) return velocity_;
@@ -45,19 +56,21 @@ void RigidBody::setVelocity(const Vec3& v) {
     if (refuseNonFinite(*this, v, "velocity")) return;
     velocity_ = v;
     velocityDirty_ = true;
+    fieldWritten();
 }
 
 void RigidBody::setAngularVelocity(const Vec3& w) {
     if (refuseNonFinite(*this, w, "angular velocity")) return;
     angularVelocity_ = freezeRotation ? Vec3{0} : w;
     angularDirty_ = true;
+    fieldWritten();
 }
 
 void RigidBody::addForce(const Vec3& force, ForceMode mode) {
     if (refuseNonFinite(*this, force, "force")) return;
     if (isKinematic) return;
     // An invalid mass is refused (and reset) by the world at its next step; until then use 1.
-    const float m = std::isfinite(mass) && mass > 0 ? mass : 1.0f;
+    const float m = std::isfinite(mass.get()) && mass > 0 ? mass.get() : 1.0f;
     switch (mode) {
         case ForceMode::Force:
             pendingForce_ += force;
@@ -74,6 +87,7 @@ void RigidBody::addForce(const Vec3& force, ForceMode mode) {
             velocityDirty_ = true;
             break;
     }
+    fieldWritten();
 }
 
 void RigidBody::addExplosionForce(float power, const Vec3& centre, float radius, float upforce,

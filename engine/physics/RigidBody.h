@@ -10,8 +10,9 @@
 // Velocities and forces can be used at any time, also before the body has entered the world
 // (for example right after addComponent inside a contact callback): velocity reads and writes
 // go to the component at once and reach the simulation at the next step. Fields may be changed
-// at any time; invalid values (non-positive or non-finite mass, negative or non-finite drag)
-// are refused with a logged error and the last valid value is put back.
+// at any time (a write tells the world; see TrackedField.h); invalid values (non-positive or
+// non-finite mass, negative or non-finite drag) are refused with a logged error and the last valid
+// value is put back.
 //
 // A disabled RigidBody counts as absent: its colliders act as static colliders (or belong to a
 // body further up). One RigidBody per object: a second one is ignored with a logged warning.
@@ -19,6 +20,7 @@
 #include <cstdint>
 
 #include "engine/base/Math.h"
+#include "engine/physics/TrackedField.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/TypeInfo.h"
 
@@ -27,6 +29,8 @@ namespace jb {
 namespace physics_detail {
 struct BodyRec;
 struct Access;
+/// Queues a body for the world's next sync.
+void bodyChanged(BodyRec& rec);
 /// The simulation's velocities of a body (fallback before it was first built).
 Vec3 simulatedVelocity(const BodyRec& b, const Vec3& fallback);
 Vec3 simulatedAngularVelocity(const BodyRec& b, const Vec3& fallback);
@@ -44,25 +48,27 @@ enum class ForceMode {
     VelocityChange,
 };
 
-/// Cache-line aligned, with everything the physics world reads at every step in one line.
-class alignas(64) RigidBody : public Component {
+class RigidBody : public Component {
 public:
+    template <class T>
+    using Field = TrackedField<T, RigidBody>;
+
     // --- Scene fields -------------------------------------------------------------------------
 
     /// Mass in kilograms; must be positive.
-    float mass = 1;
+    Field<float> mass{1.0f};
     /// Linear drag per second: with no other force the speed falls by a factor e^-drag per
     /// second. 0 is no drag.
-    float drag = 0;
+    Field<float> drag{0.0f};
     /// Angular drag per second, same meaning.
-    float angularDrag = 0.05f;
-    bool useGravity = true;
+    Field<float> angularDrag{0.05f};
+    Field<bool> useGravity{true};
     /// Kinematic bodies follow their transform instead of being simulated.
-    bool isKinematic = false;
+    Field<bool> isKinematic{false};
     /// Keeps the body from turning (its angular velocity stays 0).
-    bool freezeRotation = false;
+    Field<bool> freezeRotation{false};
 
-    RigidBody() = default;
+    RigidBody() { bindFields(); }
     /// A copy (template instantiation) keeps the fields, not the motion.
     RigidBody(const RigidBody& other);
 
@@ -94,8 +100,15 @@ public:
     void onEnable() override;
     void onDisable() override;
 
+    /// Internal (called by the fields and the motion setters): something the simulation must
+    /// hear of changed.
+    void fieldWritten() {
+        if (rec_ != nullptr) physics_detail::bodyChanged(*rec_);
+    }
+
 private:
     friend struct physics_detail::Access;
+    void bindFields();
     /// Velocities were changed by game code since the simulation last saw them.
     bool velocityDirty_ = false;
     bool angularDirty_ = false;

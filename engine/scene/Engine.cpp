@@ -509,7 +509,7 @@ void Engine::flushNow() {
             auto& list = c->owner_->components_;
             auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
             if (it != list.end()) {
-                if (c->callbacks_ & (kCbContact | kCbTrigger)) --c->owner_->physicsReceivers_;
+                if (c->callbacks_ & (kCbContact | kCbTrigger)) c->owner_->addPhysicsReceivers(-1);
                 list.erase(it);
             }
         }

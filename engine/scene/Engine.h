@@ -281,12 +281,6 @@ public:
                                        : &static_cast<Holder<T>*>(it->second.get())->value;
     }
 
-    /// Called with a watched object whose world pose changed (GameObject::setPoseWatched); one
-    /// listener (the physics world), replaced by the next call, cleared with an empty function.
-    void setPoseListener(std::function<void(GameObject&)> listener) {
-        poseListener_ = std::move(listener);
-    }
-
     /// Hash of the world's state: objects (names, tags, flags, poses), component fields, the
     /// clock and any extra state hashers. Same script and seed give the same hash.
     std::uint64_t stateHash() const;
@@ -315,9 +309,6 @@ public:
     /// ancestor that is queued); tears it down at once when that ancestor already was.
     void joinRemoval(GameObject& obj, const GameObject& doomedParent);
     void onComponentEnabledChanged(Component& c);
-    void notifyPoseChanged(GameObject& obj) {
-        if (poseListener_) poseListener_(obj);
-    }
     void activateComponent(Component& c);
     void deactivateComponent(Component& c, bool objectDeactivated);
     /// Root lists are linked lists so that removing one of thousands of roots is O(1); each
@@ -394,7 +385,6 @@ private:
     std::map<std::type_index, std::unique_ptr<HolderBase>> extensions_;
     std::vector<std::type_index> extensionOrder_;
     std::vector<std::function<void(std::uint64_t&)>> stateHashers_;
-    std::function<void(GameObject&)> poseListener_;
 };
 
 }  // namespace jb

@@ -170,6 +170,13 @@ static std::uint64_t gPoseStamp = 0;
 void GameObject::markPoseDirty() {
     poseVersion_ = ++gPoseStamp;
     staleSubtree();
+    if (watcher_ != nullptr) watcher_->objectChanged(*this);
+}
+
+void GameObject::addPhysicsReceivers(int delta) {
+    const bool had = physicsReceivers_ > 0;
+    physicsReceivers_ += delta;
+    if (had != (physicsReceivers_ > 0) && watcher_ != nullptr) watcher_->objectChanged(*this);
 }
 
 std::uint64_t GameObject::latestPoseStamp() {
@@ -181,7 +188,6 @@ std::uint64_t GameObject::latestPoseStamp() {
 void GameObject::staleSubtree() {
     if (worldStale_) return;
     worldStale_ = true;
-    if (poseWatched_ && engine_ != nullptr) engine_->notifyPoseChanged(*this);
     for (auto& c : children_) c->staleSubtree();
 }
 
@@ -202,11 +208,6 @@ void GameObject::updateWorld() const {
         worldVersion_ = std::max(p.worldVersion_, poseVersion_);
     }
     worldStale_ = false;
-}
-
-void GameObject::setPoseWatched(bool watched) {
-    poseWatched_ = watched;
-    if (watched && worldStale_) updateWorld();
 }
 
 void GameObject::setLocalPosition(const Vec3& p) {
@@ -294,7 +295,7 @@ void GameObject::rotateAround(const Vec3& point, const Vec3& axis, float angleDe
 Component& GameObject::attachComponent(std::unique_ptr<Component> c) {
     Component& ref = *c;
     c->owner_ = this;
-    if (c->callbacks_ & (kCbContact | kCbTrigger)) ++physicsReceivers_;
+    if (c->callbacks_ & (kCbContact | kCbTrigger)) addPhysicsReceivers(1);
     components_.push_back(std::move(c));
     if (removing_) {
         ref.removing_ = true;  // goes with its object, without callbacks

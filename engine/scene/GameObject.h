@@ -16,6 +16,20 @@
 namespace jb {
 
 class Engine;
+class GameObject;
+
+/// Hears of changes to an object it watches (the physics world watches the objects that carry
+/// its colliders and bodies, and their ancestors). Told after the object's own pose, scale,
+/// parent or layer changed, or the object gained its first or lost its last contact or
+/// trigger receiver. A move of an ancestor is told to the ancestor only: a watcher that cares
+/// about descendants watches the ancestors too. The call must not change the tree.
+class ObjectWatcher {
+public:
+    virtual void objectChanged(GameObject& o) = 0;
+
+protected:
+    ~ObjectWatcher() = default;
+};
 
 class alignas(64) GameObject {
 public:
@@ -39,7 +53,10 @@ public:
     /// Layer 0..31 (render and culling layers).
     int layer() const { return layer_; }
     void setLayer(int layer) {
-        layer_ = static_cast<std::uint8_t>(layer < 0 ? 0 : (layer > 31 ? 31 : layer));
+        const int clamped = layer < 0 ? 0 : (layer > 31 ? 31 : layer);
+        if (clamped == layer_) return;
+        layer_ = static_cast<std::uint8_t>(clamped);
+        if (watcher_ != nullptr) watcher_->objectChanged(*this);
     }
     bool isStatic() const { return static_; }
     void setStatic(bool s) { static_ = s; }
@@ -134,27 +151,17 @@ public:
     void rotateAround(const Vec3& point, const Vec3& axis, float angleDegrees);
 
     // --- Noticing moves ---------------------------------------------------------------------
-    // Two ways for a system that mirrors poses (physics) to learn what moved, cheapest first:
-    //
-    // poseVersion(): a stamp that changes whenever the world pose may have changed (a local
-    // setter on this object or an ancestor, a reparent) and never returns to an older value.
-    // Comparing it with a remembered stamp is a load when nothing moved.
-    //
-    // setPoseWatched(true): the engine's pose listener (Engine::setPoseListener) is called with
-    // this object when its world pose changes after it was last read. It is called once per
-    // change from a read pose to a stale one: after a call, further moves stay silent until
-    // something reads the pose (position(), rotation(), lossyScale() or poseVersion()), which
-    // re-arms it. Turning watching on reads the pose, so the first change is always heard.
-    // The listener runs inside the setter: it may record the object, not change the world.
+    // A system that mirrors poses (physics) learns of moves in two ways: the object's watcher
+    // (setWatcher, below) is told at the setter, and poseVersion() is a stamp that changes
+    // whenever the world pose may have changed (a local setter on this object or an ancestor,
+    // a reparent) and never returns to an older value. Comparing it with a remembered stamp is
+    // a load when nothing moved.
 
     /// Stamp of the newest pose change of this object or an ancestor.
     std::uint64_t poseVersion() const {
         if (worldStale_) updateWorld();
         return worldVersion_;
     }
-    /// Asks for pose-change calls for this object (see above); live objects only.
-    void setPoseWatched(bool watched);
-    bool poseWatched() const { return poseWatched_; }
     /// The newest pose stamp of any object: unchanged means no object has moved since.
     static std::uint64_t latestPoseStamp();
 
@@ -222,6 +229,11 @@ public:
     /// or trigger callback. Physics tracks only pairs in which a side can hear of them.
     bool hasPhysicsReceivers() const { return physicsReceivers_ > 0; }
 
+    /// The watcher told of this object's changes (at most one; null for none). The watcher
+    /// must outlive the object or clear itself first.
+    ObjectWatcher* watcher() const { return watcher_; }
+    void setWatcher(ObjectWatcher* w) { watcher_ = w; }
+
     /// Calls the bindable operation `op` on every component of this object that has one;
     /// returns how many were called (0 logs nothing: the caller decides).
     int sendMessage(std::string_view op, const OpArg& arg = {});
@@ -243,6 +255,7 @@ private:
     void markPoseDirty();
     void staleSubtree();
     void updateWorld() const;
+    void addPhysicsReceivers(int delta);
     void setLiveRecursive(Engine* engine, bool live);
     void setPersistentRecursive(bool persistent);
 
@@ -261,7 +274,6 @@ private:
     bool static_ = false;
     bool live_ = false;
     bool removing_ = false;
-    bool poseWatched_ = false;
     // Local pose and the rest.
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
@@ -271,6 +283,7 @@ private:
     bool tornDown_ = false;  // teardown callbacks ran; freed by the current removal flush
     bool persistent_ = false;
     SlotId slot_;
+    ObjectWatcher* watcher_ = nullptr;
     Engine* engine_ = nullptr;
     std::string name_;
     std::string tag_ = "Untagged";

@@ -19,6 +19,7 @@
 // and a module registers its classes once with `registerComponent<Spinner>()`. Scene files
 // set fields and bind clicks and animation events to operations by these names.
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -174,6 +175,15 @@ struct IsRef<Ref<T>> : std::true_type {
     using Target = T;
 };
 
+/// A field type that wraps its value to hear of writes (physics fields mark their collider or
+/// body changed): it names the value type and hands out the value's address for the field
+/// table, counting that as a write.
+template <class M>
+concept WrappedField = requires(M& m) {
+    typename M::Value;
+    { m.fieldAddress() } -> std::same_as<typename M::Value*>;
+};
+
 template <class A>
 struct ArgTraits;
 template <>
@@ -212,13 +222,21 @@ public:
     }
 
     /// A scene field: bool, int, float, std::string, Vec2, Vec3, Color, Ref<GameObject>,
-    /// Ref<SomeComponent>, TemplateRef, Binding, or a std::vector of one of these.
+    /// Ref<SomeComponent>, TemplateRef, Binding, or a std::vector of one of these; or a wrapped
+    /// field (detail::WrappedField) holding one of the scalars.
     template <class M>
     TypeBuilder& field(std::string n, M T::*member) {
         FieldInfo f;
         f.name = std::move(n);
         using V = std::remove_cvref_t<M>;
-        if constexpr (detail::IsVector<V>::value) {
+        if constexpr (detail::WrappedField<V>) {
+            describeScalar<typename V::Value>(f);
+            f.address = [member](Component& c) -> void* {
+                return (static_cast<T&>(c).*member).fieldAddress();
+            };
+            info_.fields.push_back(std::move(f));
+            return *this;
+        } else if constexpr (detail::IsVector<V>::value) {
             f.array = true;
             describeScalar<typename detail::IsVector<V>::Elem>(f);
         } else {

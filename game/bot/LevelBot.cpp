@@ -158,7 +158,7 @@ void LevelBot::scanTargets() {
                     zones_.push_back({t->ref(), Ref<Collider>(c), sphere->radius});
                 else if (auto* box = dynamic_cast<BoxCollider*>(c))
                     zones_.push_back(
-                        {t->ref(), Ref<Collider>(c), 0.5f * std::max(box->size.x, box->size.z)});
+                        {t->ref(), Ref<Collider>(c), 0.5f * std::max(box->size->x, box->size->z)});
             }
         }
 }

@@ -199,37 +199,6 @@ TEST(Transform, CachedWorldPoseFollowsEveryChange) {
     }
 }
 
-TEST(Transform, WatchedObjectsHearOfEachChangeAfterARead) {
-    Engine engine;
-    GameObject& a = engine.createObject("A");
-    GameObject& b = engine.createObject("B", &a);
-    GameObject& quiet = engine.createObject("Quiet", &a);
-    std::vector<std::string> heard;
-    engine.setPoseListener([&](GameObject& o) { heard.push_back(o.name()); });
-    a.setPoseWatched(true);
-    b.setPoseWatched(true);
-
-    a.setPosition({1, 0, 0});
-    EXPECT_EQ(heard, (std::vector<std::string>{"A", "B"})) << "an ancestor's move reaches B";
-    heard.clear();
-    a.setPosition({2, 0, 0});
-    b.setLocalPosition({0, 1, 0});
-    EXPECT_TRUE(heard.empty()) << "nothing read since the last call";
-    EXPECT_EQ(b.position(), Vec3(2, 1, 0));
-    a.setPosition({3, 0, 0});
-    EXPECT_EQ(heard, (std::vector<std::string>{"A", "B"})) << "reading B re-armed A and B";
-    heard.clear();
-    (void)b.poseVersion();
-    b.setParent(nullptr);
-    EXPECT_EQ(heard, (std::vector<std::string>{"B"}));
-    heard.clear();
-    b.setPoseWatched(false);
-    (void)b.position();
-    b.setPosition({0, 0, 0});
-    quiet.setPosition({5, 5, 5});
-    EXPECT_TRUE(heard.empty());
-}
-
 TEST(LookUp, ByNamePathTagAndType) {
     Engine engine;
     GameObject& canvas = engine.createObject("Canvas");

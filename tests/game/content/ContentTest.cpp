@@ -311,7 +311,7 @@ TEST(Content, LevelGroupsKeepTheDesignRules) {
                     if (z->isTrigger) {
                         ++zones;
                         const Vec3 d = o.position() - spawn;
-                        const float reach = 0.5f * std::hypot(z->size.x, z->size.z);
+                        const float reach = 0.5f * std::hypot(z->size->x, z->size->z);
                         nearestZone = std::min(nearestZone, std::hypot(d.x, d.z) - reach);
                     }
             const bool solid =
