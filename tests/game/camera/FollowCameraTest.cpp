@@ -239,15 +239,15 @@ TEST_F(FollowCameraTest, NoAnchorMeansNoMovementAndSpriteFadeSetsOnlyAlpha) {
     cam._tFreeHandView = Ref<GameObject>();
     GameObject& ui = e.createObject("PlayUi");
     auto& img = ui.addComponent<Image>();
-    img.color = Color(0.2f, 0.4f, 0.6f, 1);
+    img.color = Color{0.2f, 0.4f, 0.6f, 1};
     cam.playui = ui.ref();
     const Vec3 start = camObj.position();
     frames(40);
     EXPECT_EQ(camObj.position(), start);
     cam.SpriteFade(0.25f);
-    EXPECT_EQ(img.color, Color(0.2f, 0.4f, 0.6f, 0.25f));
+    EXPECT_EQ(img.color, (Color{0.2f, 0.4f, 0.6f, 0.25f}));
     cam.OnSpriteFadeComplete();
-    EXPECT_EQ(img.color, Color(0.2f, 0.4f, 0.6f, 0));
+    EXPECT_EQ(img.color, (Color{0.2f, 0.4f, 0.6f, 0}));
 }
 
 }  // namespace
