@@ -170,7 +170,7 @@ struct Parser {
             if (a == "--inspector") d.inspector = true;
             windowOption = windowOption.empty() ? a : windowOption;
         } else {
-            return fail((a.rfind("-", 0) == 0 ? "Unknown option " : "Unexpected argument ") + a +
+            return fail((a.rfind('-', 0) == 0 ? "Unknown option " : "Unexpected argument ") + a +
                         " (jawbreak --help lists the options)");
         }
         return true;
