@@ -59,9 +59,11 @@ private:
 };
 
 // Runs the built binary with args; the environment is this process's without the names in
-// unset. A run longer than 60 s is killed (it would otherwise hang the suite).
+// unset, plus the NAME=VALUE entries of extra. A run longer than 60 s is killed (it would
+// otherwise hang the suite).
 ProcessRun runJawbreak(const std::vector<std::string>& args,
-                       const std::vector<std::string>& unset = {}) {
+                       const std::vector<std::string>& unset = {},
+                       const std::vector<std::string>& extra = {}) {
     TempDir dir;
     const std::string outPath = (dir.path() / "out").string();
     const std::string errPath = (dir.path() / "err").string();
@@ -70,8 +72,11 @@ ProcessRun runJawbreak(const std::vector<std::string>& args,
         const std::string entry = *e;
         bool keep = true;
         for (const auto& name : unset) keep = keep && entry.rfind(name + "=", 0) != 0;
+        for (const auto& added : extra)
+            keep = keep && entry.rfind(added.substr(0, added.find('=') + 1), 0) != 0;
         if (keep) env.push_back(entry);
     }
+    env.insert(env.end(), extra.begin(), extra.end());
     std::vector<char*> argv{const_cast<char*>(JB_JAWBREAK_BINARY)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -265,9 +270,12 @@ TEST(CommandLine, DesktopWithoutADisplaySaysSoAndExits) {
               "No display found (DISPLAY and WAYLAND_DISPLAY name none that can be opened): run "
               "with --headless, or --offscreen to render without one\n");
     // Asked for explicitly, the offscreen driver renders without a display.
+    // (Mesa's driver keeps allocations until exit and is unloaded before a sanitizer build's
+    // leak check, as in the render tests.)
     const ProcessRun offscreen =
         runJawbreak({"--memory-store", "--offscreen", "--frames", "3", "--mute"},
-                    {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+                    {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+                    {"ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
     EXPECT_EQ(offscreen.exitCode, 0) << offscreen.err;
 }
 
