@@ -1,10 +1,14 @@
 # Shared build settings for every Jawbreak target.
 
 add_library(jb_options INTERFACE)
-# -Wshadow=local is g++'s spelling; clang has no such option and warns on every file.
-target_compile_options(jb_options INTERFACE -Wall -Wextra -Wpedantic
-  $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
-  -Wnon-virtual-dtor -Woverloaded-virtual -Wno-missing-field-initializers)
+target_compile_options(jb_options INTERFACE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor
+  -Woverloaded-virtual -Wno-missing-field-initializers)
+# Locals shadowing locals; clang spells the closest check differently (it has no =local form).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(jb_options INTERFACE -Wshadow=local)
+elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(jb_options INTERFACE -Wshadow-uncaptured-local)
+endif()
 # g++ 12 reports false -Wrestrict overlaps inside std::string concatenation (a known compiler
 # bug fixed in later releases); the warning is off for that compiler only.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the whole test suite.
-# Usage: scripts/test.sh [preset]   (release by default; debug and asan also work)
+# Usage: scripts/test.sh [preset]   (release by default; debug, asan and clang also work)
+# JB_JOBS caps the build and test jobs (default: the number of cores).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 preset="${1:-release}"
+jobs="${JB_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" "$preset"
+"$root/scripts/build.sh" "$preset" -j "$jobs"
 cd "$root"
-jobs="$(nproc 2>/dev/null || echo 2)"
 ctest --preset "$preset" -j "$jobs"

@@ -2,12 +2,14 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 
+#include "app/StartupBanner.h"
 #include "app/desktop/DesktopHost.h"
 #include "engine/base/Log.h"
 #include "engine/services/Device.h"
-#include "engine/storage/SqlitePrefStore.h"
 #include "game/core/BuildList.h"
 
 namespace jb::desktop {
@@ -15,24 +17,50 @@ namespace jb::desktop {
 namespace {
 using game::kLevelCount;
 constexpr float kFixedFrame = 1.0f / 60.0f;
+
+// Holds SDL's video subsystem for the run (the window takes and drops its own reference).
+struct VideoGuard {
+    bool held = false;
+    ~VideoGuard() {
+        if (held) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
 }  // namespace
 
 int runDesktop(const DesktopOptions& options) {
     DesktopOptions o = options;
     o.app.windowed = true;
+    // Without a display SDL falls back to its offscreen driver: an invisible window that runs
+    // until the process is killed. Only --offscreen or a video driver named in SDL_VIDEODRIVER
+    // gets that.
+    const char* driverEnv = std::getenv("SDL_VIDEODRIVER");
+    const bool driverChosen = o.offscreen || (driverEnv != nullptr && *driverEnv != '\0');
+    if (o.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    VideoGuard video;
+    if (!driverChosen) {
+        const auto set = [](const char* name) {
+            const char* v = std::getenv(name);
+            return v != nullptr && *v != '\0';
+        };
+        // No display named: stop before SDL probes (and complains about) every driver.
+        bool display = set("DISPLAY") || set("WAYLAND_DISPLAY");
+        if (display) {
+            video.held = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+            const char* driver = video.held ? SDL_GetCurrentVideoDriver() : nullptr;
+            display = driver != nullptr && std::strcmp(driver, "offscreen") != 0 &&
+                      std::strcmp(driver, "dummy") != 0;
+        }
+        if (!display) {
+            std::cerr << "No display found (DISPLAY and WAYLAND_DISPLAY name none that can be "
+                         "opened): run with --headless, or --offscreen to render without one\n";
+            return 1;
+        }
+    }
     game::GameApp app(o.app);
     Engine& engine = app.engine();
-    const std::string shots =
-        app.dataDir().empty() ? std::string() : app.dataDir() + "/screenshots";
-    std::cerr << "Data directory: " << (app.dataDir().empty() ? "(memory only)" : app.dataDir())
-              << "\n"
-              << "Saved data: "
-              << (app.dataDir().empty() ? "(memory only)" : app.dataDir() + "/" + kPrefFileName)
-              << "\n"
-              << "Log: "
-              << (app.dataDir().empty() ? "(stderr only)" : app.dataDir() + "/jawbreak.log") << "\n"
-              << "Screenshots (F12): " << (shots.empty() ? "(off)" : shots) << "\n"
-              << "Content: " << app.contentDir() << "\n";
+    const std::string shots = app::screenshotDir(app);
+    app::printStartupBanner(app, std::cerr, true);
 
     DesktopHost host(engine, app.contentDir());
     WindowDesc wd;

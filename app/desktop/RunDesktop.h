@@ -14,6 +14,9 @@ struct DesktopOptions {
     int height = 720;
     bool fullscreen = false;
     bool hidden = false;
+    /// Render with SDL's offscreen driver (no display needed). Without it, and without a driver
+    /// named in SDL_VIDEODRIVER, the run stops when no display can be opened.
+    bool offscreen = false;
     bool vsync = true;
     /// Frames per second at most (0: no cap beyond vsync).
     int fpsCap = 120;

@@ -1,9 +1,12 @@
 #include "app/headless/Headless.h"
 
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
+#include "app/StartupBanner.h"
 #include "app/headless/ScriptRunner.h"
 #include "engine/base/Log.h"
 #include "game/bot/LevelBot.h"
@@ -25,9 +28,12 @@ namespace {
 
 int runDemo(game::GameApp& app, float seconds) {
     Engine& engine = app.engine();
-    if (!app.start()) return 1;
+    if (!app.start()) {
+        std::cerr << "The first scene cannot be loaded (see the log)\n";
+        return 1;
+    }
     const float dt = 1.0f / 60.0f;
-    const long frames = static_cast<long>(seconds / dt);
+    const long frames = std::lround(seconds / dt);
     int lastScene = -2;
     for (long f = 0; f <= frames; ++f) {
         if (f > 0) engine.tick(dt);
@@ -45,37 +51,69 @@ int runDemo(game::GameApp& app, float seconds) {
 }
 
 // The bot plays one level from a fresh saved state and prints one updating progress line.
-int runBot(game::GameApp& app, int level) {
-    if (level < 0 || level > 20) {
-        std::cerr << "--level must be 0 to 20\n";
-        return 2;
-    }
+int runBot(game::GameApp& app, const HeadlessOptions& options) {
     game::bot::BotOptions bo;
-    bo.level = level;
+    bo.level = options.level;
+    if (options.seconds) bo.timeLimit = *options.seconds;
     bo.progress = &std::cout;
     const game::bot::BotResult r = game::bot::playLevel(app, bo);
     std::cout << game::bot::outcomeText(r.outcome) << "\n";
     return r.outcome == game::bot::Outcome::Won ? 0 : 1;
 }
 
+// The level as a player meets it: the objective panel is confirmed as a finger would, then the
+// creature gets no input, so health drains, soldiers shoot and movers roam until the level ends
+// or the time is up.
+int runLevel(game::GameApp& app, const HeadlessOptions& options) {
+    game::bot::BotOptions bo;
+    bo.level = options.level;
+    bo.standStill = true;
+    bo.timeLimit = options.seconds.value_or(kDefaultRunSeconds);
+    bo.progress = &std::cout;
+    const game::bot::BotResult r = game::bot::playLevel(app, bo);
+    const std::string level = "Level " + std::to_string(options.level);
+    if (r.outcome == game::bot::Outcome::NotStarted) {
+        std::cerr << level << " could not be started: the gameplay scene did not load (see the "
+                  << (log::filePath().empty() ? "errors above" : "log " + log::filePath()) << ")\n";
+        return 1;
+    }
+    if (r.confirmedAt < 0) {
+        std::cerr << level
+                  << " could not be started: its objective panel did not come up with a button "
+                     "to confirm\n";
+        return 1;
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, "%s after %.1f s of game time: %d targets left, health %.1f",
+                  game::bot::outcomeText(r.outcome), static_cast<double>(r.gameTime), r.targetsLeft,
+                  static_cast<double>(r.health));
+    std::cout << line << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int runHeadless(const HeadlessOptions& options) {
+    // The console shows the run's own output (the progress line, script output); the log file
+    // gets every line.
+    log::setStderrLevel(options.verbose ? LogLevel::Info : LogLevel::Warning);
     game::GameApp app(options.app);
-    std::cerr << "Data directory: " << (app.dataDir().empty() ? "(memory only)" : app.dataDir())
-              << "\nContent: " << app.contentDir() << "\n";
+    if (options.verbose) app::printStartupBanner(app, std::cerr, false);
     if (options.script) {
         ScriptRunner runner(app, std::cout);
         if (*options.script == "-") return runner.run(std::cin, "stdin");
-        std::ifstream in(*options.script);
+        std::error_code ec;
+        std::ifstream in;
+        if (!std::filesystem::is_directory(*options.script, ec)) in.open(*options.script);
         if (!in) {
             log::error("Cannot open script " + *options.script);
             return 2;
         }
         return runner.run(in, *options.script);
     }
-    if (options.bot) return runBot(app, options.level);
-    return runDemo(app, options.demoSeconds);
+    if (options.bot) return runBot(app, options);
+    if (options.demo) return runDemo(app, options.seconds.value_or(kDefaultRunSeconds));
+    return runLevel(app, options);
 }
 
 }  // namespace jb::headless

@@ -11,6 +11,7 @@ namespace {
 struct Logger {
     std::mutex mutex;
     bool toStderr = true;
+    LogLevel stderrLowest = LogLevel::Info;
     std::FILE* file = nullptr;
     std::string filePath;
     std::size_t maxBytes = 0;
@@ -63,7 +64,7 @@ void write(LogLevel level, std::string_view text) {
     {
         std::lock_guard lock(l.mutex);
         const char* name = levelName(level);
-        if (l.toStderr) {
+        if (l.toStderr && level >= l.stderrLowest) {
             std::fprintf(stderr, "[%s] %.*s\n", name, static_cast<int>(text.size()), text.data());
         }
         if (l.file != nullptr) {
@@ -94,6 +95,11 @@ void setStderrEnabled(bool enabled) {
     logger().toStderr = enabled;
 }
 
+void setStderrLevel(LogLevel lowest) {
+    std::lock_guard lock(logger().mutex);
+    logger().stderrLowest = lowest;
+}
+
 bool openFile(const std::string& path, std::size_t maxBytes) {
     Logger& l = logger();
     std::lock_guard lock(l.mutex);
@@ -113,6 +119,12 @@ void closeFile() {
     std::lock_guard lock(l.mutex);
     if (l.file != nullptr) std::fclose(l.file);
     l.file = nullptr;
+}
+
+std::string filePath() {
+    Logger& l = logger();
+    std::lock_guard lock(l.mutex);
+    return l.file != nullptr ? l.filePath : std::string();
 }
 
 int addSink(LogSink sink) {

@@ -40,12 +40,17 @@ void programmerError(std::string_view text);
 
 /// Enables or disables the copy to stderr (on by default). Tests and benchmarks turn it off.
 void setStderrEnabled(bool enabled);
+/// Lowest level copied to stderr while the copy is enabled (default Info: every line). The log
+/// file and the sinks always get every line.
+void setStderrLevel(LogLevel lowest);
 /// Opens (appending) the log file at path; when it grows past maxBytes it is renamed to
 /// path + ".1" (replacing an older one) and a new file is started. Returns false when the file
 /// cannot be opened; the log then keeps writing to stderr only.
 bool openFile(const std::string& path, std::size_t maxBytes = 1 << 20);
 /// Closes the log file, if one is open.
 void closeFile();
+/// Path of the open log file; empty when lines are not written to a file.
+std::string filePath();
 
 /// Adds a sink; returns an id for removeSink.
 int addSink(LogSink sink);
