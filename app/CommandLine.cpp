@@ -7,12 +7,16 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <string>
+
+#include "game/core/BuildList.h"
 
 namespace jb::cli {
 
 namespace {
 
-constexpr int kLastLevel = 20;
+constexpr int kLastLevel = game::kLevelCount - 1;
+const std::string kLevelRange = "0 to " + std::to_string(kLastLevel);
 constexpr float kMaxSeconds = 1e6f;
 
 // Whole number in [lo, hi]: digits only (an optional '-' is read so that negatives get the range
@@ -68,7 +72,8 @@ struct Parser {
     }
 
     template <typename T>
-    bool integer(const std::string& option, long long lo, long long hi, const char* what, T& out) {
+    bool integer(const std::string& option, long long lo, long long hi, const std::string& what,
+                 T& out) {
         auto v = value(option);
         if (!v) return false;
         auto n = parseInteger(*v, lo, hi);
@@ -108,7 +113,8 @@ struct Parser {
             h.seconds = *s;
             secondsGiven = true;
         } else if (a == "--level") {
-            if (!integer(a, 0, kLastLevel, "a level number from 0 to 20", h.level)) return false;
+            if (!integer(a, 0, kLastLevel, "a level number from " + kLevelRange, h.level))
+                return false;
             levelGiven = true;
         } else if (a == "--seed") {
             if (!integer(a, 0, std::numeric_limits<std::uint32_t>::max(),
@@ -261,7 +267,9 @@ void printUsage(std::ostream& out) {
            "  --demo                play the scene chain from the first scene, printing progress\n"
            "                        (also what --headless alone does)\n"
            "  --bot                 the level bot plays --level N (exit 0 won, 1 otherwise)\n"
-           "  --level N             level 0 to 20 (default 0). --headless --level N without\n"
+           "  --level N             level "
+        << kLevelRange
+        << " (default 0). --headless --level N without\n"
            "                        --bot plays the level from its objective panel: the panel is\n"
            "                        confirmed and the creature then gets no input for --seconds;\n"
            "                        the outcome is printed (exit 0 when the level ran, 1 when it\n"
@@ -278,7 +286,9 @@ void printUsage(std::ostream& out) {
            "  --seed N              seed of the random source, 0 to 4294967295 (default 1)\n"
            "  --has-window-support  exit 0 when this build can open a window\n"
            "Desktop (the default without a headless option):\n"
-           "  --level N             start in the gameplay scene at level N (0 to 20)\n"
+           "  --level N             start in the gameplay scene at level N ("
+        << kLevelRange
+        << ")\n"
            "  --scene NAME          start in the named scene\n"
            "  --screenshot PATH     write a PNG of frame --frames (default 30), then quit\n"
            "  --frames N            run N frames of 1/60 s, then quit\n"
