@@ -104,8 +104,8 @@ BENCHMARK(BM_DispatchPlain)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     return jb::bench::runRatioBenchmarks(
         argc, argv,
-        {{"BM_DispatchEngine", "BM_DispatchPlain", 1.3},
-         {"BM_RoutineWaits", "BM_HeapWaits", 1.5},
+        {{"BM_DispatchEngine", "BM_DispatchPlain", 1.1},
+         {"BM_RoutineWaits", "BM_HeapWaits", 1.2},
          {"BM_WorldPoseCached", "BM_WorldPoseComposed", 0.15},
          {"BM_WorldPoseMovedCached", "BM_WorldPoseMovedComposed", 0.5}});
 }

@@ -1,7 +1,7 @@
 // One saved-value write through SqlitePrefStore::setInt against the same upsert on a raw prepared
 // SQLite statement with the same pragmas (WAL, synchronous=NORMAL, autocommit: one transaction per
 // write), each on its own temp file, in the same run. Prints the ratio of the medians; the target
-// is at most 1.5, and the program exits with 1 when it is over.
+// is at most 1.1, and the program exits with 1 when it is over.
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kTargetRatio = 1.5;
+constexpr double kTargetRatio = 1.1;
 
 class TempDir {
 public:
