@@ -31,7 +31,7 @@ protected:
     ~ObjectWatcher() = default;
 };
 
-class alignas(64) GameObject {
+class GameObject {
 public:
     using SlotBase = GameObject;
 
