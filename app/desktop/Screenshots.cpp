@@ -88,9 +88,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string out = argv[1];
-    game::AppOptions o;
-    o.memoryStore = true;
-    o.logToFile = false;
+    game::AppOptions o = game::AppOptions::throwaway();
     o.windowed = true;
     game::GameApp app(o);
     Engine& engine = app.engine();

@@ -14,9 +14,7 @@
 namespace jb::headless {
 
 void printScriptHelp(std::ostream& out) {
-    game::AppOptions o;
-    o.memoryStore = true;
-    o.logToFile = false;
+    game::AppOptions o = game::AppOptions::throwaway();
     log::setStderrEnabled(false);
     game::GameApp app(o);
     ScriptRunner runner(app, out);

@@ -35,9 +35,7 @@ struct World {
 World& world() {
     static World w = [] {
         World x;
-        game::AppOptions o;
-        o.memoryStore = true;
-        o.logToFile = false;
+        game::AppOptions o = game::AppOptions::throwaway();
         o.windowed = true;
         x.app = std::make_unique<game::GameApp>(o);
         Engine& e = x.app->engine();

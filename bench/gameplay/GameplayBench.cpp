@@ -38,10 +38,7 @@ constexpr double kTargetLevelP99Ms = 0.15;
 constexpr double kAnyLevelP99Ms = 1.5;
 
 AppOptions quietOptions() {
-    AppOptions o;
-    o.memoryStore = true;
-    o.logToFile = false;
-    return o;
+    return AppOptions::throwaway();
 }
 
 std::size_t treeSize(const GameObject& o) {

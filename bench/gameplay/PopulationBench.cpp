@@ -55,9 +55,7 @@ struct Sample {
 /// Plays `seconds` of game time of `level` from the content in contentDir, one timed frame at a
 /// time, with the bot at the controls from the objective panel on.
 Sample play(const std::string& contentDir, int level, float seconds, float dt) {
-    AppOptions o;
-    o.memoryStore = true;
-    o.logToFile = false;
+    AppOptions o = AppOptions::throwaway();
     o.contentDir = contentDir;
     GameApp app(o);
     Engine& engine = app.engine();

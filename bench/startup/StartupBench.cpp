@@ -51,10 +51,7 @@ constexpr double kRealTimeTarget = 50;
 constexpr double kPeakRssTargetMb = 100;
 
 AppOptions quietOptions() {
-    AppOptions o;
-    o.memoryStore = true;
-    o.logToFile = false;
-    return o;
+    return AppOptions::throwaway();
 }
 
 double msSince(WallClock::time_point t0) {

@@ -32,6 +32,15 @@ struct AppOptions {
     std::string settingsFile;
     /// True for the desktop app: the device may open addresses for real.
     bool windowed = false;
+
+    /// A run that leaves nothing behind: saved data in memory, no log file (tests, benchmarks,
+    /// help output).
+    static AppOptions throwaway() {
+        AppOptions o;
+        o.memoryStore = true;
+        o.logToFile = false;
+        return o;
+    }
 };
 
 class GameApp {

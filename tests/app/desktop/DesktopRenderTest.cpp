@@ -391,9 +391,7 @@ protected:
     std::unique_ptr<DesktopHost> host;
 
     void SetUp() override {
-        game::AppOptions o;
-        o.memoryStore = true;
-        o.logToFile = false;
+        game::AppOptions o = game::AppOptions::throwaway();
         o.windowed = true;
         o.contentDir = contentDir();
         app = std::make_unique<game::GameApp>(o);

@@ -30,12 +30,7 @@ class Hud : public ::testing::Test {
 protected:
     Hud() : app(options()), engine(app.engine()) { log::setStderrEnabled(false); }
 
-    static AppOptions options() {
-        AppOptions o;
-        o.memoryStore = true;
-        o.logToFile = false;
-        return o;
-    }
+    static AppOptions options() { return AppOptions::throwaway(); }
 
     /// Loads a level and confirms its objective, so that the HUD and the controls are up.
     GameManager& play(int level) {

@@ -16,9 +16,7 @@ struct ScriptResult {
 };
 
 ScriptResult runScript(const std::string& script, std::uint32_t seed = 1) {
-    game::AppOptions o;
-    o.memoryStore = true;
-    o.logToFile = false;
+    game::AppOptions o = game::AppOptions::throwaway();
     o.seed = seed;
     game::GameApp app(o);
     std::ostringstream out;
@@ -157,9 +155,7 @@ public:
 
 TEST(ScriptRunner, InputAndClickCommandsReachTheGame) {
     registerComponent<InputProbe>();
-    game::AppOptions o;
-    o.memoryStore = true;
-    o.logToFile = false;
+    game::AppOptions o = game::AppOptions::throwaway();
     game::GameApp app(o);
     Engine& e = app.engine();
     e.loadScene("Menu");

@@ -27,10 +27,7 @@ namespace jb::game::test {
 namespace {
 
 AppOptions testOptions() {
-    AppOptions o;
-    o.memoryStore = true;
-    o.logToFile = false;
-    return o;
+    return AppOptions::throwaway();
 }
 
 class FollowCameraTest : public ::testing::Test {

@@ -17,9 +17,7 @@ namespace jb::game {
 namespace {
 
 AppOptions freshOptions(std::uint32_t seed = 1) {
-    AppOptions o;
-    o.memoryStore = true;
-    o.logToFile = false;
+    AppOptions o = AppOptions::throwaway();
     o.seed = seed;
     return o;
 }

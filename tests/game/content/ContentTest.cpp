@@ -33,10 +33,7 @@ namespace jb::game {
 namespace {
 
 AppOptions freshOptions() {
-    AppOptions o;
-    o.memoryStore = true;
-    o.logToFile = false;
-    return o;
+    return AppOptions::throwaway();
 }
 
 std::vector<std::string> errorsIn(const LogCapture& logs) {

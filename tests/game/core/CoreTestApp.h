@@ -131,9 +131,7 @@ inline const std::string& contentDir() {
 }
 
 inline AppOptions testOptions() {
-    AppOptions o;
-    o.memoryStore = true;
-    o.logToFile = false;
+    AppOptions o = AppOptions::throwaway();
     o.contentDir = contentDir();
     return o;
 }

@@ -25,10 +25,7 @@ namespace {
 constexpr float kStep = 0.02f;
 
 AppOptions realContent() {
-    AppOptions o;
-    o.memoryStore = true;
-    o.logToFile = false;
-    return o;
+    return AppOptions::throwaway();
 }
 
 class PlayControls : public ::testing::Test {

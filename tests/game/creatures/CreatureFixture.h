@@ -67,12 +67,7 @@ class CreatureTest : public ::testing::Test {
 protected:
     static constexpr float kFrame = 0.02f;
 
-    static AppOptions options() {
-        AppOptions o;
-        o.memoryStore = true;
-        o.logToFile = false;
-        return o;
-    }
+    static AppOptions options() { return AppOptions::throwaway(); }
 
     GameApp app{options()};
     Engine& e = app.engine();

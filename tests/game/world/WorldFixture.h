@@ -22,10 +22,7 @@
 namespace jb::game::test {
 
 inline AppOptions testOptions() {
-    AppOptions o;
-    o.memoryStore = true;
-    o.logToFile = false;
-    return o;
+    return AppOptions::throwaway();
 }
 
 /// An animation controller with the actors' boolean parameters.
