@@ -72,12 +72,12 @@ void Fonts::init(const std::string& contentDir) {
     for (unsigned c :
          {0x2026u, 0x2013u, 0x2014u, 0x2018u, 0x2019u, 0x201Cu, 0x201Du, 0x20ACu, 0xFFFDu})
         glyphs_.insert(c);
-    const std::string dir = contentDir + "/strings";
+    const std::string dir = contentDir + "/strings/";
     if (DIR* d = ::opendir(dir.c_str())) {
         while (dirent* e = ::readdir(d)) {
             const std::string name = e->d_name;
             if (name.size() < 6 || name.substr(name.size() - 5) != ".json") continue;
-            std::ifstream in(dir + "/" + name, std::ios::binary);
+            std::ifstream in(dir + name, std::ios::binary);
             std::stringstream ss;
             ss << in.rdbuf();
             for (unsigned cp : decodeUtf8(ss.str()))

@@ -27,9 +27,9 @@ bool isPlainTextureName(std::string_view name) {
 bool makePattern(std::string_view name, RgbaImage& out) {
     constexpr int n = 64;
     out.width = out.height = n;
-    out.rgba.assign(n * n * 4, 255);
+    out.rgba.assign(std::size_t{n} * n * 4, 255);
     auto put = [&](int x, int y, std::uint8_t v, std::uint8_t a = 255) {
-        std::uint8_t* p = &out.rgba[static_cast<std::size_t>((y * n + x) * 4)];
+        std::uint8_t* p = &out.rgba[(static_cast<std::size_t>(y) * n + x) * 4];
         p[0] = p[1] = p[2] = v;
         p[3] = a;
     };
@@ -52,7 +52,7 @@ bool makePattern(std::string_view name, RgbaImage& out) {
                 const int yy = y % 32;
                 const int d = std::abs(x - 32);
                 const bool on = yy >= d / 2 && yy < d / 2 + 10;
-                put(x, y, on ? 255 : 60, on ? 255 : 255);
+                put(x, y, on ? 255 : 60);
             } else {
                 return false;
             }
@@ -93,6 +93,7 @@ TextureLibrary::Entry TextureLibrary::load(const std::string& name) {
             if (!fileExists(path)) continue;
             std::string error;
             ok = readPng(path, img, error);
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once, then break
             if (!ok) log::warning("Texture " + name + ": " + error);
             break;
         }

@@ -27,8 +27,9 @@ struct Herd {
     Herd() {
         for (int i = 0; i < kCreatures; ++i) {
             jb::GameObject& root = engine.createObject("creature");
+            const int column = i % 40, row = i / 40;
             root.setPosition(
-                {static_cast<float>(i % 40) * 3.0f, 0, static_cast<float>(i / 40) * 3.0f});
+                {static_cast<float>(column) * 3.0f, 0, static_cast<float>(row) * 3.0f});
             root.setEulerAngles({0, static_cast<float>(i * 7 % 360), 0});
             roots.push_back(&root);
             parts.push_back(&root);

@@ -72,7 +72,7 @@ Sample play(const std::string& contentDir, int level, float seconds, float dt) {
     s.bodies = engine.extension<PhysicsWorld>()->bodyCount();
     std::vector<double> ms;
     ms.reserve(static_cast<std::size_t>(seconds / dt) + 1);
-    const float end = engine.clock().time() + seconds;
+    const double end = engine.clock().time() + seconds;
     while (engine.clock().time() < end) {
         GameManager* gm = GameManager::instance(engine);
         if (gm == nullptr || gm->isover) {

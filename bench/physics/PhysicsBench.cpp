@@ -114,7 +114,8 @@ constexpr int kSettleSteps = 60;
 
 /// Grid position of body i: rows of 50 on the ground, 1.5 m apart; every other one a sphere.
 jb::Vec3 slot(int i) {
-    return {(i % 50) * 1.5f - 37.5f, 0.5f, (i / 50) * 1.5f - 30.0f};
+    const int column = i % 50, row = i / 50;
+    return {column * 1.5f - 37.5f, 0.5f, row * 1.5f - 30.0f};
 }
 
 class Counter : public jb::Behaviour {
@@ -169,6 +170,7 @@ BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMillisecond);
 
 constexpr int kTowerSide = 10;    // columns per side
 constexpr int kTowerLevels = 30;  // boxes per column
+constexpr int kTowerBoxes = kTowerSide * kTowerSide * kTowerLevels;
 constexpr int kTowerSettle = 20;
 // Both sides step the same window of the tower's life (it starts to topple after ~60 steps, and
 // a step then costs more), so each repetition times the same 50 steps from a fresh tower. The
@@ -179,8 +181,8 @@ constexpr int kTowerRepetitions = 45;
 
 jb::Vec3 towerSlot(int i) {
     const int column = i % (kTowerSide * kTowerSide), level = i / (kTowerSide * kTowerSide);
-    return {(column % kTowerSide) * 1.25f - 6.0f, 0.5f + level,
-            (column / kTowerSide) * 1.25f - 6.0f};
+    const int row = column / kTowerSide;
+    return {(column % kTowerSide) * 1.25f - 6.0f, 0.5f + level, row * 1.25f - 6.0f};
 }
 
 void BM_TowerEngine(benchmark::State& state) {
@@ -189,7 +191,7 @@ void BM_TowerEngine(benchmark::State& state) {
     jb::GameObject& ground = engine.createObject("Ground");
     ground.setPosition({0, -0.5f, 0});
     ground.addComponent<jb::BoxCollider>().size = {100, 1, 100};
-    for (int i = 0; i < kTowerSide * kTowerSide * kTowerLevels; ++i) {
+    for (int i = 0; i < kTowerBoxes; ++i) {
         jb::GameObject& o = engine.createObject("Box" + std::to_string(i));
         o.setPosition(towerSlot(i));
         o.addComponent<jb::BoxCollider>();
@@ -210,8 +212,8 @@ void BM_TowerBullet(benchmark::State& state) {
     raw.fixed(raw.box({100, 1, 100}), {0, -0.5f, 0}, false);
     btCollisionShape* box = raw.box({1, 1, 1});
     std::vector<btRigidBody*> bodies;
-    for (int i = 0; i < kTowerSide * kTowerSide * kTowerLevels; ++i)
-        bodies.push_back(raw.body(box, 1, towerSlot(i)));
+    bodies.reserve(kTowerBoxes);
+    for (int i = 0; i < kTowerBoxes; ++i) bodies.push_back(raw.body(box, 1, towerSlot(i)));
     for (int i = 0; i < kTowerSettle; ++i) raw.world.stepSimulation(kDt, 0);
     for (auto _ : state) raw.world.stepSimulation(kDt, 0);
     int awake = 0;
@@ -232,7 +234,8 @@ const jb::Vec3 kMoverSize{0.6f};
 const jb::Vec3 kTriggerSize{2, 2, 0.8f};
 
 jb::Vec3 propSlot(int i) {
-    return {(i % kPropColumns) * 2.0f - 24.0f, 0.5f, (i / kPropColumns) * 2.0f - 19.0f};
+    const int column = i % kPropColumns, row = i / kPropColumns;
+    return {column * 2.0f - 24.0f, 0.5f, row * 2.0f - 19.0f};
 }
 /// Movers run to and fro along the lanes between prop rows; every fifth one rides off the
 /// lane's centre and shoulders the props of the next row aside.
@@ -444,6 +447,7 @@ constexpr float kQueryRadius = 2.5f;
 std::vector<jb::Vec3> queryPoints() {
     jb::Random rng(7);
     std::vector<jb::Vec3> out;
+    out.reserve(kQueries);
     for (int i = 0; i < kQueries; ++i)
         out.push_back({rng.range(-26.0f, 26.0f), rng.range(0.0f, 2.0f), rng.range(-20.0f, 20.0f)});
     return out;

@@ -92,7 +92,7 @@ public:
     /// Jumps a layer to a state at time 0, ending any cross-fade; unknown names warn.
     void play(std::string_view state, int layer = 0);
     /// Bindable form of play on layer 0.
-    void Play(std::string state) { play(state, 0); }
+    void Play(const std::string& state) { play(state, 0); }
     /// Switches to another controller (name or path) and restarts from its defaults.
     void setController(std::string nameOrPath);
     /// The bound controller, or null (none set, or it failed to load).

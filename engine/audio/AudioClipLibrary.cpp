@@ -16,7 +16,7 @@ AudioClipPtr AudioClipLibrary::add(AudioClip clip) {
     return ptr;
 }
 
-bool AudioClipLibrary::loadWav(std::string name, const std::string& path) {
+bool AudioClipLibrary::loadWav(const std::string& name, const std::string& path) {
     WavResult r = loadWavFile(path, name);
     if (!r) {
         log::error("AudioClipLibrary: cannot load clip '" + name + "': " + r.error);

@@ -21,7 +21,7 @@ public:
     AudioClipPtr add(AudioClip clip);
     /// Loads a WAV file under name; false (error logged with the path and the reason) when it
     /// cannot be read. A failed load keeps any clip already under that name.
-    bool loadWav(std::string name, const std::string& path);
+    bool loadWav(const std::string& name, const std::string& path);
     /// Loads every "*.wav" file directly inside dir, each under its file name without the
     /// extension, in name order. Returns how many loaded; a file that fails is logged and
     /// skipped, a missing directory logs an error and loads nothing.

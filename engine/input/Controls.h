@@ -30,7 +30,7 @@
 namespace jb {
 
 /// Largest controls file read, in bytes.
-constexpr std::size_t kMaxControlsFileBytes = 64 * 1024;
+constexpr std::size_t kMaxControlsFileBytes = std::size_t{64} * 1024;
 
 /// Default bindings (keyboard / gamepad):
 ///   steerUp    W, UpArrow      / DPadUp

@@ -21,6 +21,7 @@ public:
     TrackedField(const T& v) : value_(v) {}  // NOLINT(google-explicit-constructor): a field
     /// A copy takes the value only: it belongs to the component it is a member of.
     TrackedField(const TrackedField& other) : value_(other.value_) {}
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): the value assignment copes with aliasing
     TrackedField& operator=(const TrackedField& other) { return *this = other.value_; }
     TrackedField& operator=(const T& v) {
         value_ = v;

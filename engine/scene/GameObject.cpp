@@ -87,7 +87,7 @@ GameObject* GameObject::findPath(std::string_view path) const {
 
 std::string GameObject::path() const {
     std::string p = name_;
-    for (const GameObject* o = parent_; o; o = o->parent_) p = o->name_ + "/" + p;
+    for (const GameObject* o = parent_; o; o = o->parent_) p.insert(0, o->name_ + '/');
     return p;
 }
 

@@ -28,7 +28,7 @@ class Settings {
 public:
     static constexpr std::size_t kMaxKeyBytes = 64;
     static constexpr std::size_t kMaxValueBytes = 4096;
-    static constexpr std::size_t kMaxFileBytes = 64 * 1024;
+    static constexpr std::size_t kMaxFileBytes = std::size_t{64} * 1024;
     static constexpr std::size_t kMaxEntries = 1024;
 
     /// Sets key to value; false (error logged, nothing changed) for a bad key or value, or when

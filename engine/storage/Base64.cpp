@@ -7,13 +7,14 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-constexpr std::int8_t kInvalid = -1;
+// Table entry of a byte outside the alphabet (valid entries are 0..63).
+constexpr std::uint8_t kInvalid = 0xFF;
 
-constexpr std::array<std::int8_t, 256> makeDecodeTable() {
-    std::array<std::int8_t, 256> table{};
+constexpr std::array<std::uint8_t, 256> makeDecodeTable() {
+    std::array<std::uint8_t, 256> table{};
     for (auto& v : table) v = kInvalid;
     for (int i = 0; i < 64; ++i)
-        table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::int8_t>(i);
+        table[static_cast<unsigned char>(kAlphabet[i])] = static_cast<std::uint8_t>(i);
     return table;
 }
 
@@ -67,7 +68,7 @@ std::optional<std::vector<std::uint8_t>> base64Decode(std::string_view text) {
                 if (c != '=') return std::nullopt;
             } else {
                 if (kDecode[c] == kInvalid) return std::nullopt;
-                v = static_cast<std::uint32_t>(kDecode[c]);
+                v = kDecode[c];
             }
             n = (n << 6) | v;
         }

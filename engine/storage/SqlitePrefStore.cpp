@@ -166,6 +166,7 @@ std::optional<std::string> moveAside(const std::string& path, std::string* error
         fs::rename(path + s, aside + s, ec);
         if (ec) {
             *error =
+                // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once, then return
                 "moved it to " + aside + " but renaming " + path + s + " failed: " + ec.message();
             return std::nullopt;
         }
@@ -284,6 +285,7 @@ struct SqlitePrefStore::Connection {
             if (decodeRow(stmt, &value)) {
                 rows->emplace_back(std::move(key), std::move(value));
             } else {
+                // NOLINTNEXTLINE(performance-inefficient-string-concatenation): a rare error line
                 log::error("Preference \"" + key + "\" in " + path +
                            " does not hold a valid value; ignoring it");
             }
@@ -300,7 +302,13 @@ struct SqlitePrefStore::Connection {
 SqlitePrefStore::SqlitePrefStore(std::string path) : path_(std::move(path)) {}
 
 SqlitePrefStore::~SqlitePrefStore() {
-    if (conn_ != nullptr && !unsaved_.empty()) retryUnsaved();
+    if (conn_ == nullptr || unsaved_.empty()) return;
+    // Nothing may leave a destructor; values that cannot be written now are lost with the run.
+    try {
+        retryUnsaved();
+    } catch (...) {
+        log::error("Preferences not saved on close: writing them failed");
+    }
 }
 
 bool SqlitePrefStore::persistent() const {

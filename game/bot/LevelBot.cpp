@@ -26,13 +26,6 @@ bool activeObject(const Ref<GameObject>& o) {
     return o && o->activeInHierarchy();
 }
 
-std::string pathOf(const GameObject& obj) {
-    std::string path = obj.name();
-    for (const GameObject* p = obj.parent(); p != nullptr; p = p->parent())
-        path = p->name() + "/" + path;
-    return path;
-}
-
 bool isUnder(const GameObject& obj, const GameObject& ancestor) {
     for (const GameObject* p = obj.parent(); p != nullptr; p = p->parent())
         if (p == &ancestor) return true;
@@ -96,7 +89,7 @@ bool LevelBot::clickFirstButtonUnder(GameObject& root) {
         GameObject* o = stack.back();
         stack.pop_back();
         if (o->activeInHierarchy() && o->getComponent<Button>() != nullptr)
-            return ui->clickObject(pathOf(*o));
+            return ui->clickObject(o->path());
         for (std::size_t i = o->childCount(); i-- > 0;) stack.push_back(o->child(i));
     }
     return false;
@@ -114,7 +107,7 @@ void LevelBot::release() {
 void LevelBot::drive() {
     GameManager* gm = GameManager::instance(engine_);
     if (gm == nullptr) return;
-    const float now = engine_.clock().time();
+    const float now = static_cast<float>(engine_.clock().time());
     if (confirmedAt_ < 0) {
         if (activeObject(gm->ObjectivePanel) && clickFirstButtonUnder(*gm->ObjectivePanel))
             confirmedAt_ = now;
@@ -166,7 +159,7 @@ void LevelBot::scanTargets() {
 void LevelBot::steer(GameObject& creature) {
     Input* in = engine_.extension<Input>();
     if (in == nullptr) return;
-    const float now = engine_.clock().time();
+    const float now = static_cast<float>(engine_.clock().time());
     const Vec3 me = creature.position();
     const Vec3 fwd = creature.forward();
 
@@ -304,7 +297,7 @@ BotResult playLevel(GameApp& app, const BotOptions& options) {
     float nextProgress = 0;
     auto report = [&](bool force) {
         if (options.progress == nullptr) return;
-        const float t = engine.clock().time();
+        const float t = static_cast<float>(engine.clock().time());
         if (!force && t < nextProgress) return;
         nextProgress = t + options.progressInterval;
         GameManager* gm = GameManager::instance(engine);
@@ -340,7 +333,7 @@ BotResult playLevel(GameApp& app, const BotOptions& options) {
     report(true);
     if (options.progress != nullptr) *options.progress << "\n";
     GameManager* gm = GameManager::instance(engine);
-    result.gameTime = engine.clock().time();
+    result.gameTime = static_cast<float>(engine.clock().time());
     if (result.outcome == Outcome::Won || result.outcome == Outcome::Lost)
         result.panelAt = result.gameTime;
     result.confirmedAt = bot.confirmedAt();

@@ -260,7 +260,7 @@ void GameManager::waitlevelfail() {
 
 // --- Buttons -------------------------------------------------------------------------------------
 
-void GameManager::gameplayBtnClick(std::string name) {
+void GameManager::gameplayBtnClick(const std::string& name) {
     using Action = void (GameManager::*)();
     static const std::map<std::string, Action, std::less<>> kActions = {
         {"btnPause", &GameManager::btnPause},

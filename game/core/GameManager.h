@@ -177,7 +177,7 @@ public:
     // --- Buttons and presentation ----------------------------------------------------------------
 
     /// The in-level button handler; names outside its table do nothing.
-    void gameplayBtnClick(std::string name);
+    void gameplayBtnClick(const std::string& name);
     /// Time scale 1, audio unpaused, loads "Gameplay".
     void Restart();
     /// Cross-fades whiteScreen towards 3.0 over 1 s, ignoring the time scale.

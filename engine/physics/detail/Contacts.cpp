@@ -100,7 +100,7 @@ void PhysicsWorld::Impl::reportContacts() {
     std::size_t i = 0, k = 0;
     while (i < pairs.size() || k < now.size()) {
         if (k == now.size() || (i < pairs.size() && pairs[i].first < now[k].key)) {
-            ends.push_back({Phase::End, std::move(pairs[i].second)});
+            ends.push_back({Phase::End, pairs[i].second});
             ++i;
             continue;
         }
@@ -110,11 +110,11 @@ void PhysicsWorld::Impl::reportContacts() {
             if (pairs[i].second.trigger == st.trigger)
                 phase = Phase::Lasting;
             else
-                ends.push_back({Phase::End, std::move(pairs[i].second)});
+                ends.push_back({Phase::End, pairs[i].second});
             ++i;
         }
         next.emplace_back(now[k].key, st);
-        others.push_back({phase, std::move(st)});
+        others.push_back({phase, st});
         ++k;
     }
     pairs.swap(next);
@@ -128,7 +128,7 @@ void PhysicsWorld::Impl::endPairsNow(std::uint64_t id) {
     std::vector<Event> ends;
     std::erase_if(pairs, [&](std::pair<PairKey, PairState>& p) {
         if (p.first.first != id && p.first.second != id) return false;
-        ends.push_back({Phase::End, std::move(p.second)});
+        ends.push_back({Phase::End, p.second});
         return true;
     });
     for (const Event& e : ends) deliver(e);
