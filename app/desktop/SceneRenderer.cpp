@@ -86,11 +86,19 @@ void main() {
             vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
             if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
                 float bias = 0.0008 + 0.002 * (1.0 - d);
-                // Four filtered taps (each compares 2 x 2 texels) cover 3 x 3 texels.
+                // The mean of four bilinear comparisons half a texel either way, which covers
+                // the 3 x 3 texels around p with weights (1 - f, 1, f) / 2 on each axis; taken
+                // as nine single-texel comparisons, which cost less than four filtered ones.
+                vec2 t = p.xy / uShadowTexel;
+                vec2 corner = floor(t) - 0.5;
+                vec2 f = t - floor(t);
+                vec3 wx = vec3(1.0 - f.x, 1.0, f.x);
+                vec3 wy = vec3(1.0 - f.y, 1.0, f.y);
                 sh = 0.0;
-                for (int i = 0; i < 2; ++i)
-                    for (int j = 0; j < 2; ++j)
-                        sh += texture(uShadow, vec3(p.xy + (vec2(i, j) - 0.5) * uShadowTexel,
+                for (int j = 0; j < 3; ++j)
+                    for (int i = 0; i < 3; ++i)
+                        sh += wx[i] * wy[j] *
+                              texture(uShadow, vec3((corner + vec2(i, j)) * uShadowTexel,
                                                     p.z - bias));
                 sh *= 0.25;
             }
@@ -401,8 +409,9 @@ void SceneRenderer::ensureShadowTarget(int size) {
     // 16 bits resolve millimetres over the shadow box and halve what each frame clears.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
                  GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Single-texel comparisons: the mesh shader does its own filtering.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
