@@ -48,7 +48,10 @@ void main() {
 }
 )";
 
-const char* kMeshFs = R"(#version 330 core
+// Built twice: with RECEIVE_SHADOWS 1 for items the shadow map can darken and 0 for the rest.
+// A software rasteriser runs every branch of a shader for every pixel, so leaving the shadow
+// lookup out of the program is what spares it.
+const char* kMeshFs = R"(
 in vec3 vNormal;
 in vec3 vWorld;
 in vec2 vUv;
@@ -62,9 +65,10 @@ uniform vec3 uCamPos;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform sampler2D uTex;
+#if RECEIVE_SHADOWS
 uniform sampler2DShadow uShadow;
-uniform int uShadowOn;
 uniform float uShadowTexel;
+#endif
 out vec4 frag;
 void main() {
     vec4 base = vColor;
@@ -77,19 +81,29 @@ void main() {
     } else {
         float d = max(dot(n, -uSunDir), 0.0);
         float sh = 1.0;
-        if (uShadowOn == 1 && d > 0.0) {
+#if RECEIVE_SHADOWS
+        if (d > 0.0) {
             vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
             if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
                 float bias = 0.0008 + 0.002 * (1.0 - d);
-                // Four filtered taps (each compares 2 x 2 texels) cover 3 x 3 texels.
+                // The mean of four bilinear comparisons half a texel either way, which covers
+                // the 3 x 3 texels around p with weights (1 - f, 1, f) / 2 on each axis; taken
+                // as nine single-texel comparisons, which cost less than four filtered ones.
+                vec2 t = p.xy / uShadowTexel;
+                vec2 corner = floor(t) - 0.5;
+                vec2 f = t - floor(t);
+                vec3 wx = vec3(1.0 - f.x, 1.0, f.x);
+                vec3 wy = vec3(1.0 - f.y, 1.0, f.y);
                 sh = 0.0;
-                for (int i = 0; i < 2; ++i)
-                    for (int j = 0; j < 2; ++j)
-                        sh += texture(uShadow, vec3(p.xy + (vec2(i, j) - 0.5) * uShadowTexel,
+                for (int j = 0; j < 3; ++j)
+                    for (int i = 0; i < 3; ++i)
+                        sh += wx[i] * wy[j] *
+                              texture(uShadow, vec3((corner + vec2(i, j)) * uShadowTexel,
                                                     p.z - bias));
                 sh *= 0.25;
             }
         }
+#endif
         vec3 amb = uAmbient * (0.8 + 0.2 * n.y);
         lit = base.rgb * (amb + uSun * d * sh);
     }
@@ -200,11 +214,17 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::init(std::string& error) {
-    meshProgram_ = buildProgram("mesh", kMeshVs, kMeshFs);
+    const std::string shadowed =
+        std::string("#version 330 core\n#define RECEIVE_SHADOWS 1\n") + kMeshFs;
+    const std::string plain =
+        std::string("#version 330 core\n#define RECEIVE_SHADOWS 0\n") + kMeshFs;
+    meshProgram_ = buildProgram("mesh", kMeshVs, shadowed.c_str());
+    plainMeshProgram_ = buildProgram("mesh without shadows", kMeshVs, plain.c_str());
     depthProgram_ = buildProgram("depth", kDepthVs, kDepthFs);
     particleProgram_ = buildProgram("particle", kParticleVs, kParticleFs);
     screenProgram_ = buildProgram("screen", kScreenVs, kScreenFs);
-    if (!meshProgram_ || !depthProgram_ || !particleProgram_ || !screenProgram_) {
+    if (!meshProgram_ || !plainMeshProgram_ || !depthProgram_ || !particleProgram_ ||
+        !screenProgram_) {
         error = "shader programs failed to build (see the log)";
         return false;
     }
@@ -225,7 +245,8 @@ void SceneRenderer::shutdown() {
     meshes_.clear();
     glDeleteBuffers(1, &instanceVbo_);
     glDeleteBuffers(1, &particleVbo_);
-    for (GLuint p : {meshProgram_, depthProgram_, particleProgram_, screenProgram_})
+    for (GLuint p :
+         {meshProgram_, plainMeshProgram_, depthProgram_, particleProgram_, screenProgram_})
         glDeleteProgram(p);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
@@ -294,16 +315,20 @@ void SceneRenderer::bindInstanceAttributes(std::size_t firstInstance) {
 
 void SceneRenderer::buildBatches(const RenderList& list, const std::vector<DrawRef>& refs,
                                  std::vector<Batch>& batches) {
-    // Sort by transparency, mesh and texture so each batch is one instanced draw.
+    // Sort by transparency, shadow receiving, mesh and texture so each batch is one instanced
+    // draw. Items out of the shadow map's reach come first: they are drawn while the map may
+    // still be being rendered.
     keyed_.clear();
     keyed_.reserve(refs.size());
     for (const DrawRef& r : refs) {
         const DrawItem& d = list.items[r.item];
-        keyed_.push_back({d.transparent, meshKeyOf(d.shape, d.capsuleRatio, r.segments),
+        keyed_.push_back({d.transparent, r.receivesShadow,
+                          meshKeyOf(d.shape, d.capsuleRatio, r.segments),
                           textures_.get(d.renderer->texture), r.item});
     }
     std::stable_sort(keyed_.begin(), keyed_.end(), [](const Keyed& a, const Keyed& b) {
         if (a.transparent != b.transparent) return !a.transparent;
+        if (a.receivesShadow != b.receivesShadow) return !a.receivesShadow;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         return a.tex < b.tex;
     });
@@ -322,8 +347,10 @@ void SceneRenderer::buildBatches(const RenderList& list, const std::vector<DrawR
         inst.flags[1] = k.tex ? 1.0f : 0.0f;
         inst.flags[2] = inst.flags[3] = 0;
         if (batches.empty() || batches.back().meshKey != k.mesh ||
-            batches.back().texture != k.tex || batches.back().transparent != k.transparent) {
-            batches.push_back({k.mesh, k.tex, k.transparent, d.doubleSided, instances_.size(), 0});
+            batches.back().texture != k.tex || batches.back().transparent != k.transparent ||
+            batches.back().receivesShadow != k.receivesShadow) {
+            batches.push_back({k.mesh, k.tex, k.transparent, k.receivesShadow, d.doubleSided,
+                               instances_.size(), 0});
         }
         ++batches.back().count;
         instances_.push_back(inst);
@@ -335,8 +362,17 @@ void SceneRenderer::buildBatches(const RenderList& list, const std::vector<DrawR
 
 void SceneRenderer::drawBatches(const std::vector<Batch>& batches, bool shadowPass,
                                 FrameStats& stats) {
+    int receiving = -1;  // which mesh program is in use: none yet, plain (0) or shadowed (1)
     for (const Batch& b : batches) {
         if (shadowPass && b.transparent) continue;
+        if (!shadowPass && receiving != static_cast<int>(b.receivesShadow)) {
+            receiving = static_cast<int>(b.receivesShadow);
+            glUseProgram(b.receivesShadow ? meshProgram_ : plainMeshProgram_);
+            // The map is bound only for the draws that read it, so the ones before need not
+            // wait for it.
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, b.receivesShadow ? shadowTex_ : 0);
+        }
         GpuMesh& m = mesh(b.meshKey);
         glBindVertexArray(m.vao);
         bindInstanceAttributes(b.first);
@@ -374,8 +410,9 @@ void SceneRenderer::ensureShadowTarget(int size) {
     // 16 bits resolve millimetres over the shadow box and halve what each frame clears.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
                  GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Single-texel comparisons: the mesh shader does its own filtering.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -444,23 +481,22 @@ void SceneRenderer::render(const RenderList& list, FrameStats& stats) {
 
         buildBatches(list, pass.visible, batches_);
         const glm::mat4 viewProj = view.projection * view.view;
-        glUseProgram(meshProgram_);
-        auto loc = [&](const char* n) { return glGetUniformLocation(meshProgram_, n); };
-        glUniformMatrix4fv(loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniformMatrix4fv(loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
-        glUniform3fv(loc("uSunDir"), 1, glm::value_ptr(list.sunDirection));
-        glUniform3fv(loc("uSun"), 1, glm::value_ptr(list.sun));
-        glUniform3fv(loc("uAmbient"), 1, glm::value_ptr(list.ambient));
-        glUniform3fv(loc("uCamPos"), 1, glm::value_ptr(view.position));
-        glUniform3fv(loc("uFogColor"), 1, glm::value_ptr(pass.fogColor));
-        glUniform2f(loc("uFog"), pass.fogStart, pass.fogEnd);
-        glUniform1i(loc("uTex"), 0);
-        glUniform1i(loc("uShadow"), 1);
-        glUniform1i(loc("uShadowOn"), pass.shadow.enabled ? 1 : 0);
-        glUniform1f(loc("uShadowTexel"),
+        for (const GLuint program : {plainMeshProgram_, meshProgram_}) {
+            glUseProgram(program);
+            auto loc = [&](const char* n) { return glGetUniformLocation(program, n); };
+            glUniformMatrix4fv(loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+            glUniformMatrix4fv(loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+            glUniform3fv(loc("uSunDir"), 1, glm::value_ptr(list.sunDirection));
+            glUniform3fv(loc("uSun"), 1, glm::value_ptr(list.sun));
+            glUniform3fv(loc("uAmbient"), 1, glm::value_ptr(list.ambient));
+            glUniform3fv(loc("uCamPos"), 1, glm::value_ptr(view.position));
+            glUniform3fv(loc("uFogColor"), 1, glm::value_ptr(pass.fogColor));
+            glUniform2f(loc("uFog"), pass.fogStart, pass.fogEnd);
+            glUniform1i(loc("uTex"), 0);
+        }
+        glUniform1i(glGetUniformLocation(meshProgram_, "uShadow"), 1);
+        glUniform1f(glGetUniformLocation(meshProgram_, "uShadowTexel"),
                     shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, pass.shadow.enabled ? shadowTex_ : 0);
         drawBatches(batches_, false, stats);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, 0);

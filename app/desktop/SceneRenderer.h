@@ -49,6 +49,7 @@ private:
         int meshKey;
         GLuint texture;
         bool transparent;
+        bool receivesShadow;
         bool doubleSided;
         std::size_t first, count;
     };
@@ -66,7 +67,9 @@ private:
 
     TextureLibrary& textures_;
     bool ready_ = false;
-    GLuint meshProgram_ = 0, depthProgram_ = 0, particleProgram_ = 0, screenProgram_ = 0;
+    // The mesh program with the shadow lookup, and the one without.
+    GLuint meshProgram_ = 0, plainMeshProgram_ = 0, depthProgram_ = 0, particleProgram_ = 0,
+           screenProgram_ = 0;
     // Keyed by meshKey(shape and capsule ratio, segments); the quad is -1.
     std::map<int, GpuMesh> meshes_;
     GpuMesh quad_;
@@ -76,6 +79,7 @@ private:
     std::vector<Batch> batches_;
     struct Keyed {
         bool transparent;
+        bool receivesShadow;
         int mesh;
         GLuint tex;
         std::uint32_t item;

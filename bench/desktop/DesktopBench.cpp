@@ -7,13 +7,27 @@
 // The process is not kept to one CPU: the software rasteriser draws on threads of its own,
 // which would otherwise share that CPU with the game and make the ratios say little. Each
 // ratio with a budget fails the run (exit 1) when its median is over it.
+//
+// Before the frames it also runs the desktop app itself, several times: from spawn to the exit
+// after the menu's first presented frame (`--scene Menu --frames 1`, so teardown is included:
+// an upper bound of the first-frame time; best run <= 100 ms), and 300 frames of level 19 at
+// quality 2 for the peak resident set size (worst run <= 250 MB). Either over its target fails
+// the run too. --skip-process leaves them out.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/desktop/DesktopHost.h"
 #include "bench/common/RatioMain.h"
@@ -21,6 +35,8 @@
 #include "engine/services/Device.h"
 #include "game/core/AppState.h"
 #include "game/core/GameApp.h"
+
+extern char** environ;
 
 namespace {
 
@@ -112,15 +128,101 @@ BENCHMARK_TEMPLATE(BM_Level, 19, 0)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK_TEMPLATE(BM_Level, 19, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_Level, 19, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+constexpr double kMenuFirstFrameTargetMs = 100;
+constexpr double kPeakRssTargetMb = 250;
+constexpr int kProcessRuns = 5;
+
+struct ProcessRun {
+    bool ok = false;
+    double wallMs = 0;
+    double peakRssMb = 0;
+};
+
+// Spawns the app with args (output discarded) and waits for it.
+ProcessRun runApp(const std::string& app, const std::vector<std::string>& args) {
+    ProcessRun run;
+    std::vector<char*> argv{const_cast<char*>(app.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, app.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        std::printf("cannot start %s: %s\n", app.c_str(), std::strerror(rc));
+        return run;
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return run;
+    run.wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    run.peakRssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!run.ok) std::printf("%s exited with status %d\n", app.c_str(), status);
+    return run;
+}
+
+// The app's own figures; false when one is over its target or a run failed.
+bool processFigures(const std::string& app) {
+    const std::vector<std::string> common{"--hidden", "--mute", "--memory-store", "--no-vsync"};
+    std::vector<std::string> menu{"--scene", "Menu", "--frames", "1"};
+    std::vector<std::string> level{"--level", "19", "--quality", "2", "--frames", "300"};
+    menu.insert(menu.end(), common.begin(), common.end());
+    level.insert(level.end(), common.begin(), common.end());
+    std::vector<double> firstFrame, rss;
+    bool ok = true;
+    for (int i = 0; i < kProcessRuns; ++i) {
+        const ProcessRun m = runApp(app, menu);
+        const ProcessRun l = runApp(app, level);
+        ok = ok && m.ok && l.ok;
+        firstFrame.push_back(m.wallMs);
+        rss.push_back(l.peakRssMb);
+    }
+    std::sort(firstFrame.begin(), firstFrame.end());
+    std::sort(rss.begin(), rss.end());
+    const double bestFirst = firstFrame.front(), worstRss = rss.back();
+    std::printf(
+        "menu, process spawn to exit after the first presented frame: best %.1f  median "
+        "%.1f  worst %.1f ms (target: best <= %.0f ms)%s\n",
+        bestFirst, firstFrame[firstFrame.size() / 2], firstFrame.back(), kMenuFirstFrameTargetMs,
+        bestFirst > kMenuFirstFrameTargetMs ? " OVER TARGET" : "");
+    std::printf(
+        "level 19 at quality 2, 300 frames, peak RSS: best %.1f  median %.1f  worst %.1f "
+        "MB (target: worst <= %.0f MB)%s\n",
+        rss.front(), rss[rss.size() / 2], worstRss, kPeakRssTargetMb,
+        worstRss > kPeakRssTargetMb ? " OVER TARGET" : "");
+    return ok && bestFirst <= kMenuFirstFrameTargetMs && worstRss <= kPeakRssTargetMb;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    return jb::bench::runRatioBenchmarks(argc, argv,
-                                         {{"BM_Level<0, 0>", "BM_EmptyFrame", 0},
-                                          {"BM_Level<0, 1>", "BM_EmptyFrame", 0},
-                                          {"BM_Level<0, 2>", "BM_EmptyFrame", 0},
-                                          {"BM_Level<19, 0>", "BM_EmptyFrame", 0},
-                                          {"BM_Level<19, 1>", "BM_EmptyFrame", 0},
-                                          {"BM_Level<19, 2>", "BM_EmptyFrame", 12}},
-                                         {.stayOnOneCpu = false});
+    bool process = true;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--skip-process") == 0)
+            process = false;
+        else
+            args.push_back(argv[i]);
+    }
+    bool processOk = true;
+#ifdef JB_APP_PATH
+    if (process) processOk = processFigures(JB_APP_PATH);
+#else
+    if (process) std::printf("no app to spawn: built without the desktop app\n");
+#endif
+    const int status = jb::bench::runRatioBenchmarks(static_cast<int>(args.size()), args.data(),
+                                                     {{"BM_Level<0, 0>", "BM_EmptyFrame", 0},
+                                                      {"BM_Level<0, 1>", "BM_EmptyFrame", 0},
+                                                      {"BM_Level<0, 2>", "BM_EmptyFrame", 0},
+                                                      {"BM_Level<19, 0>", "BM_EmptyFrame", 0},
+                                                      {"BM_Level<19, 1>", "BM_EmptyFrame", 0},
+                                                      {"BM_Level<19, 2>", "BM_EmptyFrame", 12}},
+                                                     {.stayOnOneCpu = false});
+    return processOk ? status : 1;
 }

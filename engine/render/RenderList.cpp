@@ -207,6 +207,29 @@ void planShadow(const RenderList& list, const Camera& cam, const CameraView& vie
     }
 }
 
+/// Marks the visible items the shadow map can darken: lit ones whose bounding sphere reaches
+/// into the map's square or in front of its far plane. What lies nearer the sun than the near
+/// plane still counts (the map's test passes there, but it is left to the back end).
+void markReceivers(const RenderList& list, const ShadowView& shadow, std::vector<DrawRef>& refs) {
+    // The projection is orthographic: clip x, y and z are affine in world space, and a sphere
+    // of radius r spans r times the length of each row of the matrix's linear part.
+    const glm::mat4& m = shadow.lightViewProj;
+    const Vec3 rowX{m[0][0], m[1][0], m[2][0]};
+    const Vec3 rowY{m[0][1], m[1][1], m[2][1]};
+    const Vec3 rowZ{m[0][2], m[1][2], m[2][2]};
+    const float sx = glm::length(rowX), sy = glm::length(rowY), sz = glm::length(rowZ);
+    for (DrawRef& r : refs) {
+        const DrawItem& d = list.items[r.item];
+        if (d.unlit) {
+            r.receivesShadow = false;
+            continue;
+        }
+        const glm::vec4 c = m * glm::vec4(d.center, 1);
+        r.receivesShadow = std::abs(c.x) <= 1 + d.radius * sx &&
+                           std::abs(c.y) <= 1 + d.radius * sy && c.z <= 1 + d.radius * sz;
+    }
+}
+
 void collectParticles(RenderRegistry& reg, const Camera& cam, const CameraView& view,
                       CameraPass& pass) {
     reg.forEach<ParticleEmitter>([&](ParticleEmitter& e) {
@@ -313,8 +336,10 @@ void buildRenderList(Engine& engine, const RenderSettings& settings, RenderList&
 
         cullItems(out, cam, pass.view, std::clamp(out.quality.drawDistance, 0.0f, 1.0f),
                   pass.visible);
-        if (out.quality.shadowMapSize > 0 && sunLit && !pass.visible.empty())
+        if (out.quality.shadowMapSize > 0 && sunLit && !pass.visible.empty()) {
             planShadow(out, cam, pass.view, pass.shadow);
+            markReceivers(out, pass.shadow, pass.visible);
+        }
         collectParticles(reg, cam, pass.view, pass);
         if (i == 0) collectFlares(reg, *poses, pass.view, pass);
     }

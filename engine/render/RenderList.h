@@ -94,6 +94,12 @@ struct DrawRef {
     std::uint32_t item = 0;
     /// Segments around round primitives (spheres, capsules, cylinders, cones).
     std::uint16_t segments = 0;
+    /// In a pass's visible list: some of the item may lie in shadow, so it is drawn with the
+    /// shadow map. False when the pass has no shadow map, the item is unlit, or its bounding
+    /// sphere lies wholly outside the shadow box (beside it or beyond its far side as seen
+    /// from the sun), where the map says nothing. Drawing such items without the map gives
+    /// the same picture for less work per pixel.
+    bool receivesShadow = false;
 };
 
 /// The segment count for a round primitive of bounding radius `radius` at `distance` metres
@@ -140,7 +146,8 @@ struct CameraPass {
     /// Fog towards fogColor from fogStart to fogEnd metres; fogEnd 0: no fog.
     Vec3 fogColor{0};
     float fogStart = 0, fogEnd = 0;
-    /// Items drawn, in layer order then item order.
+    /// Items drawn, in layer order then item order (receivesShadow set once the shadow view
+    /// is planned).
     std::vector<DrawRef> visible;
     ShadowView shadow;
     /// Particles in view, alpha-blended and additive.

@@ -336,6 +336,50 @@ TEST(RenderList, ShadowsAreCastByOpaqueCastersNearTheViewOnHigherQualities) {
     EXPECT_FALSE(s.list.passes[0].shadow.enabled) << "no sunlight, no shadows";
 }
 
+TEST(RenderList, OnlyLitItemsTheShadowBoxReachesAreDrawnWithTheMap) {
+    Scene s;
+    s.place("Near", {0, 0, 10});
+    s.place("Glow", {1, 0, 10}).unlit = true;
+    s.place("Far", {0, 0, 95});  // in view, well past the shadow box
+    ShapeRenderer& ground = s.place("Ground", {0, -1, 60});
+    ground.shape = PrimitiveShape::Plane;
+    ground.size = {200, 1, 200};                     // its centre is far, but it spans the box
+    s.place("Edge", {0, 0, 95}).size = {1, 1, 200};  // a long beam reaching back into it
+
+    auto receivers = [&] {
+        std::map<std::string, bool> out;
+        for (const DrawRef& r : s.list.passes.at(0).visible)
+            out[s.list.items[r.item].renderer->gameObject().name()] = r.receivesShadow;
+        return out;
+    };
+    s.build(2);
+    ASSERT_TRUE(s.list.passes[0].shadow.enabled);
+    EXPECT_EQ(receivers(), (std::map<std::string, bool>{
+                               {"Near", true},
+                               {"Glow", false},
+                               {"Far", false},
+                               {"Ground", true},
+                               {"Edge", true},
+                           }));
+    // What is left out lies where the map cannot darken it: the centre and the extreme points
+    // of its bounding sphere fall outside the map's square or beyond its far plane.
+    const ShadowView& shadow = s.list.passes[0].shadow;
+    for (const DrawRef& r : s.list.passes[0].visible) {
+        const DrawItem& d = s.list.items[r.item];
+        if (r.receivesShadow || d.unlit) continue;
+        for (const Vec3 dir : {Vec3{1, 0, 0}, Vec3{-1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, -1, 0},
+                               Vec3{0, 0, 1}, Vec3{0, 0, -1}, Vec3{0, 0, 0}}) {
+            const glm::vec4 p = shadow.lightViewProj * glm::vec4(d.center + dir * d.radius, 1);
+            EXPECT_TRUE(std::abs(p.x) > 1 || std::abs(p.y) > 1 || p.z > 1)
+                << d.renderer->gameObject().name();
+        }
+    }
+
+    s.build(0);
+    for (const DrawRef& r : s.list.passes.at(0).visible)
+        EXPECT_FALSE(r.receivesShadow) << "no shadow map, nothing reads it";
+}
+
 TEST(RenderList, ParticlesInViewSplitByBlending) {
     Scene s;
     auto emitter = [&](const char* name, ParticleKind kind, Vec3 pos, int layer) -> auto& {
