@@ -178,7 +178,8 @@ void PhysicsWorld::Impl::deliverTo(GameObject* o, const Event& e, const Collisio
 }
 
 bool PhysicsWorld::Impl::hasReceiver(const GameObject* o, std::uint32_t bit) {
-    if (o == nullptr) return false;
+    // The object counts its contact and trigger receivers: most sides of most pairs have none.
+    if (o == nullptr || !o->hasPhysicsReceivers()) return false;
     for (const auto& c : o->components())
         if ((c->type().callbacks & bit) != 0) return true;
     return false;

@@ -9,13 +9,14 @@ namespace jb {
 namespace physics_detail {
 namespace {
 
+// Up to this many drowsy bodies are tested one by one; more take a broad-phase query.
+constexpr std::size_t kFewDrowsy = 16;
+
 /// Wakes every sleeping dynamic body whose bounds overlap a box.
 struct WakeCallback : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (!o->isStaticOrKinematicObject() && o->getActivationState() != ACTIVE_TAG &&
-            o->getActivationState() != DISABLE_DEACTIVATION)
-            o->activate(true);
+        if (PhysicsWorld::Impl::wakeable(*o)) o->activate(true);
         return true;
     }
 };
@@ -26,9 +27,21 @@ struct WakeCallback : btBroadphaseAabbCallback {
 using namespace physics_detail;
 
 void PhysicsWorld::Impl::wakeIn(const btVector3& min, const btVector3& max) {
+    if (drowsy.empty()) return;
     const btVector3 pad(0.01f, 0.01f, 0.01f);
-    WakeCallback cb;
-    broadphase.aabbTest(min - pad, max + pad, cb);
+    if (drowsy.size() > kFewDrowsy) {
+        WakeCallback cb;
+        broadphase.aabbTest(min - pad, max + pad, cb);
+        return;
+    }
+    // The same test as the broad phase's: the box against each body's leaf volume.
+    const btDbvtVolume box = btDbvtVolume::FromMM(min - pad, max + pad);
+    for (BodyRec* b : drowsy) {
+        btRigidBody& rb = *b->rb;
+        const auto* proxy = static_cast<const btDbvtProxy*>(rb.getBroadphaseHandle());
+        if (proxy != nullptr && wakeable(rb) && Intersect(proxy->leaf->volume, box))
+            rb.activate(true);
+    }
 }
 
 void PhysicsWorld::Impl::wakeAround(const btCollisionObject& o) {
@@ -79,10 +92,12 @@ void PhysicsWorld::Impl::writeBack() {
     // body that fell asleep in this step is written once more, at rest. Root bodies are
     // written at once; nested ones afterwards, parents before children.
     written.clear();
+    drowsy.clear();
     const std::size_t count = bodies.size();
     for (std::size_t i = 0; i < count; ++i) {
         BodyRec& b = *bodies[i];
         if (b.kinematic) continue;
+        if (b.inWorld && wakeable(*b.rb)) drowsy.push_back(&b);
         const bool active = b.rb->isActive();
         if (!active && !b.awake) continue;
         b.awake = active;

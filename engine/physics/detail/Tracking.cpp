@@ -209,6 +209,7 @@ void PhysicsWorld::Impl::purgeDeparted() {
     for (ColliderRec* c : leaving)
         if (c->comp == nullptr) eraseById(colliders, c, retired);
     if (departedBodies.empty()) return;
+    std::erase_if(drowsy, gone);
     std::erase_if(changedBodies, gone);
     std::erase_if(dirtyBodies, gone);
     for (BodyRec* b : departedBodies) {

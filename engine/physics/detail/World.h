@@ -90,6 +90,11 @@ struct PhysicsWorld::Impl {
                                                   float& volume);
     // Static objects marked active until the end of the next step.
     std::vector<ColliderRec*> stirred;
+    // Dynamic bodies in the world that were asleep or about to fall asleep after the last step.
+    // Only a step puts a body to sleep, so until the next one these are the only bodies a sweep
+    // can wake: with a handful of them, a moving object looks at them instead of querying the
+    // broad phase, whose cost grows with the crowd around it.
+    std::vector<BodyRec*> drowsy;
     // Buffers reused from step to step.
     std::vector<BodyRec*> written, rebuilt;
 
@@ -98,6 +103,13 @@ struct PhysicsWorld::Impl {
     /// Wakes the sleeping bodies whose bounds overlap the box (grown a little, so that a body
     /// resting against it counts).
     void wakeIn(const btVector3& min, const btVector3& max);
+
+    /// Whether a sweep would wake the object: a dynamic body that is not fully awake.
+    static bool wakeable(const btCollisionObject& o) {
+        const int state = o.getActivationState();
+        return !o.isStaticOrKinematicObject() && state != ACTIVE_TAG &&
+               state != DISABLE_DEACTIVATION;
+    }
 
     /// Wakes what an object in the world may be touching or supporting.
     void wakeAround(const btCollisionObject& o);

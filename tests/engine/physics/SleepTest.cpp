@@ -61,6 +61,47 @@ TEST_F(SleepTest, MovingWallOrKinematicBodyPushesASleepingCrate) {
     }
 }
 
+TEST_F(SleepTest, SweepWakesOnlyTheCrateItCrossesAmongOtherSleepers) {
+    // A few sleeping bodies are looked at one by one, a crowd of them through the broad phase:
+    // either way the swept crate wakes and the others sleep on.
+    ground();
+    struct Case {
+        const char* what;
+        Kind kind;
+        int others;
+        float z;
+    };
+    const Case cases[] = {
+        {"wall among a few", Kind::Static, 2, -16},
+        {"pusher among a few", Kind::Kinematic, 2, -10},
+        {"wall among a crowd", Kind::Static, 20, -2},
+        {"pusher among a crowd", Kind::Kinematic, 20, 8},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string tag = k.what;
+        GameObject& c = crate("Crate " + tag, {1.5f, 0.5f, k.z});
+        std::vector<GameObject*> others;
+        for (int i = 0; i < k.others; ++i)
+            others.push_back(&crate("Other " + std::to_string(i) + " " + tag,
+                                    {2.0f * static_cast<float>(i) - 19, 0.5f, k.z + 3}));
+        GameObject& wall = spawn("Wall " + tag, k.kind, {-1, 0.5f, k.z});
+        ASSERT_TRUE(sleepsWithin(c));
+        for (GameObject* o : others) ASSERT_TRUE(sleepsWithin(*o));
+        std::vector<Vec3> at;
+        for (GameObject* o : others) at.push_back(o->position());
+        for (int i = 0; i < 60; ++i) {
+            wall.translate({0.05f, 0, 0});
+            step();
+        }
+        EXPECT_GT(c.position().x, 2.4f) << "the swept crate was shoved along";
+        for (std::size_t i = 0; i < others.size(); ++i) {
+            EXPECT_TRUE(world.isSleeping(body(*others[i]))) << others[i]->name();
+            EXPECT_EQ(others[i]->position(), at[i]) << others[i]->name();
+        }
+    }
+}
+
 TEST_F(SleepTest, VelocityChangeForceAndExplosionWakeASleepingBody) {
     ground();
     struct Case {
