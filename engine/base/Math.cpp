@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat3x3.hpp>
 
@@ -62,6 +63,14 @@ Vec3 moveTowards(const Vec3& current, const Vec3& target, float maxDelta) {
 
 float lerpClamped(float a, float b, float t) {
     return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
+}
+
+float groundSegmentDistance(const Vec3& a, const Vec3& b, const Vec3& c) {
+    const Vec2 A(a.x, a.z), B(b.x, b.z), C(c.x, c.z);
+    const Vec2 ab = B - A;
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 0 ? std::clamp(glm::dot(C - A, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    return glm::length(A + ab * t - C);
 }
 
 }  // namespace jb

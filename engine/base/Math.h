@@ -45,6 +45,8 @@ Quat lookRotation(const Vec3& direction, const Vec3& up = kUp);
 Vec3 moveTowards(const Vec3& current, const Vec3& target, float maxDelta);
 /// Linear interpolation with t clamped to 0..1.
 float lerpClamped(float a, float b, float t);
+/// Distance on the ground plane (x, z; y ignored) from c to the segment a..b.
+float groundSegmentDistance(const Vec3& a, const Vec3& b, const Vec3& c);
 /// True when every component is finite.
 inline bool isFinite(const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/Math.h"
 #include "engine/input/Input.h"
 #include "engine/input/TouchControls.h"
 #include "engine/physics/Collider.h"
@@ -51,15 +52,6 @@ float headingError(const Vec3& forward, const Vec3& dir) {
     while (d > 180) d -= 360;
     while (d < -180) d += 360;
     return d;
-}
-
-/// Distance on the ground plane from c to the segment a..b.
-float segmentDistance(const Vec3& a, const Vec3& b, const Vec3& c) {
-    const Vec2 A(a.x, a.z), B(b.x, b.z), C(c.x, c.z);
-    const Vec2 ab = B - A;
-    const float len2 = glm::dot(ab, ab);
-    const float t = len2 > 0 ? std::clamp(glm::dot(C - A, ab) / len2, 0.0f, 1.0f) : 0.0f;
-    return glm::length(A + ab * t - C);
 }
 
 }  // namespace
@@ -200,7 +192,8 @@ void LevelBot::steer(GameObject& creature) {
         float cost = r.distance;
         for (const LiveZone& z : liveZones_) {
             if (z.soldier == r.target) continue;
-            if (segmentDistance(me, r.position, z.center) < z.radius + 2) cost += kZonePenalty;
+            if (groundSegmentDistance(me, r.position, z.center) < z.radius + 2)
+                cost += kZonePenalty;
         }
         if (r.tagIndex == 1)
             for (const LiveZone& z : liveZones_)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/Math.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
@@ -161,15 +162,6 @@ TEST(Content, GameplaySceneGivesTheControllersEveryEditorField) {
     EXPECT_EQ(dino->CFController.get(), gm->CFController.get());
 }
 
-/// Distance on the ground plane from c to the segment a..b.
-float groundDistance(const Vec3& a, const Vec3& b, const Vec3& c) {
-    const Vec2 A(a.x, a.z), B(b.x, b.z), C(c.x, c.z);
-    const Vec2 ab = B - A;
-    const float len2 = glm::dot(ab, ab);
-    const float t = len2 > 0 ? std::clamp(glm::dot(C - A, ab) / len2, 0.0f, 1.0f) : 0.0f;
-    return glm::length(A + ab * t - C);
-}
-
 // The fire attack kills every person within its radius of the attack object, which appears at
 // the creature's FirePoint whichever way it faces: a target inside that reach of the spawn point
 // (where it starts, or anywhere on its waypoint loop) would die before the creature has moved.
@@ -195,7 +187,7 @@ TEST(Content, NoKillableTargetStartsOrWalksWithinFireReachOfTheSpawn) {
             const std::string& tag = o.tag();
             if (tag != "Human1" && tag != "ArmyMan" && tag != "Animal") return;
             ++targets;
-            EXPECT_GE(groundDistance(o.position(), o.position(), spawn), reach) << o.path();
+            EXPECT_GE(groundSegmentDistance(o.position(), o.position(), spawn), reach) << o.path();
             const auto* walker = o.getComponent<MoveAiPointsScript>();
             if (walker == nullptr) return;
             // Walk the loop once from the first waypoint.
@@ -204,7 +196,7 @@ TEST(Content, NoKillableTargetStartsOrWalksWithinFireReachOfTheSpawn) {
                 const auto* wp = from->getComponent<NextAiPointAssign>();
                 const GameObject* to = wp != nullptr ? wp->nextPoint.get() : nullptr;
                 if (to == nullptr) break;
-                EXPECT_GE(groundDistance(from->position(), to->position(), spawn), reach)
+                EXPECT_GE(groundSegmentDistance(from->position(), to->position(), spawn), reach)
                     << o.path() << " walks " << from->name() << " -> " << to->name();
                 from = to;
                 if (from == walker->target.get()) break;
