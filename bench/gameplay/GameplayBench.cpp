@@ -37,10 +37,6 @@ constexpr int kTargetLevel = 19;
 constexpr double kTargetLevelP99Ms = 0.15;
 constexpr double kAnyLevelP99Ms = 1.5;
 
-AppOptions quietOptions() {
-    return AppOptions::throwaway();
-}
-
 std::size_t treeSize(const GameObject& o) {
     std::size_t n = 1;
     for (std::size_t i = 0; i < o.childCount(); ++i) n += treeSize(*o.child(i));
@@ -48,7 +44,7 @@ std::size_t treeSize(const GameObject& o) {
 }
 
 int heaviestLevel(std::size_t& objects) {
-    GameApp app(quietOptions());
+    GameApp app(AppOptions::throwaway());
     app.engine().loadScene("GamePlay");
     GameManager* gm = app.engine().findObjectOfType<GameManager>(true);
     int best = 0;
@@ -73,7 +69,7 @@ struct Run {
 
 Run play(int level, float dt) {
     Run run;
-    GameApp app(quietOptions());
+    GameApp app(AppOptions::throwaway());
     Engine& engine = app.engine();
     app.state().globalConstant.selectedlevel = level;
     const auto start = WallClock::now();

@@ -50,10 +50,6 @@ constexpr double kFirstFrameTargetMs = 100;
 constexpr double kRealTimeTarget = 50;
 constexpr double kPeakRssTargetMb = 100;
 
-AppOptions quietOptions() {
-    return AppOptions::throwaway();
-}
-
 double msSince(WallClock::time_point t0) {
     return std::chrono::duration<double, std::milli>(WallClock::now() - t0).count();
 }
@@ -77,7 +73,7 @@ struct Figures {
 // A fresh app (as the process makes it) up to the end of the first frame of a scene.
 double firstFrameMs(const char* scene, int level) {
     const auto t0 = WallClock::now();
-    GameApp app(quietOptions());
+    GameApp app(AppOptions::throwaway());
     app.state().globalConstant.selectedlevel = level;
     app.engine().loadScene(scene);
     app.engine().tick(1.0f / 60.0f);
@@ -176,7 +172,7 @@ int main(int argc, char** argv) {
     // run in this process gives it.
     float gameSeconds = 0;
     {
-        GameApp g(quietOptions());
+        GameApp g(AppOptions::throwaway());
         bot::BotOptions bo;
         bo.level = 0;
         const bot::BotResult r = bot::playLevel(g, bo);

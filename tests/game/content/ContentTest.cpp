@@ -33,10 +33,6 @@
 namespace jb::game {
 namespace {
 
-AppOptions freshOptions() {
-    return AppOptions::throwaway();
-}
-
 std::vector<std::string> errorsIn(const LogCapture& logs) {
     std::vector<std::string> out;
     for (const LogLine& l : logs.lines())
@@ -54,7 +50,7 @@ void tickSeconds(Engine& engine, float seconds, float dt = 1.0f / 30.0f) {
 }
 
 TEST(Content, EveryBuildListSceneLoadsAndRunsWithoutErrors) {
-    GameApp app(freshOptions());
+    GameApp app(AppOptions::throwaway());
     Engine& engine = app.engine();
     ASSERT_EQ(engine.buildList().size(), 3u);
     LogCapture logs;
@@ -75,7 +71,7 @@ TEST(Content, EveryBuildListSceneLoadsAndRunsWithoutErrors) {
 TEST(Content, EveryLevelSetsUpWithoutErrorsOrWarnings) {
     // Warnings about missing sound clips are the sound content's business; anything else
     // (unknown animation parameters, bad bindings, missing references) is a content fault.
-    GameApp app(freshOptions());
+    GameApp app(AppOptions::throwaway());
     Engine& engine = app.engine();
     for (int level = 0; level < GameManager::kLevelCount; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
@@ -104,7 +100,7 @@ TEST(Content, EveryLevelSetsUpWithoutErrorsOrWarnings) {
 }
 
 TEST(Content, GameplaySceneGivesTheControllersEveryEditorField) {
-    GameApp app(freshOptions());
+    GameApp app(AppOptions::throwaway());
     Engine& engine = app.engine();
     ASSERT_TRUE(engine.loadScene("GamePlay"));
     engine.tick(1.0f / 30.0f);
@@ -166,7 +162,7 @@ TEST(Content, GameplaySceneGivesTheControllersEveryEditorField) {
 // the creature's FirePoint whichever way it faces: a target inside that reach of the spawn point
 // (where it starts, or anywhere on its waypoint loop) would die before the creature has moved.
 TEST(Content, NoKillableTargetStartsOrWalksWithinFireReachOfTheSpawn) {
-    GameApp app(freshOptions());
+    GameApp app(AppOptions::throwaway());
     Engine& engine = app.engine();
     ASSERT_TRUE(engine.loadScene("GamePlay"));
     GameManager* gm = engine.findObjectOfType<GameManager>(true);
@@ -210,7 +206,7 @@ TEST(Content, NoKillableTargetStartsOrWalksWithinFireReachOfTheSpawn) {
 // the map's edge, inside the level's bounds and on the ground, in every direction.
 TEST(Content, SprintingThirtySecondsAnyWayEndsAtTheMapsEdgeOnTheGround) {
     log::setStderrEnabled(false);
-    GameApp app(freshOptions());
+    GameApp app(AppOptions::throwaway());
     Engine& engine = app.engine();
     for (int level : {0, 10, 20}) {
         SCOPED_TRACE("level " + std::to_string(level));
@@ -257,7 +253,7 @@ TEST(Content, SprintingThirtySecondsAnyWayEndsAtTheMapsEdgeOnTheGround) {
 // spawn point out of every soldier zone, render data on everything that can be touched, and an
 // edge around everything that moves.
 TEST(Content, LevelGroupsKeepTheDesignRules) {
-    GameApp app(freshOptions());
+    GameApp app(AppOptions::throwaway());
     Engine& engine = app.engine();
     ASSERT_TRUE(engine.loadScene("GamePlay"));
     GameManager* gm = engine.findObjectOfType<GameManager>(true);
@@ -319,7 +315,7 @@ TEST(Content, LevelGroupsKeepTheDesignRules) {
 
 // First scene -> (3 s) menu -> level button -> loading bar (4 s) -> gameplay at that level.
 TEST(Content, SceneChainLeadsFromTheFirstSceneIntoTheChosenLevel) {
-    GameApp app(freshOptions());
+    GameApp app(AppOptions::throwaway());
     Engine& engine = app.engine();
     ASSERT_TRUE(app.start());
     tickSeconds(engine, 3.2f);

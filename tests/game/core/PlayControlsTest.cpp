@@ -24,16 +24,12 @@ namespace {
 
 constexpr float kStep = 0.02f;
 
-AppOptions realContent() {
-    return AppOptions::throwaway();
-}
-
 class PlayControls : public ::testing::Test {
 protected:
     PlayControls() { log::setStderrEnabled(false); }
     ~PlayControls() override { log::setStderrEnabled(true); }
 
-    GameApp app{realContent()};
+    GameApp app{AppOptions::throwaway()};
     Engine& e = app.engine();
     Input& input = *e.extension<Input>();
 
