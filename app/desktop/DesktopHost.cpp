@@ -151,7 +151,7 @@ struct DesktopHost::Impl {
                          textures,
                          {1.0f / window.pixelScaleX(), 1.0f / window.pixelScaleY()},
                          inputBackend ? inputBackend->focused() : nullptr,
-                         &renderList.ui};
+                         renderList.ui};
         paintUi(ctx);
         ImGui::PushFont(fonts.tool());
         inspector.draw(engine, stats);

@@ -312,12 +312,9 @@ void paintTouchControls(ImDrawList* dl, const PaintContext& ctx, const Mapper& m
 void paintUi(const PaintContext& ctx) {
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     const Mapper m{ctx.pointsPerPixel};
-    const std::vector<VisibleWidget> queried =
-        ctx.drawData ? std::vector<VisibleWidget>{} : ctx.ui.visibleWidgets();
-    for (const VisibleWidget& w : ctx.drawData ? ctx.drawData->widgets : queried)
-        paintWidget(dl, ctx, m, w);
+    for (const VisibleWidget& w : ctx.drawData.widgets) paintWidget(dl, ctx, m, w);
     paintTouchControls(dl, ctx, m);
-    for (const LabelCommand& l : ctx.drawData ? ctx.drawData->labels : ctx.ui.labels()) {
+    for (const LabelCommand& l : ctx.drawData.labels) {
         ctx.fonts.request(l.text);
         drawText(dl, ctx.fonts.game(), l.style.fontSize, l.rect, l.text, l.style.color,
                  l.style.alignment, true, m.s);

@@ -31,8 +31,8 @@ struct PaintContext {
     Vec2 pointsPerPixel{1, 1};
     /// The widget that has keyboard or gamepad focus (outlined), or null.
     GameObject* focused = nullptr;
-    /// The frame's UI draw data from the render list; null: read the UI system directly.
-    const UiDrawData* drawData = nullptr;
+    /// The frame's UI draw data from the render list.
+    const UiDrawData& drawData;
 };
 
 /// Draws canvases, touch controls and labels into the background draw list of this ImGui frame.
