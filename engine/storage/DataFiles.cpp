@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/base/Log.h"
 #include "engine/scene/Engine.h"
@@ -50,6 +52,26 @@ private:
 };
 
 }  // namespace
+
+DataFiles::~DataFiles() {
+    if (!temporary_) return;
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+}
+
+DataFiles& DataFiles::installTemporary(Engine& engine) {
+    if (auto* f = engine.extension<DataFiles>()) return *f;
+    std::error_code ec;
+    std::string dir = (std::filesystem::temp_directory_path(ec) / "jawbreak-files-XXXXXX").string();
+    const bool made = !ec && ::mkdtemp(dir.data()) != nullptr;
+    if (!made) {
+        log::error("DataFiles: cannot make a temporary data folder: " + errnoText());
+        dir.clear();
+    }
+    DataFiles& files = engine.emplaceExtension<DataFiles>(dir);
+    files.temporary_ = made;
+    return files;
+}
 
 DataFiles& DataFiles::install(Engine& engine, const std::string& dir) {
     if (auto* f = engine.extension<DataFiles>()) return *f;

@@ -30,8 +30,16 @@ public:
     /// with a logged error).
     explicit DataFiles(std::string dir) : dir_(std::move(dir)) {}
 
+    ~DataFiles();
+    DataFiles(const DataFiles&) = delete;
+    DataFiles& operator=(const DataFiles&) = delete;
+
     /// The engine's instance (added with dir on first use; a later dir is ignored).
     static DataFiles& install(Engine& engine, const std::string& dir);
+    /// The engine's instance over a fresh private folder under the system's temporary folder,
+    /// removed with its contents when the instance goes (runs that keep nothing). Without a
+    /// usable temporary folder every call fails, as with an empty dir.
+    static DataFiles& installTemporary(Engine& engine);
 
     const std::string& dir() const { return dir_; }
     /// Empty when name is acceptable, else the reason.
@@ -57,6 +65,7 @@ private:
     bool usable(std::string_view name, const char* what) const;
 
     std::string dir_;
+    bool temporary_ = false;
 };
 
 }  // namespace jb

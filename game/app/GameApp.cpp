@@ -65,10 +65,15 @@ void GameApp::installServices(const AppOptions& options) {
     loc.loadDirectory(contentDir_ + "/strings");
     UiSystem::install(e);
     Http::install(e, settings);
-    DataFiles::install(e, dataDir_);
+    // Runs that keep saved data in memory keep downloaded files in a private folder that goes
+    // with the run.
+    if (dataDir_.empty())
+        DataFiles::installTemporary(e);
+    else
+        DataFiles::install(e, dataDir_);
     SpriteStore::install(e);
 #if JB_HAVE_GAME_PROMO
-    installPromo(e, settings, contentDir_);
+    installPromo(e, settings, contentDir_, options.seed);
 #endif
 }
 

@@ -28,11 +28,13 @@ std::string fileUrl(const std::string& absolutePath) {
     return out;
 }
 
-void installPromo(Engine& engine, const Settings& settings, const std::string& contentDir) {
+void installPromo(Engine& engine, const Settings& settings, const std::string& contentDir,
+                  std::uint32_t seed) {
     auto* config = engine.extension<SelfCrossPromoConfig>();
     if (config == nullptr) config = &engine.emplaceExtension<SelfCrossPromoConfig>();
     config->defaultConfigFileUrl =
         settings.getString(kPromoConfigUrlKey, fileUrl(contentDir + "/" + kBundledPromoCatalogue));
+    config->seed = seed;
 }
 
 }  // namespace jb::game

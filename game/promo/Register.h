@@ -1,6 +1,7 @@
 #pragma once
 // The cross-promotion behaviour's component type and the build's promotion settings.
 
+#include <cstdint>
 #include <string>
 
 namespace jb {
@@ -18,8 +19,10 @@ inline constexpr const char* kBundledPromoCatalogue = "promo/catalogue.json";
 /// Makes SelfCrossPromotionHandler loadable from scene files (idempotent).
 void registerPromoComponents();
 /// Sets the run's promotion settings: promo.config_url, or the bundled catalogue's file
-/// address under contentDir.
-void installPromo(Engine& engine, const Settings& settings, const std::string& contentDir);
+/// address under contentDir; seed starts the handlers' own random source (the app's choice
+/// never draws from the simulation's).
+void installPromo(Engine& engine, const Settings& settings, const std::string& contentDir,
+                  std::uint32_t seed);
 /// A file:// address for an absolute path (bytes outside [A-Za-z0-9/._~-] percent-encoded).
 std::string fileUrl(const std::string& absolutePath);
 

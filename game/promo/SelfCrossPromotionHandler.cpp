@@ -66,10 +66,14 @@ struct SelfCrossPromotionHandler::Busy {
     Busy& operator=(const Busy&) = delete;
 };
 
+SelfCrossPromoRunState& SelfCrossPromotionHandler::runState(Engine& engine) {
+    if (auto* s = engine.extension<SelfCrossPromoRunState>()) return *s;
+    const auto* config = engine.extension<SelfCrossPromoConfig>();
+    return engine.emplaceExtension<SelfCrossPromoRunState>(config ? config->seed : 1u);
+}
+
 bool& SelfCrossPromotionHandler::_updatesChecked(Engine& engine) {
-    auto* s = engine.extension<SelfCrossPromoRunState>();
-    if (s == nullptr) s = &engine.emplaceExtension<SelfCrossPromoRunState>();
-    return s->updatesChecked;
+    return runState(engine).updatesChecked;
 }
 
 std::string SelfCrossPromotionHandler::imageFileName(int index) {
@@ -92,6 +96,18 @@ std::string SelfCrossPromotionHandler::descriptorUrl() const {
     if (!configFileUrl.empty()) return configFileUrl;
     if (auto* c = engine().extension<SelfCrossPromoConfig>()) return c->defaultConfigFileUrl;
     return {};
+}
+
+std::string SelfCrossPromotionHandler::pictureUrl(const std::string& iconUrl) const {
+    // A plain file name is read next to the descriptor (the bundled catalogue's pictures);
+    // anything else must be a whole address.
+    if (iconUrl.find(':') != std::string::npos || !DataFiles::checkName(iconUrl).empty())
+        return iconUrl;
+    std::string base = descriptorUrl();
+    base = base.substr(0, base.find_first_of("?#"));
+    const std::size_t slash = base.rfind('/');
+    if (slash == std::string::npos || base.find("://") == std::string::npos) return iconUrl;
+    return base.substr(0, slash + 1) + iconUrl;
 }
 
 std::vector<std::string> SelfCrossPromotionHandler::imageSchemes() const {
@@ -245,7 +261,7 @@ Routine SelfCrossPromotionHandler::downloadImage(int index, CoroutineWithData<bo
     options.totalTimeout = limits.totalTimeout;
     options.schemes = imageSchemes();
     HttpRequest www = Http::install(engine()).get(
-        _currentDesc->Items[static_cast<std::size_t>(index)].IconUrl, options);
+        pictureUrl(_currentDesc->Items[static_cast<std::size_t>(index)].IconUrl), options);
     co_await www;
     if (!www.ok()) {
         logError("WWW error: " + www.error());

@@ -16,6 +16,10 @@
 // as downloaded in kSettingsFileName, and the picture of catalogue index i in
 // kImageFilePrefix + i + ".png".
 //
+// An "IconUrl" that is a plain file name (letters, digits, '_', '-', '.') is read next to the
+// descriptor, so a bundled catalogue can name its pictures without knowing where it is
+// installed; any other value must be a whole address.
+//
 // Outside input is bounded: the descriptor and each picture have a byte cap and time-outs
 // (Limits); picture addresses may use http or https, and file only when the descriptor itself
 // came from a file address (a bundled catalogue); a downloaded picture is stored only when it
@@ -32,6 +36,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/Random.h"
 #include "engine/scene/Engine.h"
 #include "engine/time/Routine.h"
 #include "engine/ui/Button.h"
@@ -74,12 +79,18 @@ private:
 struct SelfCrossPromoConfig {
     /// The descriptor address used when a handler's configFileUrl is empty.
     std::string defaultConfigFileUrl;
+    /// Seed of the handlers' random source.
+    std::uint32_t seed = 1;
 };
 
 /// Per run of the app: a descriptor download was started (SelfCrossPromotionHandler's static
 /// _updatesChecked). An engine extension, added on first use.
 struct SelfCrossPromoRunState {
+    explicit SelfCrossPromoRunState(std::uint32_t seed) : random(seed) {}
     bool updatesChecked = false;
+    /// Picks the app to show; separate from the engine's, so the window never shifts the
+    /// simulation's random sequence.
+    Random random;
 };
 
 class SelfCrossPromotionHandler : public Behaviour {
@@ -131,6 +142,7 @@ public:
 
     /// The static _updatesChecked of this run of the app.
     static bool& _updatesChecked(Engine& engine);
+    static SelfCrossPromoRunState& runState(Engine& engine);
 
     // --- Operations -----------------------------------------------------------------------------
 
@@ -177,6 +189,7 @@ private:
     void info(std::string_view text) const;
     bool showPicture(int index);
     std::vector<std::string> imageSchemes() const;
+    std::string pictureUrl(const std::string& iconUrl) const;
 
     int running_ = 0;
     int playListener_ = 0;

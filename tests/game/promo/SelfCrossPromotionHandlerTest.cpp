@@ -18,6 +18,7 @@
 #include "engine/net/Http.h"
 #include "engine/services/Device.h"
 #include "engine/storage/DataFiles.h"
+#include "game/promo/Register.h"
 #include "tests/engine/storage/TempDir.h"
 #include "tests/support/FramePump.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -363,6 +364,7 @@ TEST_F(Promo, HostilePicturesKeepTheCachedOne) {
         "file://" + dataDir() + "/SelfCrossPromo.json",
         "/etc/passwd",
         "../SelfCrossPromoImage0.png",
+        "SelfCrossPromoImage0.png",  // a plain name is read next to the descriptor: a 404 here
         "http://127.0.0.1:1/$(touch pwned);`id`",
     };
     int version = 2;
@@ -410,6 +412,27 @@ TEST_F(Promo, HostileIdentifiersNeverBecomePathsOrCommands) {
         EXPECT_EQ(query.find_first_of("/;$`|&> ?#="), std::string::npos) << query;
     }
     EXPECT_FALSE(fs::exists("pwned"));
+}
+
+TEST_F(Promo, TheBundledCatalogueLoadsFromItsFileAddress) {
+    const std::string content = std::string(JB_SOURCE_DIR) + "/content/";
+    auto* config = &engine->emplaceExtension<game::SelfCrossPromoConfig>();
+    config->defaultConfigFileUrl = game::fileUrl(content + game::kBundledPromoCatalogue);
+    LogCapture log;
+    Handler& h = addWindow("");
+    run(h);
+    EXPECT_TRUE(promoLines(log, LogLevel::Error).empty());
+    ASSERT_TRUE(h._currentDesc.has_value());
+    ASSERT_GE(h._currentDesc->AppsCount, 3);
+    const Snapshot files = snapshot();
+    for (int i = 0; i < h._currentDesc->AppsCount; ++i) {
+        std::ifstream in(content + "promo/" + h._currentDesc->Items[i].IconUrl, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        EXPECT_EQ(files.at(Handler::imageFileName(i)), bytes.str());
+    }
+    EXPECT_TRUE(h.PromoImage->enabled());
+    EXPECT_EQ(h.id.rfind("com.jawbreak.", 0), 0u);
 }
 
 TEST(PromoParse, ReadsTheAndroidListInOrder) {
