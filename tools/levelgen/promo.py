@@ -43,19 +43,19 @@ def _button(name, text, key, pos, size, color):
                children=[_ui("Label", stretch=True, comps=[_text(text, key, 24)])])
 
 
-def promo_window(parent_path, anchor=(0.5, 1.0), pos=(0, -78), log_on=False):
-    """The window (620 x 132), anchored in its parent at anchor and offset by pos."""
+def promo_window(parent_path, anchor=(0.5, 1.0), pos=(0, -68), log_on=False):
+    """The window (620 x 120), anchored in its parent at anchor and offset by pos."""
     root = parent_path.rstrip("/") + "/" + NAME
-    picture = _ui("Picture", (0.5, 0.5), (-196, 0), (208, 104), comps=[
+    picture = _ui("Picture", (0.5, 0.5), (-200, 0), (200, 100), comps=[
         # Hidden until the handler has a picture to show (a plain white box otherwise).
         {"type": "Image", "enabled": False, "fields": {"color": "#ffffff", "raycastTarget": False}}])
-    return _ui(NAME, anchor, pos, (620, 132), comps=[
+    return _ui(NAME, anchor, pos, (620, 120), comps=[
         {"type": "Image", "fields": {"color": "#37474f"}},
         {"type": "SelfCrossPromotionHandler", "fields": {
             "configFileUrl": "", "logOn": log_on, "PromoImage": root + "/Picture",
             "PlayBtn": root + "/PlayBtn", "OkBtn": root + "/OkBtn"}}], children=[
         picture,
-        _ui("Title", (0.5, 0.5), (104, -38), (360, 40), comps=[_text("More Games", "MoreGames", 28)]),
-        _button("PlayBtn", "Play", "Play", (14, 24), (150, 60), "#43a047"),
-        _button("OkBtn", "OK", "OK", (194, 24), (150, 60), "#1e88e5"),
+        _ui("Title", (0.5, 0.5), (104, -32), (360, 36), comps=[_text("More Games", "MoreGames", 28)]),
+        _button("PlayBtn", "Play", "Play", (14, 22), (150, 56), "#43a047"),
+        _button("OkBtn", "OK", "OK", (194, 22), (150, 56), "#1e88e5"),
     ])
