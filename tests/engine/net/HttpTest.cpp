@@ -11,8 +11,10 @@
 #include <fstream>
 #include <optional>
 
+#include "engine/base/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/TypeInfo.h"
+#include "engine/services/Settings.h"
 #include "tests/support/FramePump.h"
 #include "tests/support/LoopbackHttpServer.h"
 
@@ -256,6 +258,24 @@ TEST_F(HttpTest, CancelledBySceneUnloadOwnerRemovalAndHandle) {
             engine, [&] { return server.hits("/stall2") == 1; }, 5);
     }
     EXPECT_EQ(http.activeCount(), 0u);
+}
+
+TEST(HttpSettings, DefaultsComeFromSettingsAndBadValuesAreRefused) {
+    Engine engine;
+    Settings settings;
+    settings.set(Http::kKeyConnectTimeout, "2.5");
+    settings.set(Http::kKeyTimeout, "-1");
+    settings.set(Http::kKeyMaxBytes, "12x");
+    LogCapture log;
+    Http& http = Http::install(engine, settings);
+    EXPECT_FLOAT_EQ(http.defaults().connectTimeout, 2.5f);
+    EXPECT_FLOAT_EQ(http.defaults().totalTimeout, HttpOptions{}.totalTimeout);
+    EXPECT_EQ(http.defaults().maxBytes, HttpOptions{}.maxBytes);
+    EXPECT_EQ(log.lines().size(), 2u) << "one error per refused value";
+    Settings more;
+    more.set(Http::kKeyMaxBytes, "4096");
+    EXPECT_EQ(&Http::install(engine, more), &http);
+    EXPECT_EQ(http.defaults().maxBytes, 4096u);
 }
 
 TEST(HttpResponseBytes, CapAndStatusRules) {
