@@ -13,8 +13,9 @@
 // - redirects: at most maxRedirects, each to the scheme the request started with;
 // - time: a connect time-out and a total time-out, both measured by libcurl in real time;
 // - size: the body is capped in the write callback, so a body of unknown length (chunked, or a
-//   file that keeps growing) stops at maxBytes + the last chunk libcurl hands over, never more
-//   than one chunk (at most 16 KiB by default) beyond the cap, and is then dropped;
+//   file that keeps growing) never grows past maxBytes: the chunk that would pass the cap stops
+//   the transfer and what was received is dropped (an announced length over the cap stops it
+//   before any byte is kept);
 // - status: an HTTP status outside 200..299 is an error ("HTTP status 500").
 // Compressed transfer encodings are not asked for, so the cap counts the bytes received.
 // Loopback addresses never go through a proxy.
