@@ -179,7 +179,8 @@ Routine SelfCrossPromotionHandler::DownloadJsonDescriptor() {
         co_return;
     }
     info("Descriptor downloaded");
-    co_await startRoutine(updateMoreAppsPage(www.text()));
+    const RoutineHandle update = startRoutine(updateMoreAppsPage(www.text()));
+    co_await update;
 }
 
 Routine SelfCrossPromotionHandler::updateMoreAppsPage(std::string responseJson) {
@@ -207,7 +208,8 @@ Routine SelfCrossPromotionHandler::updateMoreAppsPage(std::string responseJson) 
     }
     if (f != nullptr) f->write(kSettingsFileName, responseJson);
     _currentDesc = std::move(desc);
-    co_await startRoutine(updateUI(forceReplace));
+    const RoutineHandle fill = startRoutine(updateUI(forceReplace));
+    co_await fill;
 }
 
 Routine SelfCrossPromotionHandler::updateUI(bool forceReplace) {
@@ -219,10 +221,13 @@ Routine SelfCrossPromotionHandler::updateUI(bool forceReplace) {
     DataFiles* f = files();
     for (int index = 0; index < _currentDesc->AppsCount; ++index) {
         if (f != nullptr && f->exists(imageFileName(index)) && !forceReplace) continue;
-        CoroutineWithData<bool> cd(*this, [this, index](CoroutineWithData<bool>::Yield yield) {
-            return downloadImage(index, std::move(yield));
-        });
-        co_await cd.coroutine;
+        std::function<Routine(CoroutineWithData<bool>::Yield)> download =
+            [this, index](CoroutineWithData<bool>::Yield yield) {
+                return downloadImage(index, std::move(yield));
+            };
+        CoroutineWithData<bool> cd(*this, std::move(download));
+        const RoutineHandle wrapper = cd.coroutine;
+        co_await wrapper;
         if (!cd.result().value_or(false)) logError("Failded to load image");
     }
     // An empty catalogue leaves nothing to choose: the window keeps what it showed.

@@ -67,9 +67,13 @@ public:
     std::optional<T> result() const { return *last_; }
 
 private:
+    // Operands of co_await are plain named values: g++ 12 may destroy temporaries of a co_await
+    // expression twice.
     static Routine run(Component& owner, std::function<Routine(Yield)> target,
                        std::shared_ptr<std::optional<T>> last) {
-        co_await owner.startRoutine(target([last](T value) { *last = std::move(value); }));
+        Yield record = [last](T value) { *last = std::move(value); };
+        const RoutineHandle inner = owner.startRoutine(target(std::move(record)));
+        co_await inner;
     }
 
     std::shared_ptr<std::optional<T>> last_;
