@@ -25,6 +25,7 @@
 #include "app/desktop/Window.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/Log.h"
+#include "engine/image/SpriteStore.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/RenderView.h"
@@ -68,8 +69,9 @@ struct DesktopHost::Impl {
     bool focusPaused = false;
     bool audioWasPaused = false;
 
-    Impl(Engine& e, std::string dir)
-        : engine(e), contentDir(std::move(dir)), textures(contentDir) {}
+    Impl(Engine& e, std::string dir) : engine(e), contentDir(std::move(dir)), textures(contentDir) {
+        textures.setRuntimeSprites(&SpriteStore::install(engine));
+    }
 
     void installServices() {
         input = &installInput(engine);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/image/SpriteStore.h"
 
 namespace jb::desktop {
 
@@ -72,6 +73,7 @@ void TextureLibrary::clear() {
 
 GLuint TextureLibrary::get(std::string_view name) {
     if (name.empty()) return 0;
+    if (SpriteStore::isRuntimeName(name)) return getRuntime(name);
     auto it = entries_.find(name);
     if (it == entries_.end())
         it = entries_.emplace(std::string(name), load(std::string(name))).first;
@@ -106,6 +108,28 @@ TextureLibrary::Entry TextureLibrary::load(const std::string& name) {
         log::warning("Texture " + name + " not found; drawing untextured");
         return {};
     }
+    return upload(img);
+}
+
+GLuint TextureLibrary::getRuntime(std::string_view name) {
+    const SpriteStore::Sprite* sprite = runtime_ ? runtime_->find(name) : nullptr;
+    auto it = entries_.find(name);
+    if (sprite == nullptr) {
+        if (it != entries_.end()) {
+            if (it->second.id) glDeleteTextures(1, &it->second.id);
+            entries_.erase(it);
+        }
+        return 0;
+    }
+    if (it != entries_.end() && it->second.version == sprite->version) return it->second.id;
+    if (it != entries_.end() && it->second.id) glDeleteTextures(1, &it->second.id);
+    Entry e = upload(sprite->image);
+    e.version = sprite->version;
+    entries_[std::string(name)] = e;
+    return e.id;
+}
+
+TextureLibrary::Entry TextureLibrary::upload(const RgbaImage& img) {
     Entry e;
     e.w = img.width;
     e.h = img.height;

@@ -5,7 +5,8 @@
 // or one of the built-in patterns: "white", "checker", "stripes", "arrow", "grid", "dots".
 // Names are used as file names only when they are plain (letters, digits, '_', '-', '.', no
 // leading dot, at most 64 characters); anything else is refused. An unknown or unreadable name
-// logs one warning and draws untextured.
+// logs one warning and draws untextured. Names starting with '@' are pictures made at run time
+// (engine/image/SpriteStore.h), uploaded again whenever their version changes.
 
 #include <GL/glew.h>
 
@@ -14,6 +15,10 @@
 #include <string_view>
 
 #include "app/desktop/PngIo.h"
+
+namespace jb {
+class SpriteStore;
+}
 
 namespace jb::desktop {
 
@@ -25,6 +30,8 @@ bool isPlainTextureName(std::string_view name);
 class TextureLibrary {
 public:
     explicit TextureLibrary(std::string contentDir) : contentDir_(std::move(contentDir)) {}
+    /// Where '@' names are looked up (null: they draw untextured).
+    void setRuntimeSprites(const SpriteStore* store) { runtime_ = store; }
     ~TextureLibrary();
     TextureLibrary(const TextureLibrary&) = delete;
     TextureLibrary& operator=(const TextureLibrary&) = delete;
@@ -40,10 +47,14 @@ private:
     struct Entry {
         GLuint id = 0;
         int w = 0, h = 0;
+        std::uint64_t version = 0;  // of a runtime sprite
     };
     Entry load(const std::string& name);
+    GLuint getRuntime(std::string_view name);
+    static Entry upload(const RgbaImage& img);
 
     std::string contentDir_;
+    const SpriteStore* runtime_ = nullptr;
     std::map<std::string, Entry, std::less<>> entries_;
 };
 

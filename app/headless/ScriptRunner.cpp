@@ -1,5 +1,7 @@
 #include "app/headless/ScriptRunner.h"
 
+#include "app/headless/PromoCommands.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -83,6 +85,7 @@ bool splitMember(const std::string& s, std::string& type, std::string& member) {
 ScriptRunner::ScriptRunner(game::GameApp& app, std::ostream& out)
     : app_(app), engine_(app.engine()), out_(out) {
     addBuiltins();
+    addPromoCommands(*this, app);
 }
 
 void ScriptRunner::addCommand(const std::string& name, Command command) {

@@ -6,15 +6,21 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/Log.h"
+#include "engine/image/SpriteStore.h"
 #include "engine/input/Input.h"
+#include "engine/net/Http.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/services/Device.h"
 #include "engine/storage/DataDir.h"
+#include "engine/storage/DataFiles.h"
 #include "engine/storage/MemoryPrefStore.h"
 #include "engine/storage/SqlitePrefStore.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/BuildList.h"
+#if JB_HAVE_GAME_PROMO
+#include "game/promo/Register.h"
+#endif
 
 namespace jb::game {
 
@@ -58,6 +64,17 @@ void GameApp::installServices(const AppOptions& options) {
     auto& loc = e.emplaceExtension<Localization>();
     loc.loadDirectory(contentDir_ + "/strings");
     UiSystem::install(e);
+    Http::install(e, settings);
+    // Runs that keep saved data in memory keep downloaded files in a private folder that goes
+    // with the run.
+    if (dataDir_.empty())
+        DataFiles::installTemporary(e);
+    else
+        DataFiles::install(e, dataDir_);
+    SpriteStore::install(e);
+#if JB_HAVE_GAME_PROMO
+    installPromo(e, settings, contentDir_, options.seed);
+#endif
 }
 
 // The engine goes first: its teardown callbacks may still write saved values.

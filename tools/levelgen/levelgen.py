@@ -27,6 +27,8 @@ import os
 import random
 import sys
 
+from promo import promo_window
+
 # ------------------------------------------------------------------------------------------------
 # Level recipes: place, kills, health drain, map size, people, animals, soldiers, cars, style.
 # ------------------------------------------------------------------------------------------------
@@ -1376,6 +1378,7 @@ def menu_scene():
             ui("Background", stretch=True, comps=[comp("Image", color="#263238")]),
             label("Title", "Choose a level", (0.5, 0), (0, 80), (800, 80), font=56, key="Level"),
             ui("LevelButtons", stretch=True, children=buttons),
+            promo_window("/Menu"),
             ui("LoadingScreen", stretch=True, active=False, comps=[
                 comp("Image", color="#102027"),
                 comp("loadingbarfill", loadingbar="/Menu/LoadingScreen/Bar/Fill")], children=[

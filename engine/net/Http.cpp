@@ -1,0 +1,463 @@
+#include "engine/net/Http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/services/Settings.h"
+
+namespace jb {
+
+namespace detail {
+
+// What a transfer collects. The size rule lives here so that real transfers and
+// handleResponseBytes share it.
+struct BodySink {
+    std::size_t maxBytes = 0;
+    std::string body;
+    bool overflow = false;
+
+    /// False (and the body dropped) once the cap would be passed.
+    bool append(const char* data, std::size_t n) {
+        if (overflow) return false;
+        if (n > maxBytes - body.size()) {
+            overflow = true;
+            body.clear();
+            body.shrink_to_fit();
+            return false;
+        }
+        body.append(data, n);
+        return true;
+    }
+};
+
+struct HttpTransfer {
+    class Http* client = nullptr;
+    std::uint64_t id = 0;
+    CURL* easy = nullptr;
+    std::string url;
+    std::string scheme;
+    std::string protocols;  // for CURLOPT_PROTOCOLS_STR, kept alive while the handle is
+    std::string redirectProtocols;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    BodySink sink;
+    bool done = false;
+    HttpResult result;
+    Completion completion;
+    // Callback requests.
+    Http::Callback callback;
+    bool hasOwner = false;
+    RefBase owner;
+};
+
+}  // namespace detail
+
+namespace {
+
+using detail::HttpTransfer;
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string schemeOf(std::string_view url) {
+    const std::size_t colon = url.find(':');
+    if (colon == std::string_view::npos || colon == 0) return {};
+    for (std::size_t i = 0; i < colon; ++i) {
+        const auto c = static_cast<unsigned char>(url[i]);
+        if (!(std::isalnum(c) || c == '+' || c == '-' || c == '.')) return {};
+    }
+    return lower(url.substr(0, colon));
+}
+
+bool builtInScheme(std::string_view s) {
+    return s == "http" || s == "https" || s == "file";
+}
+
+std::string shown(std::string_view s) {
+    std::string out;
+    for (char c : s.substr(0, 160)) {
+        const auto u = static_cast<unsigned char>(c);
+        out += (u < 0x20 || u >= 0x7f) ? '?' : c;
+    }
+    if (s.size() > 160) out += "...";
+    return out;
+}
+
+std::string capText(std::size_t maxBytes) {
+    return "response larger than " + std::to_string(maxBytes) + " bytes";
+}
+
+// The status rule: HTTP answers must be 2xx; file addresses have no status.
+void applyStatus(std::string_view scheme, long status, HttpResult& r) {
+    if ((scheme == "http" || scheme == "https") && (status < 200 || status > 299)) {
+        r.ok = false;
+        r.error = "HTTP status " + std::to_string(status);
+    }
+}
+
+size_t writeBody(char* data, size_t size, size_t nmemb, void* user) {
+    auto* t = static_cast<HttpTransfer*>(user);
+    const std::size_t n = size * nmemb;
+    // Returning less than n makes libcurl stop the transfer with CURLE_WRITE_ERROR.
+    return t->sink.append(data, n) ? n : 0;
+}
+
+long millis(float seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0) return 1;
+    return static_cast<long>(std::min(seconds, 86400.0f) * 1000.0f);
+}
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+struct Http::Impl : System {
+    Engine& engine;
+    CURLM* multi = nullptr;
+    std::uint64_t nextId = 1;
+    // Every transfer not yet finished, by id (started ones and refused ones waiting for the
+    // next poll to report it).
+    std::map<std::uint64_t, std::shared_ptr<HttpTransfer>> live;
+
+    explicit Impl(Engine& e) : engine(e) {
+        globalInit();
+        multi = curl_multi_init();
+        engine.addSystem(this);
+    }
+    ~Impl() override {
+        engine.removeSystem(this);
+        for (auto& [id, t] : live) {
+            detach(*t);
+            t->client = nullptr;
+        }
+        live.clear();
+        if (multi) curl_multi_cleanup(multi);
+    }
+
+    void beginFrame() override { poll(); }
+
+    void detach(HttpTransfer& t) {
+        if (t.easy) {
+            curl_multi_remove_handle(multi, t.easy);
+            curl_easy_cleanup(t.easy);
+            t.easy = nullptr;
+        }
+    }
+
+    // Marks a transfer finished and tells whoever waits. The transfer must be out of `live`
+    // or about to leave it.
+    void finish(const std::shared_ptr<HttpTransfer>& t) {
+        detach(*t);
+        t->done = true;
+        t->client = nullptr;
+        t->completion.complete();
+        if (t->callback) {
+            auto cb = std::move(t->callback);
+            t->callback = nullptr;
+            if (!t->hasOwner || !t->owner.isNull()) cb(t->result);
+        }
+    }
+
+    void cancel(HttpTransfer& t) {
+        auto it = live.find(t.id);
+        if (it == live.end()) return;
+        std::shared_ptr<HttpTransfer> keep = it->second;
+        live.erase(it);
+        detach(*keep);
+        keep->done = true;
+        keep->client = nullptr;
+        keep->callback = nullptr;
+        keep->result = HttpResult{};
+        keep->result.error = "cancelled";
+        keep->completion.complete();
+    }
+
+    void poll();
+    void complete(const std::shared_ptr<HttpTransfer>& t, CURLcode code);
+};
+
+void Http::Impl::complete(const std::shared_ptr<HttpTransfer>& t, CURLcode code) {
+    HttpResult& r = t->result;
+    long status = 0;
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+    r.status = status;
+    if (t->sink.overflow || code == CURLE_FILESIZE_EXCEEDED) {
+        r.ok = false;
+        r.error = capText(t->sink.maxBytes);
+    } else if (code != CURLE_OK) {
+        r.ok = false;
+        r.error = t->errorBuffer[0] != '\0' ? std::string(t->errorBuffer)
+                                            : std::string(curl_easy_strerror(code));
+    } else {
+        r.ok = true;
+        applyStatus(t->scheme, status, r);
+    }
+    if (r.ok) {
+        r.body = std::move(t->sink.body);
+    } else {
+        t->sink.body.clear();
+    }
+    finish(t);
+}
+
+void Http::Impl::poll() {
+    // Callback requests whose owner is gone end unheard.
+    for (auto it = live.begin(); it != live.end();) {
+        HttpTransfer& t = *it->second;
+        if (t.hasOwner && t.owner.isNull()) {
+            auto keep = it->second;
+            it = live.erase(it);
+            detach(*keep);
+            keep->callback = nullptr;
+            keep->done = true;
+            keep->client = nullptr;
+            keep->result.error = "cancelled";
+            keep->completion.complete();
+        } else {
+            ++it;
+        }
+    }
+    // Refused before they started: reported now, a frame after they were asked for.
+    for (auto it = live.begin(); it != live.end();) {
+        if (it->second->easy == nullptr) {
+            auto keep = it->second;
+            it = live.erase(it);
+            finish(keep);
+        } else {
+            ++it;
+        }
+    }
+    if (live.empty()) return;
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        HttpTransfer* raw = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&raw));
+        if (raw == nullptr) continue;
+        auto it = live.find(raw->id);
+        if (it == live.end()) continue;
+        auto keep = it->second;
+        live.erase(it);
+        complete(keep, msg->data.result);
+    }
+}
+
+// --- HttpRequest ---------------------------------------------------------------------------------
+
+HttpRequest& HttpRequest::operator=(HttpRequest&& other) noexcept {
+    if (this != &other) {
+        cancel();
+        t_ = std::move(other.t_);
+    }
+    return *this;
+}
+
+HttpRequest::~HttpRequest() {
+    cancel();
+}
+
+bool HttpRequest::done() const {
+    return !t_ || t_->done;
+}
+
+const HttpResult& HttpRequest::result() const {
+    static const HttpResult kNone{false, 0, {}, "no request"};
+    return t_ ? t_->result : kNone;
+}
+
+void HttpRequest::cancel() {
+    if (t_ && !t_->done && t_->client != nullptr) t_->client->impl_->cancel(*t_);
+}
+
+Completion::Awaiter HttpRequest::operator co_await() const {
+    if (!t_) {
+        Completion c;
+        c.complete();
+        return c.operator co_await();
+    }
+    return t_->completion.operator co_await();
+}
+
+// --- Http ----------------------------------------------------------------------------------------
+
+Http::Http(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
+
+Http::~Http() = default;
+
+Http& Http::install(Engine& engine) {
+    if (Http* h = engine.extension<Http>()) return *h;
+    return engine.emplaceExtension<Http>(engine);
+}
+
+Http& Http::install(Engine& engine, const Settings& settings) {
+    Http& http = install(engine);
+    auto seconds = [&](const char* key, float& out) {
+        auto v = settings.get(key);
+        if (!v) return;
+        char* end = nullptr;
+        const float f = std::strtof(v->c_str(), &end);
+        if (end == v->c_str() || *end != '\0' || !std::isfinite(f) || f <= 0)
+            log::error(std::string("Http: setting ") + key + " = '" + shown(*v) +
+                       "' is not a positive number of seconds; keeping " + std::to_string(out));
+        else
+            out = f;
+    };
+    seconds(kKeyConnectTimeout, http.defaults_.connectTimeout);
+    seconds(kKeyTimeout, http.defaults_.totalTimeout);
+    if (auto v = settings.get(kKeyMaxBytes)) {
+        char* end = nullptr;
+        const unsigned long long n = std::strtoull(v->c_str(), &end, 10);
+        if (end == v->c_str() || *end != '\0' || n == 0 || v->front() == '-')
+            log::error(std::string("Http: setting ") + kKeyMaxBytes + " = '" + shown(*v) +
+                       "' is not a positive byte count; keeping " +
+                       std::to_string(http.defaults_.maxBytes));
+        else
+            http.defaults_.maxBytes = static_cast<std::size_t>(n);
+    }
+    return http;
+}
+
+std::string Http::checkUrl(std::string_view url, const HttpOptions& options) {
+    if (url.empty()) return "empty address";
+    if (url.size() > kMaxUrlBytes)
+        return "address longer than " + std::to_string(kMaxUrlBytes) + " bytes";
+    for (char ch : url) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c >= 0x7f) return "address has spaces, control or non-ASCII characters";
+    }
+    const std::string scheme = schemeOf(url);
+    if (scheme.empty()) return "address has no scheme";
+    const bool allowed =
+        builtInScheme(scheme) &&
+        std::find(options.schemes.begin(), options.schemes.end(), scheme) != options.schemes.end();
+    if (!allowed) return "scheme '" + scheme + "' is not allowed";
+    if (url.size() < scheme.size() + 3 || url.substr(scheme.size(), 3) != "://")
+        return "address is not of the form scheme://...";
+    return {};
+}
+
+namespace {
+
+std::shared_ptr<HttpTransfer> makeTransfer(Http* client, std::uint64_t id, std::string_view url,
+                                           const HttpOptions& options) {
+    auto t = std::make_shared<HttpTransfer>();
+    t->client = client;
+    t->id = id;
+    t->url = std::string(url);
+    t->sink.maxBytes = options.maxBytes;
+    const std::string problem = Http::checkUrl(url, options);
+    if (!problem.empty()) {
+        t->result.error = "refused " + shown(url) + ": " + problem;
+        return t;
+    }
+    t->scheme = schemeOf(url);
+    for (const std::string& s : options.schemes)
+        if (builtInScheme(s)) t->protocols += (t->protocols.empty() ? "" : ",") + s;
+    t->redirectProtocols = t->scheme;
+    CURL* e = curl_easy_init();
+    if (e == nullptr) {
+        t->result.error = "cannot create a transfer";
+        return t;
+    }
+    curl_easy_setopt(e, CURLOPT_URL, t->url.c_str());
+    curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, t->protocols.c_str());
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, t->redirectProtocols.c_str());
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, options.maxRedirects > 0 ? 1L : 0L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, options.maxRedirects)));
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, millis(options.connectTimeout));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, millis(options.totalTimeout));
+    // Stops early when the length is announced; bodies of unknown length hit the write cap.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    curl_easy_setopt(e, CURLOPT_USERAGENT, "jawbreak/0.1");
+    t->easy = e;
+    return t;
+}
+
+}  // namespace
+
+HttpRequest Http::get(std::string_view url, const HttpOptions& options) {
+    auto t = makeTransfer(this, impl_->nextId++, url, options);
+    if (t->easy != nullptr && curl_multi_add_handle(impl_->multi, t->easy) != CURLM_OK) {
+        curl_easy_cleanup(t->easy);
+        t->easy = nullptr;
+        t->result.error = "cannot start a transfer";
+    }
+    impl_->live[t->id] = t;
+    return HttpRequest(t);
+}
+
+std::uint64_t Http::get(std::string_view url, RefBase owner, Callback done,
+                        const HttpOptions& options) {
+    auto t = makeTransfer(this, impl_->nextId++, url, options);
+    t->callback = std::move(done);
+    t->hasOwner = !owner.isNull();
+    t->owner = owner;
+    if (t->easy != nullptr && curl_multi_add_handle(impl_->multi, t->easy) != CURLM_OK) {
+        curl_easy_cleanup(t->easy);
+        t->easy = nullptr;
+        t->result.error = "cannot start a transfer";
+    }
+    impl_->live[t->id] = t;
+    return t->id;
+}
+
+bool Http::cancel(std::uint64_t id) {
+    auto it = impl_->live.find(id);
+    if (it == impl_->live.end()) return false;
+    impl_->cancel(*it->second);
+    return true;
+}
+
+void Http::poll() {
+    impl_->poll();
+}
+
+std::size_t Http::activeCount() const {
+    return impl_->live.size();
+}
+
+HttpResult handleResponseBytes(std::string_view url, long status, std::string_view body,
+                               const HttpOptions& options, std::size_t chunkBytes) {
+    HttpResult r;
+    const std::string problem = Http::checkUrl(url, options);
+    if (!problem.empty()) {
+        r.error = "refused " + shown(url) + ": " + problem;
+        return r;
+    }
+    detail::BodySink sink;
+    sink.maxBytes = options.maxBytes;
+    const std::size_t step = std::max<std::size_t>(1, chunkBytes);
+    for (std::size_t at = 0; at < body.size(); at += step)
+        if (!sink.append(body.data() + at, std::min(step, body.size() - at))) break;
+    r.status = status;
+    if (sink.overflow) {
+        r.error = capText(options.maxBytes);
+        return r;
+    }
+    r.ok = true;
+    applyStatus(schemeOf(url), status, r);
+    if (r.ok) r.body = std::move(sink.body);
+    return r;
+}
+
+}  // namespace jb

@@ -1,0 +1,71 @@
+#pragma once
+// Files in the persistent data directory (downloaded caches and the like), by plain name.
+// An engine extension (DataFiles::install); main thread only; every call is synchronous.
+//
+// Names are plain file names: 1..64 characters from [A-Za-z0-9_.-], not starting with '.', so
+// no name can reach a subfolder, a parent folder or an absolute path, and none collides with
+// the temporary files writes go through. A refused name is logged as an error and the call
+// fails. Reads and deletes never follow a symbolic link out of the folder (a link is refused),
+// and a write replaces the link itself, never its target.
+//
+// Writes go to a temporary file in the same folder, are flushed to disk and then renamed over
+// the old file, so a reader sees the old or the new contents, never a part.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace jb {
+
+class Engine;
+
+class DataFiles {
+public:
+    static constexpr std::size_t kMaxNameBytes = 64;
+    /// Reads refuse larger files unless the caller asks for less.
+    static constexpr std::size_t kDefaultMaxReadBytes = std::size_t{16} << 20;
+
+    /// dir: the data directory; empty when the run keeps no files (every call then fails
+    /// with a logged error).
+    explicit DataFiles(std::string dir) : dir_(std::move(dir)) {}
+
+    ~DataFiles();
+    DataFiles(const DataFiles&) = delete;
+    DataFiles& operator=(const DataFiles&) = delete;
+
+    /// The engine's instance (added with dir on first use; a later dir is ignored).
+    static DataFiles& install(Engine& engine, const std::string& dir);
+    /// The engine's instance over a fresh private folder under the system's temporary folder,
+    /// removed with its contents when the instance goes (runs that keep nothing). Without a
+    /// usable temporary folder every call fails, as with an empty dir.
+    static DataFiles& installTemporary(Engine& engine);
+
+    const std::string& dir() const { return dir_; }
+    /// Empty when name is acceptable, else the reason.
+    static std::string checkName(std::string_view name);
+    /// The full path of a name ("" with a logged error when the name is refused or there is no
+    /// folder).
+    std::string pathOf(std::string_view name) const;
+
+    /// True when a regular file of this name exists (never logs for an absent file).
+    bool exists(std::string_view name) const;
+    /// The whole file, or nullopt (error logged) when it is missing, unreadable, not a regular
+    /// file or larger than maxBytes.
+    std::optional<std::string> read(std::string_view name,
+                                    std::size_t maxBytes = kDefaultMaxReadBytes) const;
+    /// Replaces the file with bytes (temporary file, flush, rename); false with a logged error,
+    /// the old file then untouched.
+    bool write(std::string_view name, std::string_view bytes) const;
+    /// Deletes the file; true when it is gone afterwards (also when it never was). A folder of
+    /// that name is not touched (false, error logged).
+    bool remove(std::string_view name) const;
+
+private:
+    bool usable(std::string_view name, const char* what) const;
+
+    std::string dir_;
+    bool temporary_ = false;
+};
+
+}  // namespace jb

@@ -1,0 +1,322 @@
+#include "game/promo/SelfCrossPromotionHandler.h"
+
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "engine/base/Log.h"
+#include "engine/image/Png.h"
+#include "engine/image/SpriteStore.h"
+#include "engine/net/Http.h"
+#include "engine/services/Device.h"
+#include "engine/storage/DataFiles.h"
+
+namespace jb::game {
+
+namespace {
+
+constexpr std::string_view kPrefix = "SelfCrossPromo: ";
+
+void logError(std::string_view text) {
+    log::error(std::string(kPrefix) + std::string(text));
+}
+
+std::string schemeOf(std::string_view url) {
+    const std::size_t colon = url.find(':');
+    std::string s(url.substr(0, colon == std::string_view::npos ? 0 : colon));
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::int32_t readVersion(const nlohmann::json& v) {
+    if (v.is_number_integer()) {
+        const auto n = v.get<std::int64_t>();
+        if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t{INT32_MAX})
+            throw std::out_of_range("Version out of range");
+        if (n < INT32_MIN || n > INT32_MAX) throw std::out_of_range("Version out of range");
+        return static_cast<std::int32_t>(n);
+    }
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || d < INT32_MIN || d > INT32_MAX)
+            throw std::out_of_range("Version out of range");
+        return static_cast<std::int32_t>(d);
+    }
+    throw std::invalid_argument("Version is not a number");
+}
+
+SelfCrossPromotionHandler::AppItem parseItem(const nlohmann::json& node) {
+    SelfCrossPromotionHandler::AppItem item;
+    item.AppTitle = node.at("AppTitle").get<std::string>();
+    item.IconUrl = node.at("IconUrl").get<std::string>();
+    item.Id = node.at("Id").get<std::string>();
+    return item;
+}
+
+}  // namespace
+
+// Counts a running routine of the handler for busy(); safe when the handler goes first.
+struct SelfCrossPromotionHandler::Busy {
+    Ref<Component> owner;
+    explicit Busy(SelfCrossPromotionHandler& h) : owner(h.ref()) { ++h.running_; }
+    ~Busy() {
+        if (auto* h = static_cast<SelfCrossPromotionHandler*>(owner.get())) --h->running_;
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+};
+
+SelfCrossPromoRunState& SelfCrossPromotionHandler::runState(Engine& engine) {
+    if (auto* s = engine.extension<SelfCrossPromoRunState>()) return *s;
+    const auto* config = engine.extension<SelfCrossPromoConfig>();
+    return engine.emplaceExtension<SelfCrossPromoRunState>(config ? config->seed : 1u);
+}
+
+bool& SelfCrossPromotionHandler::_updatesChecked(Engine& engine) {
+    return runState(engine).updatesChecked;
+}
+
+std::string SelfCrossPromotionHandler::imageFileName(int index) {
+    return std::string(kImageFilePrefix) + std::to_string(index) + ".png";
+}
+
+std::string SelfCrossPromotionHandler::spriteName(int index) {
+    return std::string(1, SpriteStore::kPrefix) + "SelfCrossPromo" + std::to_string(index);
+}
+
+DataFiles* SelfCrossPromotionHandler::files() const {
+    return engine().extension<DataFiles>();
+}
+
+void SelfCrossPromotionHandler::info(std::string_view text) const {
+    if (logOn) log::info(std::string(kPrefix) + std::string(text));
+}
+
+std::string SelfCrossPromotionHandler::descriptorUrl() const {
+    if (!configFileUrl.empty()) return configFileUrl;
+    if (auto* c = engine().extension<SelfCrossPromoConfig>()) return c->defaultConfigFileUrl;
+    return {};
+}
+
+std::string SelfCrossPromotionHandler::pictureUrl(const std::string& iconUrl) const {
+    // A plain file name is read next to the descriptor (the bundled catalogue's pictures);
+    // anything else must be a whole address.
+    if (iconUrl.find(':') != std::string::npos || !DataFiles::checkName(iconUrl).empty())
+        return iconUrl;
+    std::string base = descriptorUrl();
+    base = base.substr(0, base.find_first_of("?#"));
+    const std::size_t slash = base.rfind('/');
+    if (slash == std::string::npos || base.find("://") == std::string::npos) return iconUrl;
+    return base.substr(0, slash + 1) + iconUrl;
+}
+
+std::vector<std::string> SelfCrossPromotionHandler::imageSchemes() const {
+    if (schemeOf(descriptorUrl()) == "file") return {"http", "https", "file"};
+    return {"http", "https"};
+}
+
+// --- Set-up --------------------------------------------------------------------------------------
+
+void SelfCrossPromotionHandler::onStart() {
+    DataFiles* f = files();
+    if (f != nullptr && f->exists(kSettingsFileName)) {
+        loadConfig();
+        startRoutine(updateUI(false));
+    } else {
+        checkForUpdates();
+    }
+    if (logOn) {
+        const std::string path = f != nullptr && !f->dir().empty()
+                                     ? f->dir() + "/" + kSettingsFileName
+                                     : std::string(kSettingsFileName);
+        info("data path: " + path);
+    }
+}
+
+std::optional<SelfCrossPromotionHandler::CrossPromoDescriptor>
+SelfCrossPromotionHandler::parseResponse(std::string_view json) {
+    try {
+        const nlohmann::json doc = nlohmann::json::parse(json.begin(), json.end());
+        CrossPromoDescriptor desc;
+        desc.Version = readVersion(doc.at("Version"));
+        const nlohmann::json& list = doc.at(std::string(kListKey) + kPlatformSuffix);
+        if (!list.is_array()) throw std::invalid_argument("the app list is not an array");
+        if (list.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+            throw std::out_of_range("too many apps");
+        desc.AppsCount = static_cast<std::int32_t>(list.size());
+        for (const nlohmann::json& node : list) desc.Items.push_back(parseItem(node));
+        return desc;
+    } catch (const std::exception&) {
+        logError("Json parse error");
+        return std::nullopt;
+    }
+}
+
+void SelfCrossPromotionHandler::loadConfig() {
+    DataFiles* f = files();
+    if (f == nullptr) return;
+    if (auto text = f->read(kSettingsFileName, limits.descriptorBytes))
+        _currentDesc = parseResponse(*text);
+}
+
+void SelfCrossPromotionHandler::checkForUpdates() {
+    _updatesChecked(engine()) = true;
+    startRoutine(DownloadJsonDescriptor());
+}
+
+// --- Routines ------------------------------------------------------------------------------------
+
+Routine SelfCrossPromotionHandler::DownloadJsonDescriptor() {
+    Busy busy(*this);
+    HttpOptions options;
+    options.maxBytes = limits.descriptorBytes;
+    options.connectTimeout = limits.connectTimeout;
+    options.totalTimeout = limits.totalTimeout;
+    HttpRequest www = Http::install(engine()).get(descriptorUrl(), options);
+    co_await www;
+    if (!www.ok()) {
+        logError("WWW error: " + www.error());
+        co_return;
+    }
+    info("Descriptor downloaded");
+    const RoutineHandle update = startRoutine(updateMoreAppsPage(www.text()));
+    co_await update;
+}
+
+Routine SelfCrossPromotionHandler::updateMoreAppsPage(std::string responseJson) {
+    Busy busy(*this);
+    std::optional<CrossPromoDescriptor> desc = parseResponse(responseJson);
+    if (!desc) {
+        logError("Error parsing downloaded descriptor file");
+        co_return;
+    }
+    DataFiles* f = files();
+    bool forceReplace = false;
+    if (f != nullptr && f->exists(kSettingsFileName)) {
+        // A cached file that did not parse leaves no catalogue to compare with: the download
+        // replaces it.
+        if (_currentDesc && _currentDesc->Version >= desc->Version) {
+            info("Downloaded version is not new.");
+            co_return;
+        }
+        const std::int32_t oldCount = _currentDesc ? _currentDesc->AppsCount : 0;
+        for (std::int32_t i = desc->AppsCount; i < oldCount; ++i)
+            if (f->exists(imageFileName(i))) f->remove(imageFileName(i));
+        forceReplace = true;
+    } else {
+        info("First time file load");
+    }
+    if (f != nullptr) f->write(kSettingsFileName, responseJson);
+    _currentDesc = std::move(desc);
+    const RoutineHandle fill = startRoutine(updateUI(forceReplace));
+    co_await fill;
+}
+
+Routine SelfCrossPromotionHandler::updateUI(bool forceReplace) {
+    Busy busy(*this);
+    if (!_currentDesc) {
+        logError("desciptor is NULL");
+        co_return;
+    }
+    DataFiles* f = files();
+    for (int index = 0; index < _currentDesc->AppsCount; ++index) {
+        if (f != nullptr && f->exists(imageFileName(index)) && !forceReplace) continue;
+        std::function<Routine(CoroutineWithData<bool>::Yield)> download =
+            [this, index](CoroutineWithData<bool>::Yield yield) {
+                return downloadImage(index, std::move(yield));
+            };
+        CoroutineWithData<bool> cd(*this, std::move(download));
+        const RoutineHandle wrapper = cd.coroutine;
+        co_await wrapper;
+        if (!cd.result().value_or(false)) logError("Failded to load image");
+    }
+    // An empty catalogue leaves nothing to choose: the window keeps what it showed.
+    if (_currentDesc->Items.empty()) co_return;
+    randomNumberofApps = engine().random().range(0, static_cast<int>(_currentDesc->Items.size()));
+    id = _currentDesc->Items[static_cast<std::size_t>(randomNumberofApps)].Id;
+    Device* device = engine().extension<Device>();
+    Image* image = PromoImage.get();
+    if (image != nullptr) {
+        if (device != nullptr && id == device->packageId())
+            image->setEnabled(false);
+        else
+            image->setEnabled(showPicture(randomNumberofApps));
+    }
+    // One action per button: a later fill (a newer catalogue) replaces the earlier app's.
+    if (Button* b = PlayBtn.get()) {
+        b->clicked.remove(playListener_);
+        playListener_ = b->clicked.add(getBtnAction(id));
+    }
+    if (Button* b = OkBtn.get()) {
+        b->clicked.remove(okListener_);
+        okListener_ = b->clicked.add(getBtnAction(id));
+    }
+    if (!forceReplace && !_updatesChecked(engine())) checkForUpdates();
+}
+
+Routine SelfCrossPromotionHandler::downloadImage(int index, CoroutineWithData<bool>::Yield yield) {
+    Busy busy(*this);
+    if (!_currentDesc || index < 0 || index >= static_cast<int>(_currentDesc->Items.size())) {
+        yield(false);
+        co_return;
+    }
+    HttpOptions options;
+    options.maxBytes = limits.imageBytes;
+    options.connectTimeout = limits.connectTimeout;
+    options.totalTimeout = limits.totalTimeout;
+    options.schemes = imageSchemes();
+    HttpRequest www = Http::install(engine()).get(
+        pictureUrl(_currentDesc->Items[static_cast<std::size_t>(index)].IconUrl), options);
+    co_await www;
+    if (!www.ok()) {
+        logError("WWW error: " + www.error());
+        yield(false);
+        co_return;
+    }
+    // Stored only when it is a picture the window can show, so a broken download never
+    // replaces a good cached one.
+    RgbaImage picture;
+    std::string problem;
+    PngLimits pngLimits;
+    pngLimits.maxSide = limits.imageMaxSide;
+    pngLimits.maxPixels = static_cast<std::size_t>(limits.imageMaxSide) * limits.imageMaxSide;
+    pngLimits.maxInputBytes = limits.imageBytes;
+    if (!decodePng(www.text(), picture, problem, pngLimits)) {
+        logError("Bad image " + std::to_string(index) + ": " + problem);
+        yield(false);
+        co_return;
+    }
+    DataFiles* f = files();
+    yield(f != nullptr && f->write(imageFileName(index), www.text()));
+}
+
+bool SelfCrossPromotionHandler::showPicture(int index) {
+    DataFiles* f = files();
+    if (f == nullptr || !f->exists(imageFileName(index))) return false;
+    auto bytes = f->read(imageFileName(index), limits.imageBytes);
+    if (!bytes) return false;
+    RgbaImage picture;
+    std::string problem;
+    PngLimits pngLimits;
+    pngLimits.maxSide = limits.imageMaxSide;
+    pngLimits.maxPixels = static_cast<std::size_t>(limits.imageMaxSide) * limits.imageMaxSide;
+    pngLimits.maxInputBytes = limits.imageBytes;
+    if (!decodePng(*bytes, picture, problem, pngLimits)) {
+        logError("Bad image " + std::to_string(index) + ": " + problem);
+        return false;
+    }
+    if (!SpriteStore::install(engine()).set(spriteName(index), std::move(picture))) return false;
+    PromoImage->sprite = spriteName(index);
+    return true;
+}
+
+std::function<void()> SelfCrossPromotionHandler::getBtnAction(std::string appId) {
+    return [engine = &engine(), appId = std::move(appId)] {
+        if (Device* device = engine->extension<Device>())
+            device->openStorePage(appId);
+        else
+            logError("no device service to open the store page of " + appId);
+    };
+}
+
+}  // namespace jb::game

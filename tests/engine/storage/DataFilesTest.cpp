@@ -1,0 +1,99 @@
+// Files in the data directory: names cannot leave it, writes replace whole files, reads are
+// capped and never follow a link out.
+
+#include "engine/storage/DataFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "engine/base/Log.h"
+#include "tests/engine/storage/TempDir.h"
+
+namespace jb {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> listing(const fs::path& dir) {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+    return out;
+}
+
+TEST(DataFiles, NamesStayInsideTheFolder) {
+    test::TempDir tmp;
+    fs::create_directory(tmp.path() / "data");
+    DataFiles files(tmp.file("data"));
+    const char* refused[] = {"",       ".hidden", "..",         "../escape", "a/b",
+                             "/etc/x", "a;b",     "$(touch x)", "a b",       "x\n"};
+    for (const char* name : refused) {
+        SCOPED_TRACE(name);
+        LogCapture log;
+        EXPECT_FALSE(files.write(name, "bytes"));
+        EXPECT_FALSE(files.read(name).has_value());
+        EXPECT_FALSE(files.remove(name));
+        EXPECT_FALSE(files.exists(name));
+        EXPECT_EQ(files.pathOf(name), "");
+        EXPECT_FALSE(log.lines().empty()) << "refusals are logged";
+    }
+    EXPECT_FALSE(files.write(std::string(65, 'a'), "x"));
+    EXPECT_TRUE(files.write(std::string(64, 'a'), "x"));
+    EXPECT_EQ(listing(tmp.path()), std::set<std::string>{"data"}) << "nothing escaped";
+    EXPECT_EQ(listing(tmp.path() / "data"), std::set<std::string>{std::string(64, 'a')});
+}
+
+TEST(DataFiles, WriteReadReplaceDelete) {
+    test::TempDir tmp;
+    DataFiles files(tmp.path().string());
+    EXPECT_FALSE(files.exists("a.json"));
+    ASSERT_TRUE(files.write("a.json", std::string("one\0two", 7)));
+    EXPECT_TRUE(files.exists("a.json"));
+    EXPECT_EQ(files.read("a.json"), std::string("one\0two", 7));
+    ASSERT_TRUE(files.write("a.json", "three"));
+    EXPECT_EQ(files.read("a.json"), "three");
+    EXPECT_EQ(listing(tmp.path()), std::set<std::string>{"a.json"}) << "no temporary left";
+    {
+        LogCapture log;
+        EXPECT_FALSE(files.read("a.json", 4).has_value()) << "over the cap";
+        EXPECT_FALSE(log.lines().empty());
+    }
+    EXPECT_TRUE(files.remove("a.json"));
+    EXPECT_FALSE(files.exists("a.json"));
+    EXPECT_TRUE(files.remove("a.json")) << "already gone counts as done";
+    fs::create_directory(tmp.path() / "dir");
+    LogCapture log;
+    EXPECT_FALSE(files.remove("dir"));
+    EXPECT_TRUE(fs::is_directory(tmp.path() / "dir"));
+}
+
+TEST(DataFiles, LinksAreNotFollowedOut) {
+    test::TempDir tmp;
+    fs::create_directory(tmp.path() / "data");
+    std::ofstream(tmp.file("secret")) << "outside";
+    fs::create_symlink(tmp.path() / "secret", tmp.path() / "data" / "link.png");
+    DataFiles files(tmp.file("data"));
+    LogCapture log;
+    EXPECT_FALSE(files.exists("link.png"));
+    EXPECT_FALSE(files.read("link.png").has_value());
+    ASSERT_TRUE(files.write("link.png", "inside"));
+    std::ifstream secret(tmp.file("secret"));
+    std::string text;
+    std::getline(secret, text);
+    EXPECT_EQ(text, "outside") << "the write replaced the link, not its target";
+    EXPECT_EQ(files.read("link.png"), "inside");
+}
+
+TEST(DataFiles, NoFolderMeansEveryCallFails) {
+    DataFiles files("");
+    LogCapture log;
+    EXPECT_FALSE(files.write("a", "x"));
+    EXPECT_FALSE(files.read("a").has_value());
+    EXPECT_FALSE(files.exists("a"));
+    EXPECT_FALSE(log.lines().empty());
+}
+
+}  // namespace
+}  // namespace jb
