@@ -27,6 +27,8 @@ import os
 import random
 import sys
 
+import setpieces
+
 # ------------------------------------------------------------------------------------------------
 # Level recipes: place, kills, health drain, map size, people, animals, soldiers, cars, style.
 # ------------------------------------------------------------------------------------------------
@@ -1102,7 +1104,10 @@ def dinosaur():
              CFController="/TouchControls", MainCamera="/MainCamera", MouthObj=R + "/MouthObj",
              MouthObj2=R + "/MouthObj2", BloodParticles=R + "/BloodParticles",
              CrocoAttackSound="bite", BlastedCar="CarWreck", AttackPrefeb="FireAttack",
-             SparkParticle="Spark", FirePoint=R + "/FirePoint")],
+             SparkParticle="Spark", FirePoint=R + "/FirePoint"),
+        # The fire attack's blast shakes the view: the follow camera's anchor jitters.
+        comp("CameraShakeScript", camTransform=R + "/CameraTarget", shakeDuration=0.6,
+             shakeAmount=0.6)],
         children=[model,
                   obj("MouthObj", pos=(0, 3.0, 3.0)),
                   obj("MouthObj2", pos=(0, 2.8, 3.2)),
@@ -1237,7 +1242,8 @@ def gameplay_scene(levels):
               ActualTarget=1, CanDecrementHealth=False, isRun=False)
     return {
         "version": 1,
-        "uses": ["../templates/gameplay.json"] + ["../levels/level_%02d.json" % lv.i for lv in levels],
+        "uses": ["../templates/gameplay.json", "../templates/setpieces.json"] +
+                ["../levels/level_%02d.json" % lv.i for lv in levels],
         "objects": [
             obj("PhysicsLayers", comps=[comp("PhysicsLayers", ignoredPairs=LAYER_IGNORES)]),
             obj("GameManager", tag="GameManager", comps=[gm]),
@@ -1251,10 +1257,18 @@ def gameplay_scene(levels):
             dinosaur(),
             obj("SpawnPoints", children=[lv.spawn_object() for lv in levels]),
             obj("Levels", children=[obj("Level_%02d" % lv.i, template="Level_%02d" % lv.i,
-                                        active=False) for lv in levels]),
-            hud(),
+                                        active=False, children=setpieces.level_children(LG, lv))
+                                    for lv in levels]),
+            setpieces.trigger_switch(LG),
+            wired_hud(),
             touch_controls(),
         ]}
+
+
+def wired_hud():
+    h = hud()
+    setpieces.wire_hud(LG, h)
+    return h
 
 
 def gameplay_templates():
@@ -1301,7 +1315,8 @@ def dino_controller():
             {"to": "idle", "when": {"IsBitLoop": False, "isthrow": False}}]},
         {"name": "throw", "length": 1.0, "loop": False, "transitions": [
             {"to": "idle", "when": {"isthrow": False}}]},
-        {"name": "fire", "length": 1.2, "events": [{"time": 0.3, "op": "AttackEffect"}],
+        {"name": "fire", "length": 1.2, "events": [{"time": 0.3, "op": "AttackEffect"},
+                                                   {"time": 0.3, "op": "shakecamera"}],
          "transitions": [{"to": "idle", "exitTime": 1.0}]},
         {"name": "combo", "length": 1.5, "events": [{"time": 0.0, "op": "ComboAttackCamOn"},
                                                     {"time": 1.4, "op": "ComboAttackCamOff"}],
@@ -1372,7 +1387,7 @@ def menu_scene():
     return {"version": 1, "objects": [
         obj("Menu", layer=L_UI, comps=[
             comp("Canvas"),
-            comp("SimpleLevelMenu", loadingScreen="/Menu/LoadingScreen")], children=[
+            comp("SimpleLevelMenu", loadingScreen="/Menu/MissionPanel")], children=[
             ui("Background", stretch=True, comps=[comp("Image", color="#263238")]),
             label("Title", "Choose a level", (0.5, 0), (0, 80), (800, 80), font=56, key="Level"),
             ui("LevelButtons", stretch=True, children=buttons),
@@ -1382,7 +1397,8 @@ def menu_scene():
                 label("Text", "Loading...", (0.5, 0.5), (0, -60), (600, 60), font=40),
                 ui("Bar", (0.5, 0.5), (0, 20), (700, 36), comps=[comp("Image", color="#37474f")],
                    children=[ui("Fill", stretch=True, comps=[
-                       comp("Image", color="#43a047", fillMethod="LeftToRight")])])])])]}
+                       comp("Image", color="#43a047", fillMethod="LeftToRight")])])]),
+            setpieces.mission_panel(LG, [r["kills"] for r in RECIPES])])]}
 
 
 # ------------------------------------------------------------------------------------------------
@@ -1420,6 +1436,11 @@ def generate(scale=1):
         levels.append(lv)
         files["levels/level_%02d.json" % i] = dump({"version": 1, "templates": [group]}) + "\n"
     files["templates/gameplay.json"] = dump(gameplay_templates()) + "\n"
+    files["templates/setpieces.json"] = dump(
+        {"version": 1, "templates": [setpieces.cut_scene_template(LG)]}) + "\n"
+    files["scenes/gameplay_test.json"] = dump(setpieces.test_screen(LG)) + "\n"
+    for lv in levels:
+        files["textures/map_%02d.png" % lv.i] = setpieces.map_picture(lv)
     files["scenes/gameplay.json"] = dump(gameplay_scene(levels)) + "\n"
     files["scenes/first.json"] = dump(first_scene()) + "\n"
     files["scenes/menu.json"] = dump(menu_scene()) + "\n"
@@ -1452,17 +1473,20 @@ def main():
     for rel, text in sorted(files.items()):
         path = os.path.join(args.content, rel)
         old = None
+        binary = isinstance(text, bytes)
         if os.path.exists(path):
-            with open(path, encoding="utf-8") as f:
+            with open(path, "rb") as f:
                 old = f.read()
+            if not binary:
+                old = old.decode("utf-8")
         if old == text:
             continue
         if args.check:
             stale.append(rel)
         else:
             os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
+            with open(path, "wb") as f:
+                f.write(text if binary else text.encode("utf-8"))
             print("wrote", rel)
     if stale:
         print("Generated content differs from the committed files (run tools/levelgen/levelgen.py):")
@@ -1471,6 +1495,9 @@ def main():
         return 1
     return 0
 
+
+# The scene-building helpers as one namespace for the set-piece module.
+LG = sys.modules[__name__]
 
 if __name__ == "__main__":
     sys.exit(main())
