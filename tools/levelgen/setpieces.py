@@ -28,7 +28,7 @@ import zlib
 # level index -> set piece. Rescue steps exist for levels 0 to 10 only.
 SET_PIECES = {3: "rescue", 5: "escape", 8: "chase", 9: "rescue"}
 RESCUE_STEPS = 11
-FOLLOW_SPEED = 13.0     # the ambulance and the getaway car: a walk is 15
+FOLLOW_SPEED = 9.0      # the ambulance and the getaway car: a walk is 15
 THIEF_SPEED = 8.0
 POLICE_SPEED = 12.0
 SOLDIER_KEEP = 22.0     # set-piece goals and routes keep this far from soldiers
@@ -84,11 +84,11 @@ def crossings(lv, lo, hi):
 def goals(lv, kind):
     """The spots of a set piece: (pick-up, hospital) for a rescue, (gate,) for an escape."""
     start = (0.0, 0.0)
-    cands = crossings(lv, 40, 95)
+    cands = crossings(lv, 55, 100)
     if kind == "rescue":
         for p in cands:
             for h in cands:
-                if math.hypot(h[0] - p[0], h[1] - p[1]) >= 40 and route_clear(lv, [start, p, h]):
+                if math.hypot(h[0] - p[0], h[1] - p[1]) >= 70 and route_clear(lv, [start, p, h]):
                     return p, h
     else:
         for g in reversed(cands):
@@ -130,8 +130,9 @@ def vehicle_model(lg, body, cabin, stripe=None, length=4.6):
 
 
 def follower(lg, name, tag, pos, extra_comps, body, cabin, stripe, beacons):
-    """A vehicle that glides after the creature, with a trigger zone around it."""
-    return lg.obj(name, pos=pos, tag=tag, layer=lg.L_VEHICLE, comps=[
+    """A vehicle that glides after the creature, with a trigger zone around it. Set-piece
+    vehicles stay on the default layer: the vehicle layer does not meet itself."""
+    return lg.obj(name, pos=pos, tag=tag, comps=[
         lg.comp("SphereCollider", isTrigger=True, radius=3.0, center=lg.vec(0, 1.2, 0)),
         lg.comp("RigidBody", isKinematic=True, useGravity=False),
         lg.comp("MoveStreture", target="/Dinosaur", speed=FOLLOW_SPEED)] + extra_comps,
@@ -220,11 +221,11 @@ def rescue_piece(lg, lv):
 
 
 def police_car(lg, name, pos, yaw, first, comps):
-    return lg.obj(name, pos=(pos[0], 0, pos[1]), rot=(0, yaw, 0), tag="Untagged",
-                  layer=lg.L_VEHICLE, comps=[
+    return lg.obj(name, pos=(pos[0], 0, pos[1]), rot=(0, yaw, 0), tag="Untagged", comps=[
                       lg.comp("BoxCollider", size=lg.vec(2.2, 1.6, 4.6), center=lg.vec(0, 1.0, 0)),
-                      lg.comp("RigidBody", mass=1200, isKinematic=True, useGravity=False),
-                      lg.comp("CarAiScript", target=first, speed=POLICE_SPEED)] + comps,
+                      lg.comp("RigidBody", mass=1200, isKinematic=True, useGravity=False)] +
+                  ([lg.comp("CarAiScript", target=first, speed=POLICE_SPEED)] if first else []) +
+                  comps,
                   children=vehicle_model(lg, "#1a237e", "#fafafa", "#fafafa") +
                   [beacon(lg, "BeaconR", (-0.5, 2.5, 0.6), "#ff1744"),
                    beacon(lg, "BeaconB", (0.5, 2.5, 0.6), "#2979ff")])
@@ -258,16 +259,19 @@ def escape_piece(lg, lv):
     (gate,) = goals(lv, "escape")
     B = lv.B
     # The police loop crosses the way to the gate half-way.
-    mid = (gate[0] / 2, gate[1] / 2)
-    h = B * 0.9
-    pts = [(mid[0] - h, mid[1] - h), (mid[0] - h, mid[1] + h), (mid[0] + h, mid[1] + h),
-           (mid[0] + h, mid[1] - h)]
-    wps, paths = loop(lg, i, "PoliceLoop", pts)
-    cops = [police_car(lg, "AIPolice%d" % k, pts[k * 2], yaw_to(pts[k * 2], pts[k * 2 + 1]),
-                       paths[k * 2 + 1], [lg.comp("AIPoliceChasing", gamemanager="/GameManager")])
-            for k in range(2)]
-    car = follower(lg, "GetawayCar", "EscPlayer", (3.0, 0, -7.0), [lg.comp("EscapePlayer")],
-                   "#6d4c41", "#d7ccc8", "#ffca28", [])
+    # Two police cars set off after the getaway car from behind the start when the run begins,
+    # a little faster than it: they catch it up and ram it.
+    back = yaw_to(gate, (0, 0))
+    cops = []
+    for k, side in enumerate((-6, 6)):
+        a = math.radians(back)
+        at = (20 * math.sin(a) + side * math.cos(a), 20 * math.cos(a) - side * math.sin(a))
+        cops.append(police_car(lg, "AIPolice%d" % k, at, yaw_to(at, gate), None, [
+            lg.comp("MoveStreture", target=sp_path(i, "GetawayCar"), speed=POLICE_SPEED),
+            lg.comp("AIPoliceChasing", gamemanager="/GameManager")]))
+    car = follower(lg, "GetawayCar", "EscPlayer", (3.0, 0, -7.0), [
+        lg.comp("BoxCollider", size=lg.vec(2.2, 1.6, 4.6), center=lg.vec(0, 1.0, 0)),
+        lg.comp("EscapePlayer")], "#6d4c41", "#d7ccc8", "#ffca28", [])
     gate_zone = zone_pad(lg, "TownGate", gate, "#43a047", "Destination", extra=[
         lg.part("PillarL", "Box", (1.5, 7, 1.5), "#8d6e63", pos=(-5, 3.5, 0), layer=lg.L_BUILD),
         lg.part("PillarR", "Box", (1.5, 7, 1.5), "#8d6e63", pos=(5, 3.5, 0), layer=lg.L_BUILD),
@@ -280,21 +284,28 @@ def escape_piece(lg, lv):
         lg.comp("Example", scrollSpeed=0.5)])
     return [car, gate_zone, sign, countdown(lg, i),
             lg.obj("ArrowsToGate", children=arrows(lg, (0, 0), gate, "Arrow")),
-            lg.obj("Run", active=False, comps=[lg.comp("ObjectActivator")], children=[
-                lg.obj("Waypoints", children=wps)] + cops)]
+            lg.obj("Run", active=False, comps=[lg.comp("ObjectActivator")], children=cops)]
 
 
 def chase_piece(lg, lv):
     i = lv.i
     B = lv.B
-    c = (B, B * 1.2)
     h = B * 0.45
-    pts = [(c[0] - h, c[1] - h), (c[0] - h, c[1] + h), (c[0] + h, c[1] + h), (c[0] + h, c[1] - h)]
+    square = lambda c: [(c[0] - h, c[1] - h), (c[0] - h, c[1] + h), (c[0] + h, c[1] + h),
+                        (c[0] + h, c[1] - h)]
+    # The loop (and the creature watching it from outside) keeps clear of the soldiers.
+    spots = [(sx * B, sz * B * 1.2) for sx in (1, -1) for sz in (1, -1)] + \
+            [(sx * B * 1.2, sz * B) for sx in (1, -1) for sz in (1, -1)]
+    clear = [c for c in spots if route_clear(lv, square(c) + [square(c)[0]])]
+    if not clear and lv.scale == 1:
+        raise SystemExit("level %d: no room for its chase" % i)
+    c = (clear or spots)[0]
+    pts = square(c)
     wps, paths = loop(lg, i, "ThiefLoop", pts)
     rev = list(reversed(pts))
     rwps, rpaths = loop(lg, i, "PoliceLoop", rev)
     thief = lg.obj("TheifCar", pos=(pts[0][0], 0, pts[0][1]), rot=(0, yaw_to(pts[0], pts[1]), 0),
-                   tag="TheifPlayer", layer=lg.L_VEHICLE, comps=[
+                   tag="TheifPlayer", comps=[
                        lg.comp("BoxCollider", size=lg.vec(2.2, 1.6, 4.6), center=lg.vec(0, 1.0, 0)),
                        lg.comp("RigidBody", mass=1200, isKinematic=True, useGravity=False),
                        lg.comp("CarAiScript", target=paths[1], speed=THIEF_SPEED),
@@ -381,7 +392,18 @@ def wire_hud(lg, hud):
     hud["children"].insert(3, lg.label("InstructionText", "", lg.TOP, (0, 216), (1000, 56),
                                        font=30, color="#fff59d", pivot=lg.TOP))
     objective = child(hud, "ObjectivePanel")
-    objective["children"].insert(2, lg.ui("Map", (0.5, 0.5), (-400, 0), (150, 150), comps=[
+
+    def place(name, y, size=None):
+        rt = next(c for c in child(objective, name)["components"] if c["type"] == "RectTransform")
+        rt["fields"]["anchoredPosition"] = lg.vec(0, y)
+        if size:
+            rt["fields"]["sizeDelta"] = lg.vec(*size)
+    # A taller frame makes room for the map between the text and the button.
+    place("Frame", 0, (640, 560))
+    place("Title", -210)
+    place("Text", -115)
+    place("btnOk", 195)
+    objective["children"].insert(2, lg.ui("Map", (0.5, 0.5), (0, 40), (130, 130), comps=[
         lg.comp("Image", sprite="map_00", raycastTarget=False),
         lg.comp("ChangeMapImg", rend={"object": "/HUD/ObjectivePanel/Map", "component": "Image"},
                 MapImgList=["map_%02d" % k for k in range(21)])]))
