@@ -35,8 +35,10 @@ import setpieces
 
 STYLE_DEFAULTS = dict(block=30, road=8, ground="#6fbf4a", road_color="#55595e", building="house",
                       tree_density=0.3, props=["bench", "bin"], water=None, feature=None,
-                      park_blocks=1, walls=False, per_loop=1)
+                      park_blocks=1, walls=False, per_loop=1, setpiece=None)
 
+# setpiece: "rescue" (levels 0 to 10 only), "escape" or "chase"; tools/levelgen/setpieces.py
+# builds it.
 # per_loop: people on each waypoint loop but the two next to the spawn. One spreads them widest;
 # two keeps the long levels with a fast drain or many soldiers within a player's reach.
 RECIPES = [
@@ -48,13 +50,13 @@ RECIPES = [
          road_color="#a0825a", park_blocks=3, feature="fields"),
     dict(place="suburban streets", kills=4, drain=0.5, size=160, people=8, animals=2, soldiers=1,
          cars=4, building="house", props=["bin", "mailbox", "hedge"], parked=4),
-    dict(place="market square", kills=5, drain=0.5, size=160, people=12, animals=2, soldiers=2,
+    dict(place="market square", setpiece="rescue", kills=5, drain=0.5, size=160, people=12, animals=2, soldiers=2,
          cars=3, block=26, building="shop", props=["stall", "crate", "barrel"], ground="#c9b79c",
          feature="market"),
     dict(place="park and lake", kills=6, drain=0.5, size=180, people=10, animals=4, soldiers=2,
          cars=2, building="house", props=["bench", "bin", "lamp"], tree_density=0.8,
          water="lake", park_blocks=3),
-    dict(place="old town", kills=7, drain=0.5, size=180, people=12, animals=2, soldiers=3, cars=4,
+    dict(place="old town", setpiece="escape", kills=7, drain=0.5, size=180, people=12, animals=2, soldiers=3, cars=4,
          block=22, road=6, building="townhouse", props=["fountain", "barrel", "bench"],
          ground="#b8ad9a", road_color="#8a7f70", tree_density=0.15),
     dict(place="harbour", kills=8, drain=0.3, size=200, people=12, animals=2, soldiers=3, cars=4,
@@ -63,10 +65,10 @@ RECIPES = [
     dict(place="forest camp", kills=6, drain=0.3, size=200, people=6, animals=6, soldiers=4,
          cars=1, block=40, building="cabin", props=["tent", "campfire", "log"], ground="#4f8a3c",
          road_color="#7a6448", tree_density=3.0, park_blocks=4),
-    dict(place="highway rest stop", kills=5, drain=0.3, size=200, people=8, animals=1,
+    dict(place="highway rest stop", setpiece="chase", kills=5, drain=0.3, size=200, people=8, animals=1,
          soldiers=4, cars=8, block=50, road=12, building="diner", props=["bin", "barrier", "pump"],
          ground="#7fae5a", feature="highway", parked=6, trucks=3),
-    dict(place="downtown", kills=11, drain=0.2, size=220, people=18, animals=2, soldiers=5,
+    dict(place="downtown", setpiece="rescue", kills=11, drain=0.2, size=220, people=18, animals=2, soldiers=5,
          cars=8, block=36, road=10, building="block", props=["bin", "lamp", "kiosk"],
          ground="#9a9a9a", tree_density=0.1, parked=6),
     dict(place="stadium", kills=12, drain=0.1, size=220, people=22, animals=0, soldiers=5, cars=6,

@@ -2,7 +2,8 @@
 the map pictures of the objective panel, the pick button and the mission panel of the menu.
 
 levelgen.py calls in here; the helpers it passes as `lg` are its scene-building functions
-(obj, comp, part, ui, label, button, ...). Which level carries which set piece is SET_PIECES.
+(obj, comp, part, ui, label, button, ...) and its RECIPES, whose "setpiece" key says which level
+carries which set piece.
 
 A set piece sits in the gameplay scene as extra children of its level object ("SetPiece"
 under /Levels/Level_NN), not in the level template, so that it can point at the creature and
@@ -25,15 +26,24 @@ import math
 import struct
 import zlib
 
-# level index -> set piece. Rescue steps exist for levels 0 to 10 only.
-SET_PIECES = {3: "rescue", 5: "escape", 8: "chase", 9: "rescue"}
-RESCUE_STEPS = 11
+RESCUE_STEPS = 11  # rescue steps exist for levels 0 to 10 only
 FOLLOW_SPEED = 9.0      # the ambulance and the getaway car: a walk is 15
 THIEF_SPEED = 8.0
 POLICE_SPEED = 12.0
 SOLDIER_KEEP = 22.0     # set-piece goals and routes keep this far from soldiers
 CUT_SCENE = "ArrestCutScene"
 MAP_PX = 96
+
+
+def set_pieces(lg):
+    """level index -> set piece, from the recipes."""
+    out = {i: r["setpiece"] for i, r in enumerate(lg.RECIPES) if r.get("setpiece")}
+    for i, kind in out.items():
+        if kind not in ("rescue", "escape", "chase"):
+            raise SystemExit("level %d: unknown set piece %r" % (i, kind))
+        if kind == "rescue" and i >= RESCUE_STEPS:
+            raise SystemExit("level %d: rescues need a rescue step (levels 0 to 10)" % i)
+    return out
 
 
 def level_path(i):
@@ -339,13 +349,29 @@ def chase_piece(lg, lv):
                 lg.obj("Waypoints", children=wps + rwps), thief] + cops)]
 
 
+HINTS = {"rescue": ("Lead the ambulance to the patient, pick them up, then to the hospital",
+                   "RescueHint"),
+         "escape": ("Lead the getaway car to the town gate before the police stop it",
+                    "EscapeHint"),
+         "chase": ("The police are after the thief's car: watch them ram it", "ChaseHint")}
+
+
+def hint(lg, kind):
+    """The set piece's errand, shown under the HUD's top bar for the whole level."""
+    text, key = HINTS[kind]
+    return lg.obj("Hint", layer=lg.L_UI, comps=[lg.comp("Canvas", sortOrder=1,
+                                                        screenMatchMode="Expand")], children=[
+        lg.label("Text", text, lg.TOP, (0, 270), (1000, 44), font=24, color="#e0f7fa", key=key,
+                 pivot=lg.TOP)])
+
+
 def level_children(lg, lv):
     """The set piece added to a level object of the gameplay scene (empty for most levels)."""
-    kind = SET_PIECES.get(lv.i)
+    kind = lv.r.get("setpiece")
     if kind is None:
         return []
     build = {"rescue": rescue_piece, "escape": escape_piece, "chase": chase_piece}[kind]
-    return [lg.obj("SetPiece", children=build(lg, lv))]
+    return [lg.obj("SetPiece", children=[hint(lg, kind)] + build(lg, lv))]
 
 
 def cut_scene_template(lg):
@@ -353,6 +379,8 @@ def cut_scene_template(lg):
     station; reaching it completes the level. It brings its own camera."""
     L = lg.L_VEHICLE
     return lg.obj(CUT_SCENE, children=[
+        lg.part("Ground", "Box", (120, 1, 120), "#7d8b6a", pos=(0, -0.5, 10), layer=lg.L_BUILD),
+        lg.part("Road", "Plane", (10, 1, 60), "#55595e", pos=(0, 0.02, 10), layer=lg.L_BUILD),
         lg.obj("CutCamera", pos=(-14, 9, -16), rot=(22, 40, 0),
                comps=[lg.comp("Camera", fieldOfView=55, depth=2, farClip=300)]),
         lg.obj("Thief", pos=(0, 0, 0), rot=(0, 20, 0), children=vehicle_model(lg, "#212121",
@@ -409,7 +437,7 @@ def wire_hud(lg, hud):
                 MapImgList=["map_%02d" % k for k in range(21)])]))
     ok = child(objective, "btnOk")
     calls = next(c for c in ok["components"] if c["type"] == "Button")["fields"]["onClick"]
-    for i, kind in sorted(SET_PIECES.items()):
+    for i, kind in sorted(set_pieces(lg).items()):
         if kind in ("escape", "chase"):
             for part_name in ("RaceCountdown", "Run"):
                 calls.append({"target": sp_path(i, part_name), "component": "ObjectActivator",
@@ -419,8 +447,9 @@ def wire_hud(lg, hud):
 def trigger_switch(lg):
     """The scene's rescue step: per rescue level, the patient goes and the hospital comes."""
     hide, show = [], []
+    kinds = set_pieces(lg)
     for k in range(RESCUE_STEPS):
-        rescue = SET_PIECES.get(k) == "rescue"
+        rescue = kinds.get(k) == "rescue"
         hide.append(sp_path(k, "Patient") if rescue else None)
         show.append(sp_path(k, "Hospital") if rescue else None)
     return lg.obj("RescueSteps", comps=[lg.comp(
@@ -488,7 +517,7 @@ def map_picture(lv):
 
     for sx, sz in soldier_spots(lv):
         dot(sx, sz, 3, (229, 57, 53))
-    kind = SET_PIECES.get(lv.i)
+    kind = lv.r.get("setpiece")
     if kind == "rescue":
         p, hsp = goals(lv, kind)
         dot(p[0], p[1], 5, (255, 23, 68))
@@ -602,7 +631,8 @@ def test_screen(lg):
                           key="WatchVideo")]),
             panel("PausePanel", "Pause", "Pause", [
                 ("btnResume", "Resume", "Resume", back),
-                ("btnMenu", "Main Menu", "MainMenu", [call("btnBackMainMenu"), gp("btnResume")])]),
+                # Time runs again before the menu loads (a load outside a frame is at once).
+                ("btnMenu", "Main Menu", "MainMenu", [gp("btnResume"), call("btnBackMainMenu")])]),
             panel("GameOverPanel", "Level Failed", "LevelFailed", [
                 ("btnBack", "Back", "Back", back + [{"target": R, "component": "Vexa_GamePlay",
                                                       "op": "IsRecoverHealth"}]),

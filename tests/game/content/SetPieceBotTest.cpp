@@ -1,6 +1,7 @@
 // The level bot plays the set-piece levels through the input layer and wins them by their set
 // piece, not by the kill count: the rescues by the pick and the ride to the hospital, the
-// escape by the getaway car reaching the gate, the chase by the knock-out and the arrest.
+// escape by the getaway car reaching the gate, the chase by the knock-out and the arrest. And the
+// developer's test screen, clicked through its buttons.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "game/bot/LevelBot.h"
 #include "game/core/AppState.h"
 #include "game/core/GameApp.h"
@@ -56,6 +59,45 @@ TEST(SetPieceLevels, TheBotWinsEachBySetPiece) {
                     bot::outcomeText(r.outcome), r.gameTime, r.targetsLeft, r.health);
     }
     log::setStderrEnabled(true);
+}
+
+TEST(GamePlayTestScreen, GameOverCountsDownToItsPanelAndTheVideoOfferCancelsIt) {
+    GameApp app(AppOptions::throwaway());
+    Engine& e = app.engine();
+    ASSERT_TRUE(e.loadScene("GamePlayTest"));
+    UiSystem& ui = *e.extension<UiSystem>();
+    auto tick = [&](float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 50 + 0.5f); ++i) e.tick(0.02f);
+    };
+    auto shown = [&](const char* path) { return e.findPath(path)->activeInHierarchy(); };
+    tick(0.1f);
+
+    ASSERT_TRUE(ui.clickObject("TestScreen/GameOn/btnGameOver"));
+    tick(0.1f);
+    EXPECT_TRUE(shown("TestScreen/WatchVideoOffer"));
+    EXPECT_EQ(e.findPath("TestScreen/WatchVideoOffer/Count")->getComponent<Text>()->text, "5");
+    ASSERT_TRUE(ui.clickObject("TestScreen/WatchVideoOffer/btnWatch"));
+    EXPECT_EQ(app.state().globalConstant.watchVideo, 8);
+    tick(6);
+    EXPECT_FALSE(shown("TestScreen/WatchVideoOffer"));
+    EXPECT_FALSE(shown("TestScreen/GameOverPanel"));
+
+    ASSERT_TRUE(ui.clickObject("TestScreen/GameOn/btnGameOver"));
+    tick(5.1f);
+    EXPECT_TRUE(shown("TestScreen/GameOverPanel"));
+    ASSERT_TRUE(ui.clickObject("TestScreen/GameOverPanel/btnBack"));
+    tick(0.1f);
+    EXPECT_FALSE(shown("TestScreen/GameOverPanel"));
+    EXPECT_TRUE(shown("TestScreen/GameOn"));
+
+    ASSERT_TRUE(ui.clickObject("TestScreen/GameOn/btnPause"));
+    EXPECT_TRUE(shown("TestScreen/PausePanel"));
+    EXPECT_FALSE(shown("TestScreen/GameOn"));
+    EXPECT_FLOAT_EQ(e.clock().timeScale(), 0);
+    ASSERT_TRUE(ui.clickObject("TestScreen/PausePanel/btnMenu"));
+    tick(0.1f);
+    EXPECT_EQ(e.activeSceneIndex(), 1);
+    EXPECT_FLOAT_EQ(e.clock().timeScale(), 1);
 }
 
 }  // namespace
