@@ -15,13 +15,13 @@ void ChangeMapImg::onStart() {
         return;
     }
     const std::string& picture = MapImgList[static_cast<std::size_t>(level)];
-    Component* c = rend.get();
-    if (auto* img = dynamic_cast<Image*>(c)) {
+    GameObject* o = rend.get();
+    if (Image* img = o != nullptr ? o->getComponent<Image>() : nullptr) {
         img->sprite = picture;
-    } else if (auto* shape = dynamic_cast<ShapeRenderer*>(c)) {
+    } else if (ShapeRenderer* shape = o != nullptr ? o->getComponent<ShapeRenderer>() : nullptr) {
         shape->texture = picture;
     } else {
-        log::error("ChangeMapImg: rend is not an Image or a renderer");
+        log::error("ChangeMapImg: rend carries no Image or renderer");
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // ChangeMapImg: shows the chosen level's map picture. Once when the scene starts it sets the
-// picture of `rend` (a UI Image's sprite or a renderer's texture) to entry `selectedlevel` of
-// MapImgList.
+// picture on `rend` (the sprite of its UI Image, else the texture of its renderer) to entry
+// `selectedlevel` of MapImgList.
 
 #include <string>
 #include <vector>
@@ -12,8 +12,8 @@ namespace jb::game {
 
 class ChangeMapImg : public Behaviour {
 public:
-    /// What shows the picture: an Image or a ShapeRenderer.
-    Ref<Component> rend;
+    /// The object that shows the picture: it carries an Image or a ShapeRenderer.
+    Ref<GameObject> rend;
     /// Picture names, one per level.
     std::vector<std::string> MapImgList;
 

@@ -433,7 +433,7 @@ def wire_hud(lg, hud):
     place("btnOk", 195)
     objective["children"].insert(2, lg.ui("Map", (0.5, 0.5), (0, 40), (130, 130), comps=[
         lg.comp("Image", sprite="map_00", raycastTarget=False),
-        lg.comp("ChangeMapImg", rend={"object": "/HUD/ObjectivePanel/Map", "component": "Image"},
+        lg.comp("ChangeMapImg", rend="/HUD/ObjectivePanel/Map",
                 MapImgList=["map_%02d" % k for k in range(21)])]))
     ok = child(objective, "btnOk")
     calls = next(c for c in ok["components"] if c["type"] == "Button")["fields"]["onClick"]

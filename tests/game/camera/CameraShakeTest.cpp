@@ -62,7 +62,9 @@ TEST_F(CameraShakeTest, LengthIsDurationOverDecreaseFactorAndEndsExactlyAtRest) 
             EXPECT_EQ(cam.localPosition(), kRest);  // exactly, not nearly
             EXPECT_FLOAT_EQ(s.shakeDuration, c.duration);
             EXPECT_LT(widest, s.shakeAmount);
-            if (c.duration > 0) EXPECT_GT(widest, 0.0f);
+            if (c.duration > 0) {
+                EXPECT_GT(widest, 0.0f);
+            }
         }
         e.remove(s);
         e.tick(kFrame);

@@ -144,7 +144,7 @@ TEST_F(AmbientTest, TheMapPictureIsTheSelectedLevelsEntry) {
         auto& img = o.addComponent<Image>();
         img.sprite = "unset";
         auto& m = o.addComponent<ChangeMapImg>();
-        m.rend = &img;
+        m.rend = o.ref();
         m.MapImgList = {"map_00", "map_01", "map_02"};
         LogCapture logs;
         frames(1);
