@@ -6,10 +6,12 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 preset="${1:-release}"
-"$root/scripts/build.sh" "$preset" --target jb_screenshots
-bin="$root/build/$preset/app/desktop/jb_screenshots"
-if [ -n "${DISPLAY:-}" ]; then
-  "$bin" "$root/docs"
-else
-  xvfb-run -a -s "-screen 0 2560x1440x24" "$bin" "$root/docs"
-fi
+"$root/scripts/build.sh" "$preset" --target jb_screenshots jb_setpiece_screenshots
+for prog in jb_screenshots jb_setpiece_screenshots; do
+  bin="$root/build/$preset/app/desktop/$prog"
+  if [ -n "${DISPLAY:-}" ]; then
+    "$bin" "$root/docs"
+  else
+    xvfb-run -a -s "-screen 0 2560x1440x24" "$bin" "$root/docs"
+  fi
+done

@@ -34,6 +34,9 @@ void addBuildList(Engine& engine, const std::string& contentDir) {
     engine.addScene({"First", {}, jsonSceneBuilder(scenes + "first.json")});
     engine.addScene({"Menu", {"Vexa_Menu", "Vexa_Menu1"}, jsonSceneBuilder(scenes + "menu.json")});
     engine.addScene({"Gameplay", {"GamePlay"}, jsonSceneBuilder(scenes + "gameplay.json")});
+    // A developer's screen, reached with --scene GamePlayTest: the test panel buttons, the
+    // watch-to-continue countdown and the frame-time read-out.
+    engine.addScene({"GamePlayTest", {}, jsonSceneBuilder(scenes + "gameplay_test.json")});
 }
 
 void registerGameComponents() {

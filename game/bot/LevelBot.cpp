@@ -15,6 +15,7 @@
 #include "game/core/AppState.h"
 #include "game/core/GameApp.h"
 #include "game/core/GameManager.h"
+#include "game/core/PickButtonClicked.h"
 #include "game/world/MoveAiPointsScript.h"
 
 namespace jb::game::bot {
@@ -156,6 +157,7 @@ void LevelBot::steer(GameObject& creature) {
     const Vec3 fwd = creature.forward();
 
     scanTargets();
+    if (setPiece(creature)) return;
     // Soldier zones still firing: their soldier is on foot and the zone is enabled.
     liveZones_.clear();
     for (const ZoneEntry& z : zones_) {
@@ -256,13 +258,19 @@ void LevelBot::steer(GameObject& creature) {
             ambush = true;
         }
     }
+    steerTo(me, fwd, p, ambush);
+}
+
+void LevelBot::steerTo(const Vec3& me, const Vec3& fwd, const Vec3& p, bool waitHere) {
+    Input* in = engine_.extension<Input>();
+    if (in == nullptr) return;
     const Vec3 dir(p.x - me.x, 0, p.z - me.z);
     const float dist = glm::length(dir);
     const float err = headingError(fwd, dir);
     float h = std::clamp(err / 25.0f, -1.0f, 1.0f);
     float v = 1.0f;
     const float a = std::fabs(err);
-    if (ambush && dist < 2.0f) {
+    if (waitHere && dist < 2.0f) {
         v = 0;  // in its way: let it come
         h = 0;
     } else if (a > 100) {
@@ -275,6 +283,65 @@ void LevelBot::steer(GameObject& creature) {
     in->setAxis("Horizontal", h);
     in->setAxis("Vertical", v);
     axesHeld_ = true;
+}
+
+bool LevelBot::setPiece(GameObject& creature) {
+    if (scannedSetPieces_ != engine_.sceneLoadCount()) {
+        scannedSetPieces_ = engine_.sceneLoadCount();
+        pickButton_ = Ref<GameObject>();
+        pickZones_.clear();
+        destinations_.clear();
+        thieves_.clear();
+        engine_.forEachObject(
+            [&](GameObject& o) {
+                if (o.getComponent<PickButtonClicked>() != nullptr) pickButton_ = o.ref();
+                if (o.compareTag("PickingPoint")) pickZones_.push_back(o.ref());
+                if (o.compareTag("Destination")) destinations_.push_back(o.ref());
+                if (o.compareTag("TheifPlayer")) thieves_.push_back(o.ref());
+            },
+            true);
+    }
+    if (activeObject(pickButton_)) {
+        release();
+        if (UiSystem* ui = engine_.extension<UiSystem>()) ui->clickObject(pickButton_->path());
+        return true;
+    }
+    const Vec3 me = creature.position();
+    auto nearest = [&](const std::vector<Ref<GameObject>>& list) -> GameObject* {
+        GameObject* best = nullptr;
+        float bestDist = 1e30f;
+        for (const Ref<GameObject>& r : list) {
+            GameObject* o = r.get();
+            if (o == nullptr || !o->activeInHierarchy()) continue;
+            const float d = glm::length(o->position() - me);
+            if (d < bestDist) {
+                bestDist = d;
+                best = o;
+            }
+        }
+        return best;
+    };
+    auto goTo = [&](const Vec3& p, float reach) {
+        if (glm::length(Vec3(p.x - me.x, 0, p.z - me.z)) < reach) {
+            release();  // there: wait for whoever follows
+            return;
+        }
+        steerTo(me, creature.forward(), p, false);
+    };
+    if (GameObject* goal = nearest(destinations_)) {
+        goTo(goal->position(), kGoalReach);
+        return true;
+    }
+    if (appState(engine_).TriggerSwitch.runningTask == 1)
+        if (GameObject* zone = nearest(pickZones_)) {
+            goTo(zone->position(), kGoalReach);
+            return true;
+        }
+    if (GameObject* thief = nearest(thieves_)) {
+        goTo(thief->position(), kWatchDistance);
+        return true;
+    }
+    return false;
 }
 
 BotResult playLevel(GameApp& app, const BotOptions& options) {

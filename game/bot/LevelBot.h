@@ -15,6 +15,11 @@
 // people stand in the attack's reach ahead of it and the fire button is shown. While the touch
 // controls are hidden (eating, the fire-attack cooldown, death) it lets the joystick go, because a
 // player's finger has nothing to push.
+//
+// Set pieces come before the hunt. When the pick button is shown it presses it; it walks into a
+// destination zone ("Destination") that is shown and waits there for the vehicle following it;
+// before the rescue's pick it walks into the pick-up zone ("PickingPoint") and waits; during a
+// police chase it keeps the thief's car ("TheifPlayer") in sight from kWatchDistance.
 
 #include <cstdint>
 #include <map>
@@ -89,6 +94,11 @@ public:
     static constexpr float kAmbushRange = 20;
     static constexpr float kAmbushAngle = 60;
 
+    /// Distance kept from the thief's car while watching a chase.
+    static constexpr float kWatchDistance = 16;
+    /// A goal zone counts as reached this close to its centre.
+    static constexpr float kGoalReach = 2.0f;
+
     LevelBot(Engine& engine, const BotOptions& options);
 
     /// Reads the scene and queues this frame's input; call once before each Engine::tick.
@@ -99,6 +109,10 @@ public:
 
 private:
     void steer(GameObject& creature);
+    /// Steers toward a set piece's goal; false when the level has none to follow now.
+    bool setPiece(GameObject& creature);
+    /// Sets the axes to head for p (the shared steering of targets and goals).
+    void steerTo(const Vec3& me, const Vec3& fwd, const Vec3& p, bool waitHere);
     void scanTargets();
     void release();
     bool clickFirstButtonUnder(GameObject& root);
@@ -137,6 +151,12 @@ private:
     Ref<GameObject> creature_;
     std::vector<TargetEntry> targets_;
     std::vector<ZoneEntry> zones_;
+    // Set-piece objects of the scene, found with the targets (active or not).
+    Ref<GameObject> pickButton_;
+    std::vector<Ref<GameObject>> pickZones_;
+    std::vector<Ref<GameObject>> destinations_;
+    std::vector<Ref<GameObject>> thieves_;
+    int scannedSetPieces_ = -1;
     // Per-frame lists, kept to reuse their storage.
     std::vector<LiveZone> liveZones_;
     std::vector<Reachable> reachable_;

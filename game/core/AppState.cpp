@@ -102,6 +102,9 @@ void hashAppState(const AppState& s, std::uint64_t& h) {
     mix(h, s.gameData.GetCoins());
     mix(h, s.gameData.GetCurrentChaselevel());
     mix(h, s.CrocoHealthValue);
+    mix(h, s.TriggerSwitch.runningTask);
+    mix(h, s.TriggerSwitch.caseNumber);
+    mix(h, s.TriggerSwitch.haveToCheck);
     // Whether the references are set, not their slot numbers: slots depend on what else the
     // process allocated before, which two runs of one script need not share.
     mix(h, !s.GameManager_Instance.isNull());

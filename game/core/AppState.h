@@ -42,6 +42,17 @@ struct AppState {
     Ref<Component> DinoSaurController_Instance;
     /// CameraSmoothFollowWithRotation.Instance: the most recently created follow camera.
     Ref<Component> CameraSmoothFollowWithRotation_Instance;
+
+    /// TriggerSwitch's static fields, shared with PickButtonClicked: the rescue step. They
+    /// outlive a scene load; the next TriggerSwitch to start sets runningTask back to 1.
+    struct RescueStep {
+        /// 1 = waiting for the pick, 2 = the pick has been handled.
+        std::int32_t runningTask = 0;
+        /// The step the pick button requested: twice the level index.
+        std::int32_t caseNumber = 0;
+        /// A requested step waits for the next frame step of a TriggerSwitch.
+        bool haveToCheck = false;
+    } TriggerSwitch;
 };
 
 /// The app state of the run an engine belongs to. The app creates it before any scene loads.

@@ -27,6 +27,7 @@ import os
 import random
 import sys
 
+import setpieces
 from promo import promo_window
 
 # ------------------------------------------------------------------------------------------------
@@ -35,8 +36,10 @@ from promo import promo_window
 
 STYLE_DEFAULTS = dict(block=30, road=8, ground="#6fbf4a", road_color="#55595e", building="house",
                       tree_density=0.3, props=["bench", "bin"], water=None, feature=None,
-                      park_blocks=1, walls=False, per_loop=1)
+                      park_blocks=1, walls=False, per_loop=1, setpiece=None)
 
+# setpiece: "rescue" (levels 0 to 10 only), "escape" or "chase"; tools/levelgen/setpieces.py
+# builds it.
 # per_loop: people on each waypoint loop but the two next to the spawn. One spreads them widest;
 # two keeps the long levels with a fast drain or many soldiers within a player's reach.
 RECIPES = [
@@ -48,13 +51,13 @@ RECIPES = [
          road_color="#a0825a", park_blocks=3, feature="fields"),
     dict(place="suburban streets", kills=4, drain=0.5, size=160, people=8, animals=2, soldiers=1,
          cars=4, building="house", props=["bin", "mailbox", "hedge"], parked=4),
-    dict(place="market square", kills=5, drain=0.5, size=160, people=12, animals=2, soldiers=2,
+    dict(place="market square", setpiece="rescue", kills=5, drain=0.5, size=160, people=12, animals=2, soldiers=2,
          cars=3, block=26, building="shop", props=["stall", "crate", "barrel"], ground="#c9b79c",
          feature="market"),
     dict(place="park and lake", kills=6, drain=0.5, size=180, people=10, animals=4, soldiers=2,
          cars=2, building="house", props=["bench", "bin", "lamp"], tree_density=0.8,
          water="lake", park_blocks=3),
-    dict(place="old town", kills=7, drain=0.5, size=180, people=12, animals=2, soldiers=3, cars=4,
+    dict(place="old town", setpiece="escape", kills=7, drain=0.5, size=180, people=12, animals=2, soldiers=3, cars=4,
          block=22, road=6, building="townhouse", props=["fountain", "barrel", "bench"],
          ground="#b8ad9a", road_color="#8a7f70", tree_density=0.15),
     dict(place="harbour", kills=8, drain=0.3, size=200, people=12, animals=2, soldiers=3, cars=4,
@@ -63,10 +66,10 @@ RECIPES = [
     dict(place="forest camp", kills=6, drain=0.3, size=200, people=6, animals=6, soldiers=4,
          cars=1, block=40, building="cabin", props=["tent", "campfire", "log"], ground="#4f8a3c",
          road_color="#7a6448", tree_density=3.0, park_blocks=4),
-    dict(place="highway rest stop", kills=5, drain=0.3, size=200, people=8, animals=1,
+    dict(place="highway rest stop", setpiece="chase", kills=5, drain=0.3, size=200, people=8, animals=1,
          soldiers=4, cars=8, block=50, road=12, building="diner", props=["bin", "barrier", "pump"],
          ground="#7fae5a", feature="highway", parked=6, trucks=3),
-    dict(place="downtown", kills=11, drain=0.2, size=220, people=18, animals=2, soldiers=5,
+    dict(place="downtown", setpiece="rescue", kills=11, drain=0.2, size=220, people=18, animals=2, soldiers=5,
          cars=8, block=36, road=10, building="block", props=["bin", "lamp", "kiosk"],
          ground="#9a9a9a", tree_density=0.1, parked=6),
     dict(place="stadium", kills=12, drain=0.1, size=220, people=22, animals=0, soldiers=5, cars=6,
@@ -1104,7 +1107,10 @@ def dinosaur():
              CFController="/TouchControls", MainCamera="/MainCamera", MouthObj=R + "/MouthObj",
              MouthObj2=R + "/MouthObj2", BloodParticles=R + "/BloodParticles",
              CrocoAttackSound="bite", BlastedCar="CarWreck", AttackPrefeb="FireAttack",
-             SparkParticle="Spark", FirePoint=R + "/FirePoint")],
+             SparkParticle="Spark", FirePoint=R + "/FirePoint"),
+        # The fire attack's blast shakes the view: the follow camera's anchor jitters.
+        comp("CameraShakeScript", camTransform=R + "/CameraTarget", shakeDuration=0.6,
+             shakeAmount=0.6)],
         children=[model,
                   obj("MouthObj", pos=(0, 3.0, 3.0)),
                   obj("MouthObj2", pos=(0, 2.8, 3.2)),
@@ -1239,7 +1245,8 @@ def gameplay_scene(levels):
               ActualTarget=1, CanDecrementHealth=False, isRun=False)
     return {
         "version": 1,
-        "uses": ["../templates/gameplay.json"] + ["../levels/level_%02d.json" % lv.i for lv in levels],
+        "uses": ["../templates/gameplay.json", "../templates/setpieces.json"] +
+                ["../levels/level_%02d.json" % lv.i for lv in levels],
         "objects": [
             obj("PhysicsLayers", comps=[comp("PhysicsLayers", ignoredPairs=LAYER_IGNORES)]),
             obj("GameManager", tag="GameManager", comps=[gm]),
@@ -1253,10 +1260,18 @@ def gameplay_scene(levels):
             dinosaur(),
             obj("SpawnPoints", children=[lv.spawn_object() for lv in levels]),
             obj("Levels", children=[obj("Level_%02d" % lv.i, template="Level_%02d" % lv.i,
-                                        active=False) for lv in levels]),
-            hud(),
+                                        active=False, children=setpieces.level_children(LG, lv))
+                                    for lv in levels]),
+            setpieces.trigger_switch(LG),
+            wired_hud(),
             touch_controls(),
         ]}
+
+
+def wired_hud():
+    h = hud()
+    setpieces.wire_hud(LG, h)
+    return h
 
 
 def gameplay_templates():
@@ -1303,7 +1318,8 @@ def dino_controller():
             {"to": "idle", "when": {"IsBitLoop": False, "isthrow": False}}]},
         {"name": "throw", "length": 1.0, "loop": False, "transitions": [
             {"to": "idle", "when": {"isthrow": False}}]},
-        {"name": "fire", "length": 1.2, "events": [{"time": 0.3, "op": "AttackEffect"}],
+        {"name": "fire", "length": 1.2, "events": [{"time": 0.3, "op": "AttackEffect"},
+                                                   {"time": 0.3, "op": "shakecamera"}],
          "transitions": [{"to": "idle", "exitTime": 1.0}]},
         {"name": "combo", "length": 1.5, "events": [{"time": 0.0, "op": "ComboAttackCamOn"},
                                                     {"time": 1.4, "op": "ComboAttackCamOff"}],
@@ -1374,7 +1390,7 @@ def menu_scene():
     return {"version": 1, "objects": [
         obj("Menu", layer=L_UI, comps=[
             comp("Canvas"),
-            comp("SimpleLevelMenu", loadingScreen="/Menu/LoadingScreen")], children=[
+            comp("SimpleLevelMenu", loadingScreen="/Menu/MissionPanel")], children=[
             ui("Background", stretch=True, comps=[comp("Image", color="#263238")]),
             label("Title", "Choose a level", (0.5, 0), (0, 80), (800, 80), font=56, key="Level"),
             ui("LevelButtons", stretch=True, children=buttons),
@@ -1385,7 +1401,8 @@ def menu_scene():
                 label("Text", "Loading...", (0.5, 0.5), (0, -60), (600, 60), font=40),
                 ui("Bar", (0.5, 0.5), (0, 20), (700, 36), comps=[comp("Image", color="#37474f")],
                    children=[ui("Fill", stretch=True, comps=[
-                       comp("Image", color="#43a047", fillMethod="LeftToRight")])])])])]}
+                       comp("Image", color="#43a047", fillMethod="LeftToRight")])])]),
+            setpieces.mission_panel(LG, [r["kills"] for r in RECIPES])])]}
 
 
 # ------------------------------------------------------------------------------------------------
@@ -1423,6 +1440,11 @@ def generate(scale=1):
         levels.append(lv)
         files["levels/level_%02d.json" % i] = dump({"version": 1, "templates": [group]}) + "\n"
     files["templates/gameplay.json"] = dump(gameplay_templates()) + "\n"
+    files["templates/setpieces.json"] = dump(
+        {"version": 1, "templates": [setpieces.cut_scene_template(LG)]}) + "\n"
+    files["scenes/gameplay_test.json"] = dump(setpieces.test_screen(LG)) + "\n"
+    for lv in levels:
+        files["textures/map_%02d.png" % lv.i] = setpieces.map_picture(lv)
     files["scenes/gameplay.json"] = dump(gameplay_scene(levels)) + "\n"
     files["scenes/first.json"] = dump(first_scene()) + "\n"
     files["scenes/menu.json"] = dump(menu_scene()) + "\n"
@@ -1455,17 +1477,20 @@ def main():
     for rel, text in sorted(files.items()):
         path = os.path.join(args.content, rel)
         old = None
+        binary = isinstance(text, bytes)
         if os.path.exists(path):
-            with open(path, encoding="utf-8") as f:
+            with open(path, "rb") as f:
                 old = f.read()
+            if not binary:
+                old = old.decode("utf-8")
         if old == text:
             continue
         if args.check:
             stale.append(rel)
         else:
             os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
+            with open(path, "wb") as f:
+                f.write(text if binary else text.encode("utf-8"))
             print("wrote", rel)
     if stale:
         print("Generated content differs from the committed files (run tools/levelgen/levelgen.py):")
@@ -1474,6 +1499,9 @@ def main():
         return 1
     return 0
 
+
+# The scene-building helpers as one namespace for the set-piece module.
+LG = sys.modules[__name__]
 
 if __name__ == "__main__":
     sys.exit(main())

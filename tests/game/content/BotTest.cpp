@@ -43,8 +43,12 @@ TEST(LevelBot, WinsEveryLevelWithTheDinosaurFromAFreshSavedState) {
             << " s, targets left " << r.targetsLeft << ", health " << r.health;
         // A won run pays the 500 gold once and unlocks the next level. From level 2 on the
         // targets are spread over the map: even the bot roams for half a minute.
+        // A set-piece level is an errand (a rescue, an escape, a chase), not a hunt over the map.
+        const bool setPiece =
+            app.engine().findPath("Levels/Level_" + std::string(level < 10 ? "0" : "") +
+                                  std::to_string(level) + "/SetPiece") != nullptr;
         if (r.outcome == bot::Outcome::Won) {
-            if (level >= 2) {
+            if (level >= 2 && !setPiece) {
                 EXPECT_GE(r.gameTime, 30.0f) << "level " << level;
             }
             EXPECT_GE(r.gold, 500) << "level " << level;

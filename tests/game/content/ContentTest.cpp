@@ -20,6 +20,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/render/ShapeRenderer.h"
 #include "engine/scene/Engine.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/AppState.h"
 #include "game/core/GameApp.h"
@@ -52,7 +53,7 @@ void tickSeconds(Engine& engine, float seconds, float dt = 1.0f / 30.0f) {
 TEST(Content, EveryBuildListSceneLoadsAndRunsWithoutErrors) {
     GameApp app(AppOptions::throwaway());
     Engine& engine = app.engine();
-    ASSERT_EQ(engine.buildList().size(), 3u);
+    ASSERT_EQ(engine.buildList().size(), 4u);  // with the developer's test screen
     LogCapture logs;
     for (int i = 0; i < static_cast<int>(engine.buildList().size()); ++i) {
         SCOPED_TRACE(engine.buildList()[i].name);
@@ -313,7 +314,8 @@ TEST(Content, LevelGroupsKeepTheDesignRules) {
     }
 }
 
-// First scene -> (3 s) menu -> level button -> loading bar (4 s) -> gameplay at that level.
+// First scene -> (3 s) menu -> level button -> mission panel -> GO -> loading bar (4 s) ->
+// gameplay at that level.
 TEST(Content, SceneChainLeadsFromTheFirstSceneIntoTheChosenLevel) {
     GameApp app(AppOptions::throwaway());
     Engine& engine = app.engine();
@@ -324,6 +326,11 @@ TEST(Content, SceneChainLeadsFromTheFirstSceneIntoTheChosenLevel) {
     ASSERT_NE(ui, nullptr);
     ASSERT_TRUE(ui->clickObject("Menu/LevelButtons/Level_04"));
     EXPECT_EQ(app.state().globalConstant.selectedlevel, 4);
+    engine.tick(1.0f / 30.0f);
+    ASSERT_TRUE(engine.findPath("Menu/MissionPanel")->activeInHierarchy());
+    EXPECT_EQ(engine.findPath("Menu/MissionPanel/Frame/Kills")->getComponent<Text>()->text, "6");
+    EXPECT_FALSE(engine.findPath("Menu/LoadingScreen")->activeSelf());
+    ASSERT_TRUE(ui->clickObject("Menu/MissionPanel/Frame/btnGo"));
     tickSeconds(engine, 3.5f);
     EXPECT_EQ(engine.activeSceneIndex(), 1) << "the bar takes 4 s";
     tickSeconds(engine, 0.7f);

@@ -1,0 +1,36 @@
+#include "game/core/RaceCountDown.h"
+
+#include "engine/base/Log.h"
+
+namespace jb::game {
+
+namespace {
+void setActive(const Ref<GameObject>& obj, bool active) {
+    if (GameObject* o = obj.get()) o->setActive(active);
+}
+}  // namespace
+
+void RaceCountDown::onStart() {
+    startRoutine(sequence());
+}
+
+void RaceCountDown::onFrame() {
+    log::info("Counter is====" + countdown);
+}
+
+Routine RaceCountDown::sequence() {
+    setActive(text3, true);
+    co_await wait(1.0f);
+    setActive(text3, false);
+    setActive(text2, true);
+    co_await wait(1.0f);
+    setActive(text2, false);
+    setActive(text1, true);
+    co_await wait(1.0f);
+    setActive(text1, false);
+    setActive(Go, true);
+    co_await wait(1.0f);
+    setActive(Go, false);
+}
+
+}  // namespace jb::game

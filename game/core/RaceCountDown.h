@@ -1,0 +1,37 @@
+#pragma once
+// RaceCountDown: three-two-one-go. When its object starts it shows text3, text2, text1 and Go
+// one after the other, one second of game time each, and hides Go at the end. Every frame it
+// logs "Counter is====" followed by `countdown`.
+
+#include <string>
+
+#include "engine/scene/Engine.h"
+
+namespace jb::game {
+
+class RaceCountDown : public Behaviour {
+public:
+    Ref<GameObject> text3;
+    Ref<GameObject> text2;
+    Ref<GameObject> text1;
+    Ref<GameObject> Go;
+    /// Only logged.
+    std::string countdown;
+
+    void onStart() override;
+    void onFrame() override;
+
+    static void describe(TypeBuilder<RaceCountDown>& t) {
+        t.name("RaceCountDown")
+            .field("text3", &RaceCountDown::text3)
+            .field("text2", &RaceCountDown::text2)
+            .field("text1", &RaceCountDown::text1)
+            .field("Go", &RaceCountDown::Go)
+            .field("countdown", &RaceCountDown::countdown);
+    }
+
+private:
+    Routine sequence();
+};
+
+}  // namespace jb::game
