@@ -8,7 +8,9 @@
 #include "engine/base/Log.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/services/ConnectivityProbe.h"
 #include "engine/services/Device.h"
+#include "engine/services/SimulatedAds.h"
 #include "engine/storage/DataDir.h"
 #include "engine/storage/MemoryPrefStore.h"
 #include "engine/storage/SqlitePrefStore.h"
@@ -58,6 +60,8 @@ void GameApp::installServices(const AppOptions& options) {
     auto& loc = e.emplaceExtension<Localization>();
     loc.loadDirectory(contentDir_ + "/strings");
     UiSystem::install(e);
+    SimulatedAds::install(e, settings);
+    ConnectivityProbe::install(e, settings);
 }
 
 // The engine goes first: its teardown callbacks may still write saved values.
