@@ -23,6 +23,9 @@
 #if JB_HAVE_GAME_CAMERA
 #include "game/camera/Register.h"
 #endif
+#if JB_HAVE_GAME_ADS
+#include "game/ads/Register.h"
+#endif
 
 namespace jb::game {
 
@@ -54,6 +57,9 @@ void registerGameComponents() {
 #endif
 #if JB_HAVE_GAME_CAMERA
     registerCameraComponents();
+#endif
+#if JB_HAVE_GAME_ADS
+    registerAdsComponents();
 #endif
 }
 
