@@ -175,17 +175,20 @@ void Vexa_InAppStore::ItemBtnClick(int id) {
 void Vexa_InAppStore::ShowRewardedAd() {
     AdNetworks& ads = adNetworks(engine());
     if (ads.unityAds().isReady(kRewardedPlacement)) {
-        Ref<Component> self = ref();
-        ads.unityAds().show(kRewardedPlacement, [self](AdShowResult result) {
-            if (auto* store = dynamic_cast<Vexa_InAppStore*>(self.get()))
-                store->HandleShowResult(result);
-        });
+        // The result may arrive after the store's scene is gone; the reward is still due.
+        Engine* e = &engine();
+        ads.unityAds().show(kRewardedPlacement,
+                            [e](AdShowResult result) { handleShowResult(*e, result); });
     } else if (ads.appLovin().isIncentInterstitialReady()) {
         ads.appLovin().showRewardedInterstitial();
     }
 }
 
 void Vexa_InAppStore::HandleShowResult(AdShowResult result) {
+    handleShowResult(engine(), result);
+}
+
+void Vexa_InAppStore::handleShowResult(Engine& engine, AdShowResult result) {
     switch (result) {
         case AdShowResult::Failed:
             log::error("The ad failed to be shown.");
@@ -194,7 +197,7 @@ void Vexa_InAppStore::HandleShowResult(AdShowResult result) {
             log::info("The ad was skipped before reaching the end.");
             break;
         case AdShowResult::Finished:
-            Data_Jelk::RewardedAdWatched(engine());
+            Data_Jelk::RewardedAdWatched(engine);
             log::info("The ad was successfully shown.");
             break;
     }

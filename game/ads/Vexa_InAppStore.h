@@ -112,6 +112,8 @@ public:
     /// video when ready, else nothing.
     void ShowRewardedAd();
     void HandleShowResult(AdShowResult result);
+    /// HandleShowResult without an instance (the result of a video outliving the store).
+    static void handleShowResult(Engine& engine, AdShowResult result);
     void Watch1Success() { watchSuccess(1); }
     void Watch2Success() { watchSuccess(2); }
     void Watch3Success() { watchSuccess(3); }

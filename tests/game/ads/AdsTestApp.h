@@ -45,6 +45,15 @@ struct AdsTestApp {
         for (int i = 0; i < n; ++i) engine().tick(kFrame);
     }
     void seconds(float s) { frames(static_cast<int>(s / kFrame + 0.5f)); }
+    /// Loads an empty scene (added to the build list on first use): only objects kept across
+    /// loads stay.
+    void loadEmptyScene() {
+        int index = engine().sceneIndex("AdsTestEmpty");
+        if (index < 0)
+            index = engine().addScene(
+                {"AdsTestEmpty", {}, [](Engine&, SceneContent&, std::string&) { return true; }});
+        engine().loadScene(index);
+    }
     int shownTotal() {
         int n = 0;
         for (int i = 0; i < kAdNetworkCount; ++i)
