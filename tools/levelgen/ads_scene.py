@@ -1,7 +1,7 @@
 """Scene data of the ad layer, used by levelgen.py.
 
   ads_templates()          templates/ads.json: the loading overlay the schedulers show
-  ads_object()             the first scene's "Ads" object: configuration, adapters, reward
+  ads_object()             the first scene's "AdsJelk" object: configuration, adapters, reward
                            dispatch (they keep themselves alive across scene loads)
   with_scheduler(p, loc)   a panel carrying the interstitial scheduler of context loc
   rewarded_video_call(t)   the button call that asks for a rewarded video through the
@@ -31,7 +31,7 @@ def ads_templates():
 def ads_object():
     comp, obj = _b["comp"], _b["obj"]
     # Identifiers are per-app settings of a real build; the simulated networks need none.
-    return obj("Ads", comps=[comp("AdsIds_Jelk", bannerPosition="Bottom", bannerSize="Banner"),
+    return obj("AdsJelk", comps=[comp("AdsIds_Jelk", bannerPosition="Bottom", bannerSize="Banner"),
                              comp("AdMob_Jelk"), comp("Lovin_Jelk"), comp("Data_Jelk")])
 
 
