@@ -42,7 +42,8 @@ static void record(const struct sockaddr* addr) {
 
 int connect(int fd, const struct sockaddr* addr, socklen_t len) {
     static int (*real)(int, const struct sockaddr*, socklen_t) = NULL;
-    if (real == NULL) real = (int (*)(int, const struct sockaddr*, socklen_t))dlsym(RTLD_NEXT, "connect");
+    if (real == NULL)
+        real = (int (*)(int, const struct sockaddr*, socklen_t))dlsym(RTLD_NEXT, "connect");
     record(addr);
     return real(fd, addr, len);
 }
@@ -59,7 +60,8 @@ ssize_t sendto(int fd, const void* buf, size_t n, int flags, const struct sockad
 
 ssize_t sendmsg(int fd, const struct msghdr* msg, int flags) {
     static ssize_t (*real)(int, const struct msghdr*, int) = NULL;
-    if (real == NULL) real = (ssize_t(*)(int, const struct msghdr*, int))dlsym(RTLD_NEXT, "sendmsg");
+    if (real == NULL)
+        real = (ssize_t(*)(int, const struct msghdr*, int))dlsym(RTLD_NEXT, "sendmsg");
     if (msg != NULL) record((const struct sockaddr*)msg->msg_name);
     return real(fd, msg, flags);
 }
