@@ -45,7 +45,7 @@ ChildRun runScript(const fs::path& dir, const char* script, std::vector<std::str
     env.push_back(std::string("LD_PRELOAD=") + JB_CONNECT_RECORDER);
     env.push_back("JB_CONNECT_LOG=" + log.string());
     // A sanitizer build's runtime must come first; the recorder is loaded ahead of it here.
-    env.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
+    env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
     std::vector<char*> argv{const_cast<char*>(JB_JAWBREAK_BINARY)};
     args.insert(args.begin(), {"--memory-store", "--script", script});
     for (auto& a : args) argv.push_back(a.data());
