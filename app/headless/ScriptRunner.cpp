@@ -8,6 +8,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include "app/headless/AdCommands.h"
 #include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
@@ -86,6 +87,7 @@ ScriptRunner::ScriptRunner(game::GameApp& app, std::ostream& out)
     : app_(app), engine_(app.engine()), out_(out) {
     addBuiltins();
     addPromoCommands(*this, app);
+    addAdCommands(*this, engine_);
 }
 
 void ScriptRunner::addCommand(const std::string& name, Command command) {

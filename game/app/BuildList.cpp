@@ -26,6 +26,9 @@
 #if JB_HAVE_GAME_PROMO
 #include "game/promo/Register.h"
 #endif
+#if JB_HAVE_GAME_ADS
+#include "game/ads/Register.h"
+#endif
 
 namespace jb::game {
 
@@ -63,6 +66,9 @@ void registerGameComponents() {
 #endif
 #if JB_HAVE_GAME_PROMO
     registerPromoComponents();
+#endif
+#if JB_HAVE_GAME_ADS
+    registerAdsComponents();
 #endif
 }
 

@@ -10,7 +10,10 @@
 #include "engine/input/Input.h"
 #include "engine/net/Http.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/services/ConnectivityProbe.h"
 #include "engine/services/Device.h"
+#include "engine/services/RemoteSettings.h"
+#include "engine/services/SimulatedAds.h"
 #include "engine/storage/DataDir.h"
 #include "engine/storage/DataFiles.h"
 #include "engine/storage/MemoryPrefStore.h"
@@ -20,6 +23,9 @@
 #include "game/core/BuildList.h"
 #if JB_HAVE_GAME_PROMO
 #include "game/promo/Register.h"
+#endif
+#if JB_HAVE_GAME_ADS
+#include "game/ads/AdsState.h"
 #endif
 
 namespace jb::game {
@@ -74,6 +80,12 @@ void GameApp::installServices(const AppOptions& options) {
     SpriteStore::install(e);
 #if JB_HAVE_GAME_PROMO
     installPromo(e, settings, contentDir_, options.seed);
+#endif
+    SimulatedAds::install(e, settings);
+    ConnectivityProbe::install(e, settings);
+    RemoteSettings::install(e, settings, contentDir_ + "/remote_settings.json");
+#if JB_HAVE_GAME_ADS
+    adsState(e).testDevice = settings.getString("ads.admob.test_device", "");
 #endif
 }
 

@@ -95,6 +95,9 @@ public:
     /// Stores the claim flag under key name as 1 or 0.
     void SetAchievemenClaim(std::string_view name, bool value);
 
+    /// The preference store itself, for keys this accessor does not cover.
+    jb::PrefStore& store() const { return store_; }
+
 private:
     int GetWatchVideo(int slot) const;
     void SetWatchVideo(int slot, int value);

@@ -4,6 +4,7 @@
 Writes, under the content folder:
   levels/level_NN.json        one template file per level: the level group "Level_NN"
   templates/gameplay.json     the fire attack, the car wreck and the spark
+  templates/ads.json          the ad loading overlay (ads_scene.py)
   anim/*.json                 animation controllers of the dinosaur, people, animals, soldiers
   scenes/first.json, scenes/menu.json, scenes/gameplay.json
 
@@ -27,6 +28,7 @@ import os
 import random
 import sys
 
+import ads_scene
 import setpieces
 from promo import promo_window
 
@@ -1198,15 +1200,23 @@ def hud():
         ui("BloodEffect", stretch=True, active=False,
            comps=[comp("Image", color=[0.8, 0, 0, 0.45], raycastTarget=False)])] + countdown + [
         objective,
-        panel("PausePanel", "Pause", "Pause", [("btnResume", "Resume", "Resume"),
-                                               ("btnRestart", "Restart", "Restart"),
-                                               ("btnBackToMenu", "Main Menu", "MainMenu")]),
-        panel("LevelCompletePanel", "Level Complete", "LevelComplete",
-              [("btnNextLevel", "Next Level", "NextLevel"), ("btnRestart", "Restart", "Restart"),
-               ("btnBackToMenu", "Main Menu", "MainMenu")], extra=[gold_earned]),
-        panel("LevelFailedPanel", "Level Failed", "LevelFailed",
-              [("btnRestart", "Restart", "Restart"), ("btnBackToMenu", "Main Menu", "MainMenu"),
-               ("btnWatchVideoToCountinue", "Watch Video", "WatchVideo")]),
+        ads_scene.with_scheduler(
+            panel("PausePanel", "Pause", "Pause", [("btnResume", "Resume", "Resume"),
+                                                   ("btnRestart", "Restart", "Restart"),
+                                                   ("btnBackToMenu", "Main Menu", "MainMenu")]),
+            "Pause"),
+        ads_scene.with_scheduler(
+            panel("LevelCompletePanel", "Level Complete", "LevelComplete",
+                  [("btnNextLevel", "Next Level", "NextLevel"),
+                   ("btnRestart", "Restart", "Restart"),
+                   ("btnBackToMenu", "Main Menu", "MainMenu")], extra=[gold_earned]),
+            "GameEnd"),
+        ads_scene.failure_panel(
+            panel("LevelFailedPanel", "Level Failed", "LevelFailed",
+                  [("btnRestart", "Restart", "Restart"),
+                   ("btnBackToMenu", "Main Menu", "MainMenu"),
+                   ("btnWatchVideoToCountinue", "Watch Video", "WatchVideo")]),
+            "/HUD/LevelFailedPanel", "btnWatchVideoToCountinue"),
         ui("WhiteScreen", stretch=True, comps=[
             comp("Image", color="#ffffff", raycastTarget=False),
             comp("FadeInFadeOut", whiteScreen="/HUD/WhiteScreen")])])
@@ -1245,7 +1255,8 @@ def gameplay_scene(levels):
               ActualTarget=1, CanDecrementHealth=False, isRun=False)
     return {
         "version": 1,
-        "uses": ["../templates/gameplay.json", "../templates/setpieces.json"] +
+        "uses": ["../templates/gameplay.json", "../templates/setpieces.json",
+                 "../templates/ads.json"] +
                 ["../levels/level_%02d.json" % lv.i for lv in levels],
         "objects": [
             obj("PhysicsLayers", comps=[comp("PhysicsLayers", ignoredPairs=LAYER_IGNORES)]),
@@ -1373,6 +1384,7 @@ def soldier_controller():
 
 def first_scene():
     return {"version": 1, "objects": [
+        ads_scene.ads_object(),
         obj("SceneSwitch", comps=[comp("SceneSwitch_Jelk", time=3)]),
         obj("Splash", layer=L_UI, comps=[comp("Canvas")], children=[
             ui("Background", stretch=True, comps=[comp("Image", color="#1b5e20")]),
@@ -1429,6 +1441,7 @@ def dump(value, indent=0):
 def generate(scale=1):
     """Returns {relative path: text} of every generated file; scale multiplies each level's
     people, animals, soldiers and cars."""
+    ads_scene.init(globals())
     files = {}
     levels = []
     for i, recipe in enumerate(RECIPES):
@@ -1445,6 +1458,7 @@ def generate(scale=1):
     files["scenes/gameplay_test.json"] = dump(setpieces.test_screen(LG)) + "\n"
     for lv in levels:
         files["textures/map_%02d.png" % lv.i] = setpieces.map_picture(lv)
+    files["templates/ads.json"] = dump(ads_scene.ads_templates()) + "\n"
     files["scenes/gameplay.json"] = dump(gameplay_scene(levels)) + "\n"
     files["scenes/first.json"] = dump(first_scene()) + "\n"
     files["scenes/menu.json"] = dump(menu_scene()) + "\n"
