@@ -17,7 +17,7 @@ RemoteSettings& RemoteSettings::install(Engine& engine, const Settings& settings
     RemoteSettings* r = engine.extension<RemoteSettings>();
     if (r == nullptr) r = &engine.emplaceExtension<RemoteSettings>();
     if (!bundledPath.empty()) r->loadFile(bundledPath);
-    if (auto url = settings.get(kKeyUrl)) r->loadUrl(*url);
+    if (auto url = settings.get(kKeyUrl); url && !isHttpUrl(*url)) r->loadUrl(*url);
     return *r;
 }
 
@@ -77,14 +77,17 @@ bool RemoteSettings::loadUrl(std::string_view url) {
         }
         return loadFile(path);
     }
-    if (url.substr(0, 7) == "http://" || url.substr(0, 8) == "https://") {
-        log::error("Remote settings: fetching " + std::string(url) +
-                   " needs the HTTP layer, which this build does not have; keeping the bundled "
-                   "values");
+    if (isHttpUrl(url)) {
+        log::error("Remote settings: " + std::string(url) +
+                   " is fetched by the HTTP layer, not read as a file; keeping the current values");
         return false;
     }
     log::error("Remote settings: unsupported address \"" + std::string(url) + "\"");
     return false;
+}
+
+bool RemoteSettings::isHttpUrl(std::string_view url) {
+    return url.substr(0, 7) == "http://" || url.substr(0, 8) == "https://";
 }
 
 std::int32_t RemoteSettings::getInt(std::string_view key, std::int32_t def) const {

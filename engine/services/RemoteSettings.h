@@ -11,9 +11,10 @@
 // default that a missing key yields; asking an integer key for a boolean (or the reverse)
 // yields the default too, with a warning.
 //
-// Addresses: "file:///absolute/path" is read from disk. "http://" and "https://" need the
-// HTTP layer, which this service does not have yet: such an address is logged and the bundled
-// values stay. Any other scheme is refused. An engine extension (install()).
+// Addresses: "file:///absolute/path" is read from disk. An "http://" or "https://" address is
+// fetched by the game with the HTTP layer (game/app/RemoteSettingsFetch), which hands the text
+// to loadText; install() leaves such an address to it. Any other scheme is refused. An engine
+// extension (install()).
 
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +45,8 @@ public:
     bool loadFile(const std::string& path);
     /// Reads a file:// address (see the top of this file).
     bool loadUrl(std::string_view url);
+    /// True for the http:// and https:// addresses that the HTTP layer fetches.
+    static bool isHttpUrl(std::string_view url);
 
     std::int32_t getInt(std::string_view key, std::int32_t def) const;
     bool getBool(std::string_view key, bool def) const;

@@ -20,6 +20,7 @@
 #include "engine/storage/SqlitePrefStore.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/UiSystem.h"
+#include "game/app/RemoteSettingsFetch.h"
 #include "game/core/BuildList.h"
 #if JB_HAVE_GAME_PROMO
 #include "game/promo/Register.h"
@@ -84,6 +85,8 @@ void GameApp::installServices(const AppOptions& options) {
     SimulatedAds::install(e, settings);
     ConnectivityProbe::install(e, settings);
     RemoteSettings::install(e, settings, contentDir_ + "/remote_settings.json");
+    if (auto url = settings.get(RemoteSettings::kKeyUrl); url && RemoteSettings::isHttpUrl(*url))
+        fetchRemoteSettings(e, *url);
 #if JB_HAVE_GAME_ADS
     adsState(e).testDevice = settings.getString("ads.admob.test_device", "");
 #endif
