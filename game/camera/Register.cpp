@@ -1,12 +1,20 @@
 #include "game/camera/Register.h"
 
 #include "engine/scene/TypeInfo.h"
+#include "game/camera/CamRotation.h"
+#include "game/camera/CamScript.h"
+#include "game/camera/CameraFollowPoints.h"
 #include "game/camera/CameraSmoothFollowWithRotation.h"
+#include "game/camera/SelectionCamMovemoment.h"
 
 namespace jb::game {
 
 void registerCameraComponents() {
     registerComponent<CameraSmoothFollowWithRotation>();
+    registerComponent<SelectionCamMovemoment>();
+    registerComponent<CamRotation>();
+    registerComponent<CameraFollowPoints>();
+    registerComponent<CamScript>();
 }
 
 }  // namespace jb::game
