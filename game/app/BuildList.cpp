@@ -8,7 +8,6 @@
 #include "engine/serial/SceneFile.h"
 #include "engine/ui/UiComponents.h"
 #include "game/app/ObjectActivator.h"
-#include "game/app/SimpleLevelMenu.h"
 #include "game/core/SceneSwitch_Jelk.h"
 
 #if JB_HAVE_GAME_CORE
@@ -22,6 +21,12 @@
 #endif
 #if JB_HAVE_GAME_CAMERA
 #include "game/camera/Register.h"
+#endif
+#if JB_HAVE_GAME_MENUS
+#include "game/menus/Register.h"
+#endif
+#if JB_HAVE_GAME_ACHIEVEMENTS
+#include "game/achievements/Register.h"
 #endif
 
 namespace jb::game {
@@ -42,7 +47,6 @@ void registerGameComponents() {
     registerRenderComponents();
     registerComponent<SceneSwitch_Jelk>();
     registerComponent<ObjectActivator>();
-    registerComponent<SimpleLevelMenu>();
 #if JB_HAVE_GAME_CORE
     registerCoreGameComponents();
 #endif
@@ -54,6 +58,12 @@ void registerGameComponents() {
 #endif
 #if JB_HAVE_GAME_CAMERA
     registerCameraComponents();
+#endif
+#if JB_HAVE_GAME_MENUS
+    registerMenuComponents();
+#endif
+#if JB_HAVE_GAME_ACHIEVEMENTS
+    registerAchievementComponents();
 #endif
 }
 

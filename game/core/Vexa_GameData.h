@@ -15,6 +15,10 @@ public:
     /// Works on store, which must outlive this accessor.
     explicit Vexa_GameData(jb::PrefStore& store) : store_(store) {}
 
+    /// The preference store itself, for the keys read without an accessor ("Language",
+    /// "UnlockLevel", "selectedlevel").
+    jb::PrefStore& store() const { return store_; }
+
     /// Gold balance (default 0).
     int GetGold() const;
     /// Stores the gold balance.
