@@ -35,6 +35,9 @@ void AchievementManager::buildRow(int i, const Achievement& a) {
     log::info(std::to_string(i) + "III");
     GameObject* row = engine().instantiate(achivementPrefeb, Vec3(0), Quat(1, 0, 0, 0));
     if (row == nullptr) return;
+    // Copies would all be "<template>(Clone)"; a numbered name keeps each row addressable by
+    // path (scripts, the inspector).
+    row->setName("Row_" + std::to_string(i));
     AchievementItem* item = row->getComponent<AchievementItem>();
     if (item == nullptr) {
         log::error("AchievementManager: the row template has no AchievementItem");

@@ -128,7 +128,11 @@ void Vexa_Store::Buy() {
     AppState& app = appState(engine());
     const auto at = static_cast<std::size_t>(index);
     const int cost = at < price.size() ? price[at] : 0;
-    if (cost > app.gameData.GetGold()) {
+    if (contains(readOwnedForMode(), index)) {
+        // The buy button is hidden for an owned creature; a call that still arrives must not
+        // take the price a second time.
+        showOwned(true);
+    } else if (cost > app.gameData.GetGold()) {
         setActive(errorPannel, true);
     } else {
         app.gameData.SetGold(app.gameData.GetGold() - cost);

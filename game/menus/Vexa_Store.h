@@ -81,7 +81,8 @@ public:
     void SelectedGun(int gunItem);
     void btnNext();
     void btnPrevious();
-    /// Buys the creature on show with gold, or opens the not-enough-gold panel.
+    /// Buys the creature on show with gold, or opens the not-enough-gold panel. An owned
+    /// creature is not charged again.
     void Buy();
     void CancelBtn();
     /// From the not-enough-gold panel: opens the coin store's watch-video panel.
