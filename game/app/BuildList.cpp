@@ -28,6 +28,9 @@
 #if JB_HAVE_GAME_ACHIEVEMENTS
 #include "game/achievements/Register.h"
 #endif
+#if JB_HAVE_GAME_ADS
+#include "game/ads/Register.h"
+#endif
 
 namespace jb::game {
 
@@ -64,6 +67,9 @@ void registerGameComponents() {
 #endif
 #if JB_HAVE_GAME_ACHIEVEMENTS
     registerAchievementComponents();
+#endif
+#if JB_HAVE_GAME_ADS
+    registerAdsComponents();
 #endif
 }
 

@@ -8,13 +8,19 @@
 #include "engine/base/Log.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/services/ConnectivityProbe.h"
 #include "engine/services/Device.h"
+#include "engine/services/RemoteSettings.h"
+#include "engine/services/SimulatedAds.h"
 #include "engine/storage/DataDir.h"
 #include "engine/storage/MemoryPrefStore.h"
 #include "engine/storage/SqlitePrefStore.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/BuildList.h"
+#if JB_HAVE_GAME_ADS
+#include "game/ads/AdsState.h"
+#endif
 
 namespace jb::game {
 
@@ -58,6 +64,12 @@ void GameApp::installServices(const AppOptions& options) {
     auto& loc = e.emplaceExtension<Localization>();
     loc.loadDirectory(contentDir_ + "/strings");
     UiSystem::install(e);
+    SimulatedAds::install(e, settings);
+    ConnectivityProbe::install(e, settings);
+    RemoteSettings::install(e, settings, contentDir_ + "/remote_settings.json");
+#if JB_HAVE_GAME_ADS
+    adsState(e).testDevice = settings.getString("ads.admob.test_device", "");
+#endif
 }
 
 // The engine goes first: its teardown callbacks may still write saved values.

@@ -15,10 +15,6 @@ public:
     /// Works on store, which must outlive this accessor.
     explicit Vexa_GameData(jb::PrefStore& store) : store_(store) {}
 
-    /// The preference store itself, for the keys read without an accessor ("Language",
-    /// "UnlockLevel", "selectedlevel").
-    jb::PrefStore& store() const { return store_; }
-
     /// Gold balance (default 0).
     int GetGold() const;
     /// Stores the gold balance.
@@ -98,6 +94,9 @@ public:
     bool GetAchievemenClaim(std::string_view name) const;
     /// Stores the claim flag under key name as 1 or 0.
     void SetAchievemenClaim(std::string_view name, bool value);
+
+    /// The preference store itself, for keys this accessor does not cover.
+    jb::PrefStore& store() const { return store_; }
 
 private:
     int GetWatchVideo(int slot) const;

@@ -1,0 +1,25 @@
+#include "game/ads/Data_Jelk.h"
+
+#include "game/ads/Vexa_InAppStore.h"
+#include "game/core/AppState.h"
+
+namespace jb::game {
+
+void Data_Jelk::RewardedAdWatched(Engine& engine) {
+    AppState& app = appState(engine);
+    Vexa_InAppStore* store = engine.findObjectOfType<Vexa_InAppStore>();
+    const int slot = app.globalConstant.watchVideo;
+    if (slot == 0) {
+        app.gameData.SetGold(app.gameData.GetGold() + Vexa_InAppStore::kFreeCoinsGold);
+        if (store != nullptr && store->money.get() != nullptr)
+            store->money->text = std::to_string(app.gameData.GetGold());
+    } else if (slot >= 1 && slot <= Vexa_InAppStore::kSlots && store != nullptr) {
+        store->watchSuccess(slot);
+    }
+}
+
+void Data_Jelk::onStart() {
+    engine().keepAcrossLoads(gameObject());
+}
+
+}  // namespace jb::game

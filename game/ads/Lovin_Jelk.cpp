@@ -1,0 +1,96 @@
+#include "game/ads/Lovin_Jelk.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/base/Log.h"
+#include "engine/services/AdNetworks.h"
+#include "engine/services/Device.h"
+#include "game/ads/AdsState.h"
+#include "game/ads/Data_Jelk.h"
+#include "game/core/AppState.h"
+
+namespace jb::game {
+
+namespace {
+
+std::vector<std::string> split(const std::string& text, char sep) {
+    std::vector<std::string> out(1);
+    for (char c : text) {
+        if (c == sep)
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return out;
+}
+
+/// A decimal number: optional sign, digits, optional fraction; nothing else.
+bool isDecimalNumber(const std::string& s) {
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    bool digits = false;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, digits = true;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, digits = true;
+    }
+    return digits && i == s.size();
+}
+
+}  // namespace
+
+void Lovin_Jelk::onStart() {
+    Engine& e = engine();
+    e.keepAcrossLoads(gameObject());
+    AppLovinSdk& sdk = adNetworks(e).appLovin();
+    sdk.setSdkKey(adsState(e).sdkKey);
+    sdk.initializeSdk();
+    sdk.loadRewardedInterstitial();
+    sdk.setUnityAdListener(gameObject().name());
+    sdk.preloadInterstitial();
+}
+
+void Lovin_Jelk::onAppLovinEventReceived(const std::string& ev) {
+    Engine& e = engine();
+    const Device* device = e.extension<Device>();
+    if (device == nullptr || !device->isNetworkReachable()) return;
+    if (e.activeSceneIndex() == MenuSceneName) count = 0;
+    AppLovinSdk& sdk = adNetworks(e).appLovin();
+    if (ev.find("REWARDAPPROVEDINFO") != std::string::npos && !grantReward(ev)) return;
+    AdsState& s = adsState(e);
+    if (ev == "DISPLAYEDINTER" || ev == "VIDEOBEGAN") {
+        sdk.preloadInterstitial();
+        s.adShowing = false;
+        setMasterVolume(0);
+    }
+    if (ev == "HIDDENINTER" || ev == "VIDEOSTOPPED") {
+        s.adShowing = true;
+        setMasterVolume(1);
+    }
+    if (ev == "LOADFAILED" && count < kMaxLoadRetries) {
+        count += 1;
+        sdk.loadRewardedInterstitial();
+    }
+}
+
+bool Lovin_Jelk::grantReward(const std::string& ev) {
+    Engine& e = engine();
+    appState(e).gameData.store().setString("a", "rewarded ad is called");
+    const std::vector<std::string> fields = split(ev, '|');
+    if (fields.size() < 3 || !isDecimalNumber(fields[1])) {
+        log::warning("AppLovin reward event without an amount: \"" + ev + "\"; nothing granted");
+        return false;
+    }
+    setMasterVolume(1);
+    Data_Jelk::RewardedAdWatched(e);
+    adNetworks(e).appLovin().loadRewardedInterstitial();
+    return true;
+}
+
+void Lovin_Jelk::setMasterVolume(float volume) {
+    if (AudioSystem* audio = engine().extension<AudioSystem>()) audio->setMasterVolume(volume);
+}
+
+}  // namespace jb::game
