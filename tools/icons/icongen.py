@@ -277,6 +277,14 @@ def card(c):
     c.rrect(0, 0, c.w, c.h, 18, hexc("#ffffff"))
 
 
+def tab_on(c):
+    c.rrect(0, 0, c.w, c.h, 14, hexc("#ffffff"))
+
+
+def tab_off(c):
+    c.rrect(0, 0, c.w, c.h, 14, hexc("#ffffff", 0.25))
+
+
 def glow(c):
     # soft round light behind the title and the showcase
     def inside_ring(k):
@@ -386,7 +394,7 @@ def sprites():
     """{name: (width, height, draw function)} of every sprite."""
     out = {name: (N, N, fn) for name, fn in GLYPHS.items()}
     out.update(coin=(N, N, coin), gem=(N, N, gem), badge=(N, N, badge),
-               panel=(256, 192, panel), card=(96, 96, card), glow=(128, 128, glow),
+               panel=(256, 192, panel), tab_on=(128, 48, tab_on), tab_off=(128, 48, tab_off), card=(96, 96, card), glow=(128, 128, glow),
                detail_dinosaur=(128, 96, detail_dinosaur),
                detail_crocodile=(128, 96, detail_crocodile),
                detail_snake=(128, 96, detail_snake),

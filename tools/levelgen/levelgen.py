@@ -1355,7 +1355,8 @@ def soldier_controller():
 # ------------------------------------------------------------------------------------------------
 
 def first_scene():
-    return {"version": 1, "objects": [
+    import menu
+    return {"version": 1, "objects": menu.first_scene_ads() + [
         obj("SceneSwitch", comps=[comp("SceneSwitch_Jelk", time=3)]),
         obj("Splash", layer=L_UI, comps=[comp("Canvas")], children=[
             ui("Background", stretch=True, comps=[comp("Image", color="#1b5e20")]),

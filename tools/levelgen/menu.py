@@ -319,7 +319,8 @@ def first_page():
     for i, (name, icon, color, bname, back) in enumerate(small):
         col.append(icon_btn(name, icon, (-165 + i * 110, 400 - 40), 84, [mm(bname)], color=color,
                             back=back))
-    return ui("FirstMenu", stretch=True, comps=[comp("ObjectActivator")], children=[
+    return ui("FirstMenu", stretch=True, comps=[comp("ObjectActivator"), ad_scheduler("MainMenu")],
+              children=[
         image("Glow", "glow", (0.5, 0), (0, 120), (560, 300), color=[1, 0.9, 0.6, 0.8]),
         text("Logo", None, (0.5, 0), (0, 110), (900, 130), font=110, color=C_GOLD, raw="JAWBREAK"),
         text("Tagline", "Tagline", (0.5, 0), (0, 190), (900, 44), font=28),
@@ -442,7 +443,7 @@ def level_selection():
     return ui("LevelSelection", stretch=True, active=False, comps=[
         comp("Vexa_LevelSelectionController", **fields),
         comp("ModeLevelSets", sets=[P + "/ChaseLevels", P + "/EscapeLevels"]),
-        comp("ObjectActivator")], children=[
+        comp("ObjectActivator"), ad_scheduler("Selection")], children=[
         dim(), header("ChooseLevel", "icon_play")] + sets + [
         back_button([call(P, "Vexa_LevelSelectionController", "BtnBack"), show(P, False),
                      show(M + "/CreatureStore")])])
@@ -539,7 +540,7 @@ def achievement_row():
 
 
 def menu_templates():
-    return {"version": 1, "templates": [achievement_row()]}
+    return {"version": 1, "templates": [achievement_row(), ad_loading_overlay()]}
 
 
 def achievements_panel():
@@ -569,59 +570,120 @@ COIN_ITEMS = [  # (name key, price in coins, amount, type)
 
 def coin_store():
     """The coin store: a free-gold tab (one video paying 50 gold, seven video slots paying after
-    a number of videos) and an items tab. Its controller comes with the advertising layer; the
-    objects here carry every field it names."""
+    a number of videos) and an items tab sold for coins. It is the watch-video panel of the
+    main menu and of the creature store; closing it returns to whichever opened it."""
     P = M + "/CoinStore"
+    F = P + "/FreeCoinsScrollView"
+    I = P + "/ItemScrollView"
+    T = P + "/Tabs"
+    store = lambda op, arg=None: [call(P, "Vexa_InAppStore", op, arg)]
+    single = btn("Watc1", None, (0, 0), (20, 10), (280, 150), store("BtnClick", "watc1"),
+                 color=C_PURPLE, pivot=(0, 0), children=[
+        image("Icon", "icon_video", (0.5, 0), (0, 40), (56, 56)),
+        text("Title", "WatchVideo", (0.5, 0), (0, 90), (260, 36), font=24),
+        ui("Reward", (0.5, 0), (0, 124), (160, 36), children=[
+            image("Coin", "coin", (0, 0.5), (14, 0), (28, 28)),
+            text("Amount", None, (0, 0.5), (80, 0), (100, 36), font=26, color=C_GOLD,
+                 raw="50")])])
     slots = []
-    single = btn("Watc1", None, (0, 0), (20, 10), (280, 150), [], color=C_PURPLE, pivot=(0, 0),
-                 children=[image("Icon", "icon_video", (0.5, 0), (0, 40), (56, 56)),
-                           text("Title", "WatchVideo", (0.5, 0), (0, 90), (260, 36), font=24),
-                           ui("Reward", (0.5, 0), (0, 124), (160, 36), children=[
-                               image("Coin", "coin", (0, 0.5), (14, 0), (28, 28)),
-                               text("Amount", None, (0, 0.5), (80, 0), (100, 36), font=26,
-                                    color=C_GOLD, raw="50")])])
     for k in range(7):
         col, row = (k + 1) % 4, (k + 1) // 4
-        x, y = 20 + col * 235, 10 + row * 170
-        slots.append(btn("Slot_%d" % (k + 1), None, (0, 0), (x, y), (215, 150), [],
-                         color=C_BLUE, pivot=(0, 0), children=[
+        slots.append(btn("Slot_%d" % (k + 1), None, (0, 0), (20 + col * 235, 10 + row * 170),
+                         (215, 150), store("FreeCashBtnClick", k + 1), color=C_BLUE,
+                         pivot=(0, 0), children=[
             image("Icon", "icon_video", (0.5, 0), (0, 34), (44, 44)),
             ui("Progress", (0.5, 0), (0, 78), (200, 30), children=[
                 text("Count", None, (0.5, 0.5), (-30, 0), (60, 30), font=24,
                      align="MiddleRight", raw="0"),
                 text("Slash", None, (0.5, 0.5), (0, 0), (20, 30), font=24, raw="/"),
                 text("Total", None, (0.5, 0.5), (30, 0), (60, 30), font=24,
-                     align="MiddleLeft", raw=str(COIN_VIDEOS[k][0]))]),
+                     align="MiddleLeft", raw="0")]),
             ui("Reward", (0.5, 0), (0, 118), (160, 34), children=[
                 image("Coin", "coin", (0, 0.5), (14, 0), (28, 28)),
                 text("Amount", None, (0, 0.5), (80, 0), (110, 34), font=24, color=C_GOLD,
-                     raw="$%d" % COIN_VIDEOS[k][1])])]))
+                     raw="")])]))
     items = []
     for i, (key, price, amount, kind) in enumerate(COIN_ITEMS):
-        items.append(btn("Item_%d" % i, None, (0, 0), (20 + i * 300, 10), (280, 170), [],
-                         color=C_TEAL, pivot=(0, 0), children=[
+        path = I + "/Item_%d" % i
+        items.append(btn("Item_%d" % i, None, (0, 0), (20 + i * 300, 10), (280, 170),
+                         store("ItemBtnClick", i), color=C_TEAL, pivot=(0, 0), children=[
             text("Name", key, (0.5, 0), (0, 36), (260, 40), font=26),
             ui("Amount", (0.5, 0), (0, 80), (200, 36), children=[
-                text("Text", None, size=(200, 36), font=24, raw=str(amount))]),
+                text("Text", None, size=(200, 36), font=24, raw="")]),
             ui("Price", (0.5, 0), (0, 130), (200, 40), children=[
                 image("Gem", "gem", (0, 0.5), (30, 0), (30, 30)),
                 text("Text", None, (0, 0.5), (110, 0), (120, 36), font=26, color="#80deea",
-                     raw=str(price))])]))
+                     raw="")])]))
+        items[-1]["components"].append(comp(
+            "Items", name=key, nameText=path + "/Name", priceItem=price,
+            priceItemText=path + "/Price/Text", rewardItem=amount,
+            rewardItemText=path + "/Amount/Text", itemType=kind))
+
+    def tab(name, key, x, arg):
+        return btn(name, None, (0.5, 0.5), (x, 0), (280, 60), store("BtnClick", arg),
+                   color=[0, 0, 0, 0.01], children=[
+            ui("Bg", stretch=True, comps=[comp("Image", sprite="tab_off", color=C_PURPLE,
+                                               raycastTarget=False)]),
+            ui("Marker", (0.5, 1), (0, -4), (200, 6), pivot=(0.5, 1), comps=[
+                comp("Image", sprite="tab_off", color=C_GOLD, raycastTarget=False)]),
+            text("Label", key, size=(260, 56), font=26)])
     tabs = ui("Tabs", (0.5, 0), (0, 110), (600, 64), pivot=(0.5, 0), children=[
-        btn("TabFreeCoins", "FreeGold", (0.5, 0.5), (-150, 0), (280, 60), [], color=C_PURPLE,
-            font=26),
-        btn("TabItems", "Items", (0.5, 0.5), (150, 0), (280, 60), [], color=C_GREY, font=26)])
-    return ui("CoinStore", stretch=True, active=False, comps=[comp("ObjectActivator")], children=[
+        tab("TabFreeCoins", "FreeGold", -150, "FreeCoins"), tab("TabItems", "Items", 150, "Items")])
+    fields = dict(
+        numberOfvideo=[v for v, _ in COIN_VIDEOS], reward=[g for _, g in COIN_VIDEOS],
+        watchvideoCount=[F + "/Slot_%d/Progress/Count" % (k + 1) for k in range(7)],
+        TotalWatchVideoText=[F + "/Slot_%d/Progress/Total" % (k + 1) for k in range(7)],
+        rewardText=[F + "/Slot_%d/Reward/Amount" % (k + 1) for k in range(7)],
+        ItemStore=[I + "/Item_%d" % i for i in range(len(COIN_ITEMS))], isItemStoreUse=True,
+        money=COINS_TEXT, gold=GOLD_TEXT, videoStore=P, mainPannel=M + "/FirstMenu",
+        erroPanel=P + "/NoInternet", gunStore=M + "/CreatureStore/Content",
+        notEnoughMoneyPannel=P + "/NotEnoughCoins", ItemScrollView=I, FreeCoinsScrollView=F,
+        btnItemStore=T + "/TabItems",
+        # 0 is the tab lit whenever the panel opens, 2 and 3 the tabs' own buttons
+        allBtnImages=[T + "/TabFreeCoins/Bg", T + "/TabItems/Bg", T + "/TabFreeCoins/Marker",
+                      T + "/TabItems/Marker"],
+        hoverImageUperButton="tab_on", normalImageUperButton="tab_off")
+    ok = store("BtnClick", "btnErrorOk")
+    return ui("CoinStore", stretch=True, active=False, comps=[
+        comp("Vexa_InAppStore", **fields)], children=[
         dim(), frame((1000, 540), pos=(0, 50)), header("CoinStore", "coin"), tabs,
         ui("FreeCoinsScrollView", (0.5, 0), (0, 190), (980, 360), pivot=(0.5, 0),
            children=[single] + slots),
         ui("ItemScrollView", (0.5, 0), (0, 190), (980, 360), pivot=(0.5, 0), active=False,
            children=items),
-        back_button([show(P, False), show(M + "/FirstMenu"), click()]),
+        back_button(store("BtnClick", "btnCancel")),
         dialog("NoInternet", "NoInternet", "NoInternetText", [
-            btn("BtnOk", "OK", (0.5, 0.5), (0, 110), (240, 80), [], color=C_BLUE, back=True)]),
+            btn("BtnOk", "OK", (0.5, 0.5), (0, 110), (240, 80), ok, color=C_BLUE, back=True)]),
         dialog("NotEnoughCoins", "NotEnoughCoins", "NotEnoughCoinsText", [
-            btn("BtnOk", "OK", (0.5, 0.5), (0, 110), (240, 80), [], color=C_BLUE, back=True)])])
+            btn("BtnOk", "OK", (0.5, 0.5), (0, 110), (240, 80), ok, color=C_BLUE, back=True)])])
+
+
+def ad_loading_overlay():
+    """The loading overlay the interstitial schedulers show while an ad is fetched: a canvas of
+    its own over everything, removing itself after a moment."""
+    return obj("AdLoadingPannel", layer=L_UI, comps=[
+        comp("Canvas", sortOrder=20, screenMatchMode="Expand"), comp("DestroyAdsLoadPannel")],
+        children=[dim(), text("Text", "AdLoading", size=(600, 60), font=36)])
+
+
+def first_scene_ads():
+    """The ad layer's objects for the first scene, which loads once per run: the configuration
+    first (it hands the identifiers to the adapters and starts Unity Ads), then the adapters and
+    the reward dispatch, which keep themselves alive across scene loads. The identifiers are the
+    simulated networks' test ids."""
+    return [
+        obj("AdsConfig", comps=[comp(
+            "AdsIds_Jelk", chartboostId="sim-chartboost", chartboostSignature="sim-signature",
+            adAppId="sim-admob-app", adMobBanner="sim-admob-banner",
+            adMobInterstitial="sim-admob-interstitial", applovinSdkKey="sim-applovin",
+            unityAdsId="sim-unity")]),
+        obj("AdMob", comps=[comp("AdMob_Jelk")]),
+        obj("AppLovin", comps=[comp("Lovin_Jelk", MenuSceneName=1)]),
+        obj("RewardDispatch", comps=[comp("Data_Jelk")])]
+
+
+def ad_scheduler(location):
+    return comp("AdsCallerJelk", AdLoadingPannel="AdLoadingPannel", adLocation=location)
 
 
 def quit_panel():
