@@ -11,10 +11,10 @@ void VerticalLayoutGroup::layout() {
         if (!child->activeSelf()) continue;
         RectTransform* rt = child->getComponent<RectTransform>();
         if (rt == nullptr) continue;
-        rt->anchorMin.y = 1;
-        rt->anchorMax.y = 1;
-        rt->pivot.y = 1;
-        rt->anchoredPosition.y = -y;
+        rt->anchorMin.y = 0;
+        rt->anchorMax.y = 0;
+        rt->pivot.y = 0;
+        rt->anchoredPosition.y = y;
         y += rt->sizeDelta.y + spacing;
     }
 }

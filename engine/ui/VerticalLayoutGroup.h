@@ -1,8 +1,9 @@
 #pragma once
 // VerticalLayoutGroup: stacks the active children of its object from the top down. Each frame
 // (late, after behaviours have added or switched children) every active child with a
-// RectTransform gets a top-anchored position: `padding` below the top for the first, then each
-// next one `spacing` below the one before, by the children's own heights. Widths and horizontal
+// RectTransform gets a top-anchored position (layout y grows downward): `padding` below the top
+// for the first, then each next one `spacing` below the one before, by the children's own
+// heights. Widths and horizontal
 // positions stay as the children set them.
 
 #include "engine/scene/Component.h"

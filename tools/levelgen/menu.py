@@ -54,7 +54,9 @@ def text(name, key, anchor=(0.5, 0.5), pos=(0, 0), size=(400, 50), font=28, colo
                   alignment=align)
     if key is not None:
         fields["localizationKey"] = key
-    return ui(name, anchor, pos, size, comps=[comp("Text", **fields)])
+    # a left- or right-aligned text is placed by the edge its words start or end at
+    pivot = (0, 0.5) if "Left" in align else (1, 0.5) if "Right" in align else None
+    return ui(name, anchor, pos, size, comps=[comp("Text", **fields)], pivot=pivot)
 
 
 def image(name, sprite, anchor=(0.5, 0.5), pos=(0, 0), size=(48, 48), color="#ffffff",
@@ -216,15 +218,15 @@ def snake_model(name, pos=(0, 0, 0), rot=0):
 
 
 SHOWCASE = {
-    "Dinosaur": lambda n, p: dino_model(n, "#4caf50", "#2e7d32", pos=p),
-    "Crocodile": lambda n, p: croc_model(n, pos=p),
-    "Snake": lambda n, p: snake_model(n, pos=p),
-    "Dinosaur2": lambda n, p: dino_model(n, "#ef6c00", "#bf360c", pos=p, scale=1.15),
+    "Dinosaur": lambda n, p, r: dino_model(n, "#4caf50", "#2e7d32", pos=p, rot=r),
+    "Crocodile": lambda n, p, r: croc_model(n, pos=p, rot=r),
+    "Snake": lambda n, p, r: snake_model(n, pos=p, rot=r),
+    "Dinosaur2": lambda n, p, r: dino_model(n, "#ef6c00", "#bf360c", pos=p, rot=r, scale=1.15),
 }
 # Where the showcase camera stands for each creature, relative to its model: (distance,
 # height, aim height). Low creatures are seen from closer and lower.
-VIEW = {"Dinosaur": (11, 4.0, 2.4), "Crocodile": (10, 3.2, 0.6), "Snake": (11, 4.0, 1.0),
-        "Dinosaur2": (12, 4.4, 2.8)}
+VIEW = {"Dinosaur": (13, 4.5, 2.4), "Crocodile": (14, 4.5, 0.6), "Snake": (14, 5.0, 1.0),
+        "Dinosaur2": (14, 5.0, 2.8)}
 SHOWROOM_X = 400
 SHOWROOM_GAP = 30
 
@@ -240,8 +242,8 @@ def showroom():
         d, h, aim = VIEW[name]
         pitch = math.degrees(math.atan2(h - aim, d))
         kids.append(part("Podium_%d" % i, "Cylinder", (12, 0.4, 12), "#eceff1", pos=(x, 0.2, 0)))
-        kids.append(SHOWCASE[name]("Item_%d_%s" % (i, name), (x, 0.4, 0)))
-        kids.append(obj("Point_%d" % i, pos=(x, h, -d), rot=(pitch, 0, 0), comps=[
+        kids.append(SHOWCASE[name]("Item_%d_%s" % (i, name), (x, 0.4, 0), 30))
+        kids.append(obj("Point_%d" % i, pos=(x, h, d), rot=(pitch, 180, 0), comps=[
             comp("SelectionCamMovemoment", vehicleRoot="/Showroom/Item_%d_%s" % (i, name))]))
     return obj("Showroom", pos=(SHOWROOM_X, 0, 0), children=kids)
 
@@ -284,7 +286,7 @@ def gold_bar():
         return ui(name, (1, 0), (x, 24), (220, 60), pivot=(1, 0),
                   comps=[comp("Image", color=[0, 0, 0, 0.45], raycastTarget=False)], children=[
             image("Icon", sprite, (0, 0.5), (34, 0), (46, 46)),
-            text(text_name, None, (0, 0.5), (130, 0), (150, 56), font=32, color=color,
+            text(text_name, None, (1, 0.5), (-18, 0), (150, 56), font=32, color=color,
                  align="MiddleRight", raw="0")])
     return ui("GoldBar", stretch=True, children=[
         pill("Gold", "coin", -24, "Amount", C_GOLD),
@@ -317,14 +319,14 @@ def first_page():
              ("BtnMore", "icon_more", C_BLUE, "btnMore", False),
              ("BtnQuit", "icon_quit", C_RED, "btnQuit", True)]
     for i, (name, icon, color, bname, back) in enumerate(small):
-        col.append(icon_btn(name, icon, (-165 + i * 110, 400 - 40), 84, [mm(bname)], color=color,
-                            back=back))
+        col.append(icon_btn(name, icon, (-165 + i * 110, 395), 84, [mm(bname)], color=color,
+                            back=back, anchor=(0.5, 0)))
     return ui("FirstMenu", stretch=True, comps=[comp("ObjectActivator"), ad_scheduler("MainMenu")],
               children=[
         image("Glow", "glow", (0.5, 0), (0, 120), (560, 300), color=[1, 0.9, 0.6, 0.8]),
         text("Logo", None, (0.5, 0), (0, 110), (900, 130), font=110, color=C_GOLD, raw="JAWBREAK"),
         text("Tagline", "Tagline", (0.5, 0), (0, 190), (900, 44), font=28),
-        ui("Buttons", (0.5, 0), (0, 260), (440, 420), pivot=(0.5, 0), children=[
+        ui("Buttons", (0.5, 0), (0, 250), (440, 440), pivot=(0.5, 0), children=[
             *col])])
 
 
@@ -350,7 +352,7 @@ def creature_store():
     S = "Vexa_Store"
     n = len(roster.CREATURES)
     cam = obj("ShowcaseCamera", tag="MainCamera",
-              pos=(SHOWROOM_X, VIEW["Dinosaur"][1], -VIEW["Dinosaur"][0]), comps=[
+              pos=(SHOWROOM_X, VIEW["Dinosaur"][1], VIEW["Dinosaur"][0]), rot=(10, 180, 0), comps=[
         comp("Camera", fieldOfView=60, depth=1, farClip=300),
         comp("CameraFollowPoints", target="/Showroom/Point_0")])
     store_calls = lambda op: [call(P, S, op)]
@@ -361,11 +363,11 @@ def creature_store():
            comps=[comp("Image", sprite="panel", raycastTarget=True)], children=[
             ui("Detail", (0, 0.5), (90, 0), (136, 102), comps=[
                 comp("Image", sprite="detail_dinosaur", raycastTarget=False)]),
-            text("Name", None, (0, 0), (330, 40), (300, 50), font=36, align="MiddleLeft",
+            text("Name", None, (0, 0), (180, 45), (340, 50), font=36, align="MiddleLeft",
                  raw="Dinosaur"),
-            ui("PricePanel", (0, 0), (330, 95), (220, 50), children=[
+            ui("PricePanel", (0, 0), (290, 100), (220, 50), children=[
                 image("Coin", "coin", (0, 0.5), (22, 0), (38, 38)),
-                text("Price", None, (0, 0.5), (120, 0), (150, 50), font=32, color=C_GOLD,
+                text("Price", None, (0, 0.5), (50, 0), (160, 50), font=32, color=C_GOLD,
                      align="MiddleLeft", raw="0")]),
             btn("BuyButton", "Buy", (1, 0.5), (-20, 0), (200, 84), store_calls("Buy"),
                 color=C_GREEN, icon="icon_cart", pivot=(1, 0.5)),
@@ -378,9 +380,9 @@ def creature_store():
         btn("BtnGetGold", "FreeGold", (1, 1), (-40, -200), (260, 76), store_calls("StorePannel"),
             color=C_PURPLE, icon="icon_video", pivot=(1, 1), font=26),
         ui("Stats", (0, 0), (40, 110), (300, 80), pivot=(0, 0), children=[
-            text("AmmoLabel", "Ammo", (0, 0), (0, 0), (150, 36), font=24, align="MiddleLeft"),
-            text("Ammo", None, (0, 0), (150, 0), (80, 36), font=24, align="MiddleLeft", raw="0"),
-            text("XpLabel", "Progress", (0, 0), (0, 40), (150, 36), font=24, align="MiddleLeft"),
+            text("AmmoLabel", "Ammo", (0, 0), (0, 18), (150, 36), font=24, align="MiddleLeft"),
+            text("Ammo", None, (0, 0), (150, 18), (80, 36), font=24, align="MiddleLeft", raw="0"),
+            text("XpLabel", "Progress", (0, 0), (0, 58), (150, 36), font=24, align="MiddleLeft"),
             ui("Xpbar", (0, 0), (150, 48), (150, 20), pivot=(0, 0), comps=[
                 comp("Slider", interactable=False, minValue=0, maxValue=LEVELS, value=1,
                      fillRect=C + "/Stats/Xpbar/Fill")], children=[
@@ -421,7 +423,7 @@ def level_button(set_path, mode, i):
                                  "levelBtnClick", i)],
                color=C_PRIMARY if mode == 0 else C_BLUE, interactable=False, children=[
         text("Number", None, (0.5, 0.5), (0, -8), (110, 70), font=44, raw=str(i + 1)),
-        image("Lock", "icon_lock", (0.5, 0.5), (0, 0), (120, 110), color=[0.1, 0.12, 0.15, 0.75],
+        image("Lock", "card", (0.5, 0.5), (0, 0), (120, 110), color=[0.1, 0.12, 0.15, 0.82],
               children=[image("Glyph", "icon_lock", size=(52, 52))])])
 
 
@@ -467,28 +469,30 @@ def settings():
     langs = []
     native = ["English", "中文", "日本語", "한국어", "Español", "Français"]
     for i, name in enumerate(native):
-        langs.append(btn("Lang%d" % i, None, (0, 0), (200 + (i % 3) * 190, 40 + (i // 3) * 80),
+        langs.append(btn("Lang%d" % i, None, (0, 0), (200 + (i % 3) * 190, 80 + (i // 3) * 76),
                          (170, 66), [call(LOGIC, "Vexa_Setting", "setlangauge", i)],
                          color=C_TEAL, font=26, raw=name, pivot=(0, 0)))
-    rows = ui("Rows", pos=(0, 20), size=(840, 460), children=[
+    rows = ui("Rows", pos=(0, 30), size=(840, 460), children=[
         ui("Quality", (0, 0), (0, 0), (840, 80), pivot=(0, 0), comps=[comp("ToggleGroup")],
            children=[text("Label", "Quality", (0, 0.5), (0, 0), (180, 70), font=28,
                           align="MiddleLeft")] + qual),
-        ui("Language", (0, 0), (0, 100), (840, 200), pivot=(0, 0), children=[
-            text("Label", "Language", (0, 0), (0, 0), (180, 60), font=28, align="MiddleLeft"),
+        ui("Language", (0, 0), (0, 100), (840, 240), pivot=(0, 0), children=[
+            text("Label", "Language", (0, 0), (0, 30), (180, 60), font=28, align="MiddleLeft"),
             ui("DropDown", (0, 0), (200, 0), (360, 60), pivot=(0, 0), comps=[
                 comp("Image", color=C_GREY),
                 comp("Dropdown", options=native[:5], captionText=P + "/Rows/Language/DropDown/Caption")],
                children=[text("Caption", None, size=(340, 60), font=26, raw="English")])] + langs),
-        ui("Volume", (0, 0), (0, 330), (840, 70), pivot=(0, 0), children=[
+        ui("Volume", (0, 0), (0, 360), (840, 70), pivot=(0, 0), children=[
             image("Icon", "icon_sound", (0, 0.5), (24, 0), (48, 48)),
             text("Label", "Volume", (0, 0.5), (60, 0), (130, 60), font=28, align="MiddleLeft"),
             ui("Slider", (0, 0.5), (200, 0), (560, 36), pivot=(0, 0.5), comps=[
-                comp("Image", color=[0, 0, 0, 0.5]),
+                comp("Image", color="#263238"),
                 comp("Slider", minValue=0, maxValue=1, value=1,
                      fillRect=P + "/Rows/Volume/Slider/Fill")], children=[
                 ui("Fill", stretch=True, comps=[comp("Image", color=C_GREEN,
-                                                     raycastTarget=False)])])])])
+                                                     raycastTarget=False)]),
+                ui("Knob", (1, 0.5), (0, 0), (44, 44), comps=[
+                    comp("Image", sprite="badge", color="#ffffff", raycastTarget=False)])])])])
     return ui("Settings", stretch=True, active=False, children=[
         dim(), frame((920, 560), pos=(0, 20)), header("Settings", "icon_settings"), rows,
         back_button([mm("btnBackMenu")])])
@@ -506,7 +510,7 @@ ACHIEVEMENTS = [
 
 def achievement_row():
     R = "AchievementRow"
-    return ui(R, (0.5, 0), (0, 0), (900, 88), pivot=(0.5, 0), comps=[
+    return ui(R, (0.5, 0), (0, 0), (900, 84), pivot=(0.5, 0), comps=[
         comp("Image", sprite="card", color=[1, 1, 1, 0.12], raycastTarget=False),
         comp("AchievementItem", image="./Icon", name="./Name", Description="./Description",
              rewardText="./Reward/Amount", target="./Progress/Target",
@@ -514,18 +518,18 @@ def achievement_row():
              rewardImage="./Reward", claimBtn="./ClaimBtn", claimedImage="./Claimed")],
         children=[
         image("Icon", "ach_kill", (0, 0.5), (48, 0), (68, 68)),
-        text("Name", None, (0, 0), (330, 24), (440, 40), font=28, align="MiddleLeft", raw=""),
-        text("Description", None, (0, 0), (330, 60), (440, 32), font=20, color="#cfd8dc",
+        text("Name", None, (0, 0), (100, 26), (500, 40), font=28, align="MiddleLeft", raw=""),
+        text("Description", None, (0, 0), (100, 60), (500, 32), font=20, color="#cfd8dc",
              align="MiddleLeft", raw=""),
         ui("Progress", (0, 0.5), (650, 0), (150, 60), children=[
             ui("Bar", (0.5, 0), (0, 14), (140, 14), comps=[
                 comp("Image", color=[0, 0, 0, 0.5], raycastTarget=False)], children=[
                 ui("Fill", stretch=True, comps=[comp("Image", color=C_GREEN, raycastTarget=False,
                                                      fillMethod="LeftToRight", fillAmount=0)])]),
-            text("Current", None, (0.5, 0), (-30, 42), (60, 30), font=22, align="MiddleRight",
+            text("Current", None, (0.5, 0), (-10, 42), (60, 30), font=22, align="MiddleRight",
                  raw="0"),
             text("Slash", None, (0.5, 0), (0, 42), (20, 30), font=22, raw="/"),
-            text("Target", None, (0.5, 0), (30, 42), (60, 30), font=22, align="MiddleLeft",
+            text("Target", None, (0.5, 0), (10, 42), (60, 30), font=22, align="MiddleLeft",
                  raw="0")]),
         ui("Reward", (1, 0.5), (-80, 0), (140, 60), active=False, children=[
             image("Coin", "coin", (0, 0.5), (20, 0), (34, 34)),
@@ -546,10 +550,10 @@ def menu_templates():
 def achievements_panel():
     P = M + "/AchievementPanel"
     return ui("AchievementPanel", stretch=True, active=False, children=[
-        dim(), frame((980, 560), pos=(0, 30)), header("Achievements", "icon_trophy"),
-        ui("List", (0.5, 0), (0, 120), (940, 520), pivot=(0.5, 0),
-           comps=[comp("VerticalLayoutGroup", spacing=12, padding=8)]),
-        back_button([mm("btnAchievementBack")])])
+        dim(), frame((980, 540), pos=(0, 20)), header("Achievements", "icon_trophy"),
+        ui("List", (0.5, 0), (0, 120), (940, 500), pivot=(0.5, 0),
+           comps=[comp("VerticalLayoutGroup", spacing=10, padding=12)]),
+        back_button([mm("btnAchievementBack")], pos=(40, -24))])
 
 
 def achievement_definitions():
@@ -577,10 +581,10 @@ def coin_store():
     I = P + "/ItemScrollView"
     T = P + "/Tabs"
     store = lambda op, arg=None: [call(P, "Vexa_InAppStore", op, arg)]
-    single = btn("Watc1", None, (0, 0), (20, 10), (280, 150), store("BtnClick", "watc1"),
+    single = btn("Watc1", None, (0, 0), (20, 10), (215, 150), store("BtnClick", "watc1"),
                  color=C_PURPLE, pivot=(0, 0), children=[
         image("Icon", "icon_video", (0.5, 0), (0, 40), (56, 56)),
-        text("Title", "WatchVideo", (0.5, 0), (0, 90), (260, 36), font=24),
+        text("Title", "WatchVideo", (0.5, 0), (0, 90), (200, 36), font=22),
         ui("Reward", (0.5, 0), (0, 124), (160, 36), children=[
             image("Coin", "coin", (0, 0.5), (14, 0), (28, 28)),
             text("Amount", None, (0, 0.5), (80, 0), (100, 36), font=26, color=C_GOLD,
@@ -593,10 +597,10 @@ def coin_store():
                          pivot=(0, 0), children=[
             image("Icon", "icon_video", (0.5, 0), (0, 34), (44, 44)),
             ui("Progress", (0.5, 0), (0, 78), (200, 30), children=[
-                text("Count", None, (0.5, 0.5), (-30, 0), (60, 30), font=24,
+                text("Count", None, (0.5, 0.5), (-10, 0), (60, 30), font=24,
                      align="MiddleRight", raw="0"),
                 text("Slash", None, (0.5, 0.5), (0, 0), (20, 30), font=24, raw="/"),
-                text("Total", None, (0.5, 0.5), (30, 0), (60, 30), font=24,
+                text("Total", None, (0.5, 0.5), (10, 0), (60, 30), font=24,
                      align="MiddleLeft", raw="0")]),
             ui("Reward", (0.5, 0), (0, 118), (160, 34), children=[
                 image("Coin", "coin", (0, 0.5), (14, 0), (28, 28)),
@@ -748,7 +752,7 @@ def menu_scene():
         obj("Sun", rot=(50, -30, 0), comps=[comp("Light", kind="Directional", color="#fff3e0",
                                                  intensity=1.0)]),
         obj("Ambient", comps=[comp("Light", kind="Ambient", color="#cfd8dc", intensity=0.5)]),
-        obj("MenuCamera", pos=(0, 14, -34), rot=(16, 0, 0), comps=[
+        obj("MenuCamera", pos=(0, 20, -62), rot=(14, 0, 0), comps=[
             comp("Camera", fieldOfView=55, farClip=400),
             comp("CamRotation", RotatingTarget="/Backdrop/Center")]),
         backdrop(), showroom(), logic, canvas]}
