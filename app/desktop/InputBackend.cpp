@@ -189,6 +189,10 @@ void InputBackend::handle(const SDL_Event& e, Vec2 scale, Vec2 drawable, bool wa
             // Escape goes back one panel where a panel has a way back; otherwise it is the
             // game's key (pause).
             if (down && sc == SDL_SCANCODE_ESCAPE && ui_.back()) return;
+            // Left and right move a focused slider (the volume) instead of steering.
+            if (down && (sc == SDL_SCANCODE_LEFT || sc == SDL_SCANCODE_RIGHT) &&
+                ui_.nudgeFocused(sc == SDL_SCANCODE_RIGHT ? 1 : -1))
+                return;
             down ? press(keyForScancode(sc)) : release(keyForScancode(sc));
             return;
         }
@@ -296,6 +300,10 @@ void InputBackend::handle(const SDL_Event& e, Vec2 scale, Vec2 drawable, bool wa
             }
             if (down && b == SDL_CONTROLLER_BUTTON_A && clickFocused()) return;
             if (down && b == SDL_CONTROLLER_BUTTON_B && ui_.back()) return;
+            if (down &&
+                (b == SDL_CONTROLLER_BUTTON_DPAD_LEFT || b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) &&
+                ui_.nudgeFocused(b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT ? 1 : -1))
+                return;
             if (down && b == SDL_CONTROLLER_BUTTON_LEFTSHOULDER) {
                 moveFocus(-1);
                 return;

@@ -5,8 +5,8 @@
 // engine's binding table (engine/input/Controls.h), read at start from the user's controls
 // file. Tab / Shift+Tab, the pad's shoulders and (once a widget has focus) its d-pad move a
 // focus over the visible widgets; Enter or the pad's A button clicks the focused one; Escape or
-// the pad's B clicks the panel's back button (UiSystem::back) when there is one. Internal to
-// the desktop app.
+// the pad's B clicks the panel's back button (UiSystem::back) when there is one; Left / Right
+// (pad: d-pad) move a focused slider. Internal to the desktop app.
 //
 // Several scancodes may drive one engine key (both Enter keys); the key is pressed when the
 // first of them goes down and released when the last comes up.

@@ -480,6 +480,15 @@ bool UiSystem::back() {
     return false;
 }
 
+bool UiSystem::nudgeFocused(int direction) {
+    GameObject* o = focused();
+    Slider* slider = o ? o->getComponent<Slider>() : nullptr;
+    if (slider == nullptr || !slider->isInteractable() || direction == 0) return false;
+    const float step = (slider->maxValue() - slider->minValue()) / 10;
+    slider->setValue(slider->value() + (direction > 0 ? step : -step));
+    return true;
+}
+
 // --- Frame hooks ----------------------------------------------------------------------------
 
 void UiSystem::beginFrame() {

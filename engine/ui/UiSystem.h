@@ -141,6 +141,9 @@ public:
     bool clickFocused();
     /// Clicks the topmost reachable BackButton; false when there is none.
     bool back();
+    /// Moves the focused slider a tenth of its range up (direction > 0) or down; false when
+    /// the focus is not on an interactable slider.
+    bool nudgeFocused(int direction);
 
     // --- Immediate-mode labels ----------------------------------------------------------------
 
