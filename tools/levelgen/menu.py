@@ -16,6 +16,7 @@ from levelgen import comp, obj, vec, L_UI
 
 M = "/Menu"
 LOGIC = "/MenuLogic"
+ACH = "/Achievements"
 LEVELS = 21
 
 # Colours of the menu (ART.md: white icons or text on saturated fills, panels centred on a dim
@@ -729,12 +730,15 @@ def menu_scene():
         comp("AudioSource", playOnStart=False),
         comp("Vexa_SoundManager", btnSoundSource=LOGIC, btnSoundClip="click"),
         comp("Vexa_MainMenu", **main_menu_fields()),
-        # Settings and the achievement list live here, always active, so that the saved quality
-        # and language apply and the badge is counted as soon as the menu opens.
+        # Settings live here, always active, so that the saved quality and language apply as
+        # soon as the menu opens.
         comp("Vexa_Setting", graphicCheckBox=[S + "/Quality/Q%d/Check" % i for i in range(3)],
              soundmanager=LOGIC),
-        comp("Vexa_LanguageDDController", dropDown=S + "/Language/DropDown"),
-        comp("AchievementManager", Achievements=[LOGIC + "/Def_%d" % i
+        comp("Vexa_LanguageDDController", dropDown=S + "/Language/DropDown")])
+    # The achievement list has an always-active object of its own (its Close() switches only
+    # that object off), so the badge is counted as soon as the menu opens.
+    achievements = obj("Achievements", comps=[
+        comp("AchievementManager", Achievements=[ACH + "/Def_%d" % i
                                                  for i in range(len(ACHIEVEMENTS))],
              achivementPrefeb="AchievementRow",
              achivementContainer=M + "/AchievementPanel/List", money=COINS_TEXT, Gold=GOLD_TEXT,
@@ -755,4 +759,4 @@ def menu_scene():
         obj("MenuCamera", pos=(0, 20, -62), rot=(14, 0, 0), comps=[
             comp("Camera", fieldOfView=55, farClip=400),
             comp("CamRotation", RotatingTarget="/Backdrop/Center")]),
-        backdrop(), showroom(), logic, canvas]}
+        backdrop(), showroom(), logic, achievements, canvas]}

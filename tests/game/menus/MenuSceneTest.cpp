@@ -1,12 +1,17 @@
 // The menu scene as committed: the main menu's button table and start, level unlocking per mode,
 // the creature store's carousel, buying and ownership, settings applied at start, the
-// achievement list with claims and the badge, and keyboard focus with the back buttons.
+// achievement list with claims and the badge, keyboard focus with the back buttons, and the
+// click sound.
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/Mixer.h"
 #include "engine/base/Log.h"
 #include "engine/services/Device.h"
 #include "engine/storage/Base64.h"
@@ -17,6 +22,7 @@
 #include "game/achievements/AchievementManager.h"
 #include "game/core/PrefKeys.h"
 #include "game/menus/Vexa_MainMenu.h"
+#include "game/menus/Vexa_SoundManager.h"
 #include "game/menus/Vexa_Store.h"
 #include "tests/game/menus/MenuFixture.h"
 
@@ -462,6 +468,49 @@ TEST_F(MenuScene, BackGoesOnePanelBackAndOpensQuitOnTheFirstPage) {
         frames(1);
         EXPECT_TRUE(active(want)) << want;
     }
+}
+
+}  // namespace
+}  // namespace jb::game::testing
+
+namespace jb::game::testing {
+namespace {
+
+// ---- Click sound ------------------------------------------------------------------------------
+
+/// Loudest output sample over the click clip's length, from the voices playing now.
+float renderPeak(Mixer& mixer, std::size_t frames) {
+    std::vector<float> out(frames * 2);
+    mixer.render(out.data(), frames);
+    float peak = 0;
+    for (float v : out) peak = std::max(peak, std::abs(v));
+    return peak;
+}
+
+TEST_F(MenuScene, ClicksOverlapAtSevenTenthsOfTheSourceVolume) {
+    open();
+    Mixer& mixer = e.extension<AudioSystem>()->mixer();
+    mixer.stopAll();
+    Vexa_SoundManager& sound = *e.findObjectOfType<Vexa_SoundManager>();
+    const AudioClipPtr clip = e.extension<AudioSystem>()->clips().find("click");
+    ASSERT_NE(clip, nullptr);
+    const std::size_t n = clip->frameCount();
+
+    sound.btnClickSound();
+    sound.btnClickSound();
+    frames(1);
+    EXPECT_EQ(mixer.activeVoiceCount(), 2) << "the second click does not cut the first";
+    mixer.stopAll();
+
+    sound.btnClickSound();
+    frames(1);
+    const float clickPeak = renderPeak(mixer, n);
+    mixer.stopAll();
+    sound.btnSoundSource->playOneShot(clip, 1.0f);
+    frames(1);
+    const float fullPeak = renderPeak(mixer, n);
+    ASSERT_GT(fullPeak, 0.0f);
+    EXPECT_NEAR(clickPeak / fullPeak, 0.7f, 0.02f);
 }
 
 }  // namespace
