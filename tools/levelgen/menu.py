@@ -18,6 +18,7 @@ M = "/Menu"
 LOGIC = "/MenuLogic"
 ACH = "/Achievements"
 LEVELS = 21
+LANGUAGES = ["English", "Chinese", "Japanese", "Korean", "Spanish", "French"]
 
 # Colours of the menu (ART.md: white icons or text on saturated fills, panels centred on a dim
 # backdrop).
@@ -470,9 +471,11 @@ def settings():
     langs = []
     native = ["English", "中文", "日本語", "한국어", "Español", "Français"]
     for i, name in enumerate(native):
-        langs.append(btn("Lang%d" % i, None, (0, 0), (200 + (i % 3) * 190, 80 + (i // 3) * 76),
-                         (170, 66), [call(LOGIC, "Vexa_Setting", "setlangauge", i)],
-                         color=C_TEAL, font=26, raw=name, pivot=(0, 0)))
+        # each language's name in its own script, the same in every string table
+        langs.append(btn("Lang%d" % i, "LanguageName." + LANGUAGES[i], (0, 0),
+                         (200 + (i % 3) * 190, 80 + (i // 3) * 76), (170, 66),
+                         [call(LOGIC, "Vexa_Setting", "setlangauge", i)], color=C_TEAL, font=26,
+                         pivot=(0, 0)))
     rows = ui("Rows", pos=(0, 30), size=(840, 460), children=[
         ui("Quality", (0, 0), (0, 0), (840, 80), pivot=(0, 0), comps=[comp("ToggleGroup")],
            children=[text("Label", "Quality", (0, 0.5), (0, 0), (180, 70), font=28,
