@@ -89,7 +89,9 @@ int main(int argc, char** argv) {
     Shooter s{host, engine, argv[1]};
     const std::vector<std::pair<std::string, std::string>> languages = {{"English", "en"},
                                                                         {"Japanese", "ja"}};
-    for (const auto& [language, tag] : languages) {
+    for (const auto& entry : languages) {
+        const std::string& language = entry.first;
+        const std::string tag = entry.second;
         app.store().setInt("Language", language == "English" ? 0 : 2);
         engine.loadScene("Menu");
         s.run(30);

@@ -114,7 +114,7 @@ void Vexa_MainMenu::onFrame() {
     if (count == 0) setActive(notificationCircle, false);
 }
 
-void Vexa_MainMenu::BtnClick(std::string name) {
+void Vexa_MainMenu::BtnClick(const std::string& name) {
     const auto& table = buttonTable();
     const auto it = table.find(name);
     if (it == table.end()) return;

@@ -46,7 +46,7 @@ public:
 
     /// The handler of every main-menu button: looks name up in the fixed button table (exact
     /// spelling) and runs its action, then the click sound. Unknown names do nothing.
-    void BtnClick(std::string name);
+    void BtnClick(const std::string& name);
     /// Opens the maker's developer page (a second address of the build). No click sound.
     void btn_More_Games();
     /// Writes the saved gold into TotalCoins and TotalCash.
