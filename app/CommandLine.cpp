@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/services/Settings.h"
 #include "game/core/BuildList.h"
 
 namespace jb::cli {
@@ -126,6 +127,20 @@ struct Parser {
             h.app.dataDir = *v;
         } else if (a == "--memory-store") {
             h.app.memoryStore = true;
+        } else if (a == "--set") {
+            auto v = value(a);
+            if (!v) return false;
+            const std::size_t eq = v->find('=');
+            if (eq == std::string::npos || !Settings::checkKey(v->substr(0, eq)).empty() ||
+                !Settings::checkValue(v->substr(eq + 1)).empty())
+                return fail("--set needs KEY=VALUE (a settings key and its value), not " +
+                            quote(*v));
+            h.app.settings.set(v->substr(0, eq), v->substr(eq + 1));
+        } else if (a == "--settings") {
+            auto v = value(a);
+            if (!v) return false;
+            if (!std::ifstream(*v)) return fail("--settings: cannot open " + quote(*v));
+            h.app.settingsFile = *v;
         } else if (a == "--content") {
             auto v = value(a);
             if (!v) return false;
@@ -282,6 +297,9 @@ void printUsage(std::ostream& out) {
            "  --data-dir DIR        keep saved data and the log in DIR\n"
            "  --memory-store        keep saved data in memory only (bot and level runs do this\n"
            "                        unless --data-dir is given)\n"
+           "  --set KEY=VALUE       a setting of this run (device.network, ads.mode,\n"
+           "                        remote_settings.url, probe.address...); repeatable\n"
+           "  --settings FILE       read settings from FILE first (one KEY = VALUE a line)\n"
            "  --content DIR         read scenes and templates from DIR\n"
            "  --seed N              seed of the random source, 0 to 4294967295 (default 1)\n"
            "  --has-window-support  exit 0 when this build can open a window\n"

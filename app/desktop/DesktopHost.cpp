@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/desktop/AdOverlay.h"
 #include "app/desktop/Audio.h"
 #include "app/desktop/Fonts.h"
 #include "app/desktop/InputBackend.h"
@@ -153,6 +154,7 @@ struct DesktopHost::Impl {
                          inputBackend ? inputBackend->focused() : nullptr,
                          renderList.ui};
         paintUi(ctx);
+        drawAdOverlay(engine, fonts.game());
         ImGui::PushFont(fonts.tool());
         inspector.draw(engine, stats);
         ImGui::PopFont();
@@ -263,8 +265,10 @@ bool DesktopHost::pumpEvents() {
     while (SDL_PollEvent(&e)) {
         ImGui_ImplSDL2_ProcessEvent(&e);
         const ImGuiIO& io = ImGui::GetIO();
-        const bool toolsMouse = d.inspector.visible && io.WantCaptureMouse;
-        const bool toolsKeys = d.inspector.visible && io.WantCaptureKeyboard;
+        // A full-screen ad takes the pointer and the keys as the tools do.
+        const bool adOnScreen = adCoversGame(d.engine);
+        const bool toolsMouse = (d.inspector.visible && io.WantCaptureMouse) || adOnScreen;
+        const bool toolsKeys = (d.inspector.visible && io.WantCaptureKeyboard) || adOnScreen;
         if (e.type == SDL_QUIT) keepGoing = false;
         if (e.type == SDL_WINDOWEVENT) {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) d.pauseForFocus(true);

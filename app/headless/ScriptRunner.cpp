@@ -6,6 +6,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include "app/headless/AdCommands.h"
 #include "app/headless/MenuCommands.h"
 #include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
@@ -84,6 +85,7 @@ bool splitMember(const std::string& s, std::string& type, std::string& member) {
 ScriptRunner::ScriptRunner(game::GameApp& app, std::ostream& out)
     : app_(app), engine_(app.engine()), out_(out) {
     addBuiltins();
+    addAdCommands(*this, engine_);
     addMenuCommands(*this, engine_);
 }
 

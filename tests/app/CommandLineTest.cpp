@@ -149,6 +149,13 @@ TEST(CommandLine, GoodCommandLinesChooseTheirRun) {
     }
     // A bot or level run keeps a named data directory.
     EXPECT_FALSE(parse(words("--bot --data-dir /tmp/x"), true).line.headless.app.memoryStore);
+    // Settings of the run, the last one for a key winning.
+    const ParseResult set =
+        parse(words("--headless --set ads.mode=scripted --set device.network=offline "
+                    "--set ads.mode=simulated"),
+              true);
+    EXPECT_EQ(set.line.headless.app.settings.get("ads.mode").value_or(""), "simulated");
+    EXPECT_EQ(set.line.headless.app.settings.get("device.network").value_or(""), "offline");
     // Without window support a level alone is a headless level run.
     const ParseResult fallback = parse(words("--level 5"), false);
     EXPECT_EQ(fallback.line.kind, RunKind::Level);
@@ -195,6 +202,14 @@ TEST(CommandLine, BadCommandLinesExitWithCodeTwoAndOneLine) {
         {{"--script", folder + "/none.jbs"}, "--script: cannot open \"" + folder + "/none.jbs\""},
         {{"--content", folder + "/none"},
          "--content needs a directory, and \"" + folder + "/none\" is not one"},
+        {{"--set", "ads.mode"},
+         "--set needs KEY=VALUE (a settings key and its value), not "
+         "\"ads.mode\""},
+        {{"--set", "bad key=1"},
+         "--set needs KEY=VALUE (a settings key and its value), not "
+         "\"bad key=1\""},
+        {{"--settings", folder + "/none.txt"},
+         "--settings: cannot open \"" + folder + "/none.txt\""},
         {{"--bogus"}, "Unknown option --bogus (jawbreak --help lists the options)"},
         {{"level"}, "Unexpected argument level (jawbreak --help lists the options)"},
         {{"--bot", "--demo"}, "--script, --demo and --bot cannot be combined; choose one"},

@@ -4,6 +4,7 @@
 Writes, under the content folder:
   levels/level_NN.json        one template file per level: the level group "Level_NN"
   templates/gameplay.json     the fire attack, the car wreck and the spark
+  templates/ads.json          the ad loading overlay (ads_scene.py)
   anim/*.json                 animation controllers of the dinosaur, people, animals, soldiers
   scenes/first.json, scenes/gameplay.json
   scenes/menu.json, templates/menu.json (built by menu.py)
@@ -27,6 +28,8 @@ import math
 import os
 import random
 import sys
+
+import ads_scene
 
 # ------------------------------------------------------------------------------------------------
 # Level recipes: place, kills, health drain, map size, people, animals, soldiers, cars, style.
@@ -1191,15 +1194,23 @@ def hud():
         ui("BloodEffect", stretch=True, active=False,
            comps=[comp("Image", color=[0.8, 0, 0, 0.45], raycastTarget=False)])] + countdown + [
         objective,
-        panel("PausePanel", "Pause", "Pause", [("btnResume", "Resume", "Resume"),
-                                               ("btnRestart", "Restart", "Restart"),
-                                               ("btnBackToMenu", "Main Menu", "MainMenu")]),
-        panel("LevelCompletePanel", "Level Complete", "LevelComplete",
-              [("btnNextLevel", "Next Level", "NextLevel"), ("btnRestart", "Restart", "Restart"),
-               ("btnBackToMenu", "Main Menu", "MainMenu")], extra=[gold_earned]),
-        panel("LevelFailedPanel", "Level Failed", "LevelFailed",
-              [("btnRestart", "Restart", "Restart"), ("btnBackToMenu", "Main Menu", "MainMenu"),
-               ("btnWatchVideoToCountinue", "Watch Video", "WatchVideo")]),
+        ads_scene.with_scheduler(
+            panel("PausePanel", "Pause", "Pause", [("btnResume", "Resume", "Resume"),
+                                                   ("btnRestart", "Restart", "Restart"),
+                                                   ("btnBackToMenu", "Main Menu", "MainMenu")]),
+            "Pause"),
+        ads_scene.with_scheduler(
+            panel("LevelCompletePanel", "Level Complete", "LevelComplete",
+                  [("btnNextLevel", "Next Level", "NextLevel"),
+                   ("btnRestart", "Restart", "Restart"),
+                   ("btnBackToMenu", "Main Menu", "MainMenu")], extra=[gold_earned]),
+            "GameEnd"),
+        ads_scene.failure_panel(
+            panel("LevelFailedPanel", "Level Failed", "LevelFailed",
+                  [("btnRestart", "Restart", "Restart"),
+                   ("btnBackToMenu", "Main Menu", "MainMenu"),
+                   ("btnWatchVideoToCountinue", "Watch Video", "WatchVideo")]),
+            "/HUD/LevelFailedPanel", "btnWatchVideoToCountinue"),
         ui("WhiteScreen", stretch=True, comps=[
             comp("Image", color="#ffffff", raycastTarget=False),
             comp("FadeInFadeOut", whiteScreen="/HUD/WhiteScreen")])])
@@ -1238,7 +1249,8 @@ def gameplay_scene(levels):
               ActualTarget=1, CanDecrementHealth=False, isRun=False)
     return {
         "version": 1,
-        "uses": ["../templates/gameplay.json"] + ["../levels/level_%02d.json" % lv.i for lv in levels],
+        "uses": ["../templates/gameplay.json", "../templates/ads.json"] +
+                ["../levels/level_%02d.json" % lv.i for lv in levels],
         "objects": [
             obj("PhysicsLayers", comps=[comp("PhysicsLayers", ignoredPairs=LAYER_IGNORES)]),
             obj("GameManager", tag="GameManager", comps=[gm]),
@@ -1355,8 +1367,8 @@ def soldier_controller():
 # ------------------------------------------------------------------------------------------------
 
 def first_scene():
-    import menu
-    return {"version": 1, "objects": menu.first_scene_ads() + [
+    return {"version": 1, "objects": [
+        ads_scene.ads_object(),
         obj("SceneSwitch", comps=[comp("SceneSwitch_Jelk", time=3)]),
         obj("Splash", layer=L_UI, comps=[comp("Canvas")], children=[
             ui("Background", stretch=True, comps=[comp("Image", color="#1b5e20")]),
@@ -1387,6 +1399,7 @@ def dump(value, indent=0):
 def generate(scale=1):
     """Returns {relative path: text} of every generated file; scale multiplies each level's
     people, animals, soldiers and cars."""
+    ads_scene.init(globals())
     files = {}
     levels = []
     for i, recipe in enumerate(RECIPES):
@@ -1398,6 +1411,7 @@ def generate(scale=1):
         levels.append(lv)
         files["levels/level_%02d.json" % i] = dump({"version": 1, "templates": [group]}) + "\n"
     files["templates/gameplay.json"] = dump(gameplay_templates()) + "\n"
+    files["templates/ads.json"] = dump(ads_scene.ads_templates()) + "\n"
     files["scenes/gameplay.json"] = dump(gameplay_scene(levels)) + "\n"
     files["scenes/first.json"] = dump(first_scene()) + "\n"
     import menu  # the menu scene's module; imported here, as it builds on this one's helpers

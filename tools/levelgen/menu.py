@@ -548,7 +548,7 @@ def achievement_row():
 
 
 def menu_templates():
-    return {"version": 1, "templates": [achievement_row(), ad_loading_overlay()]}
+    return {"version": 1, "templates": [achievement_row()]}
 
 
 def achievements_panel():
@@ -666,31 +666,8 @@ def coin_store():
             btn("BtnOk", "OK", (0.5, 0.5), (0, 110), (240, 80), ok, color=C_BLUE, back=True)])])
 
 
-def ad_loading_overlay():
-    """The loading overlay the interstitial schedulers show while an ad is fetched: a canvas of
-    its own over everything, removing itself after a moment."""
-    return obj("AdLoadingPannel", layer=L_UI, comps=[
-        comp("Canvas", sortOrder=20, screenMatchMode="Expand"), comp("DestroyAdsLoadPannel")],
-        children=[dim(), text("Text", "AdLoading", size=(600, 60), font=36)])
-
-
-def first_scene_ads():
-    """The ad layer's objects for the first scene, which loads once per run: the configuration
-    first (it hands the identifiers to the adapters and starts Unity Ads), then the adapters and
-    the reward dispatch, which keep themselves alive across scene loads. The identifiers are the
-    simulated networks' test ids."""
-    return [
-        obj("AdsConfig", comps=[comp(
-            "AdsIds_Jelk", chartboostId="sim-chartboost", chartboostSignature="sim-signature",
-            adAppId="sim-admob-app", adMobBanner="sim-admob-banner",
-            adMobInterstitial="sim-admob-interstitial", applovinSdkKey="sim-applovin",
-            unityAdsId="sim-unity")]),
-        obj("AdMob", comps=[comp("AdMob_Jelk")]),
-        obj("AppLovin", comps=[comp("Lovin_Jelk", MenuSceneName=1)]),
-        obj("RewardDispatch", comps=[comp("Data_Jelk")])]
-
-
 def ad_scheduler(location):
+    # the loading overlay is the ad layer's template (templates/ads.json)
     return comp("AdsCallerJelk", AdLoadingPannel="AdLoadingPannel", adLocation=location)
 
 
@@ -755,7 +732,7 @@ def menu_scene():
     canvas = obj("Menu", layer=L_UI, comps=[
         comp("Canvas", screenMatchMode="Expand", minTouchSize=lg.HUD_MIN_TOUCH,
              minFontSize=lg.HUD_MIN_FONT)], children=panels + [gold_bar(), loading_screen()])
-    return {"version": 1, "uses": ["../templates/menu.json"], "objects": [
+    return {"version": 1, "uses": ["../templates/menu.json", "../templates/ads.json"], "objects": [
         obj("Sun", rot=(50, -30, 0), comps=[comp("Light", kind="Directional", color="#fff3e0",
                                                  intensity=1.0)]),
         obj("Ambient", comps=[comp("Light", kind="Ambient", color="#cfd8dc", intensity=0.5)]),

@@ -217,6 +217,19 @@ TEST(AdsCallerJelk, LevelEndWalksThePrioritiesUntilANetworkIsReady) {
     }
 }
 
+TEST(AdsCallerJelk, StandAloneLevelEndRecipeCachesChartboostThenFallsThrough) {
+    SchedulerFixture f;
+    f.state().CB_Promotion = true;
+    AdsCallerJelk& c = f.panel(Loc::GameEnd);
+    c.ShowGameEndAd();
+    EXPECT_EQ(f.calls(), (Lines{"chartboost.has GameLoopEnd", "chartboost.cache GameLoopEnd",
+                                "unity.isReady default", "applovin.hasPreloaded",
+                                "applovin.preload", "admob.isLoaded"}));
+    f.sim().makeReady(AdNetworkId::Chartboost, "GameLoopEnd");
+    c.ShowGameEndAd();
+    EXPECT_EQ(f.calls(), (Lines{"chartboost.has GameLoopEnd", "chartboost.show GameLoopEnd"}));
+}
+
 TEST(AdsCallerJelk, AfterAFruitlessWalkTheSameInstanceTriesNothingMore) {
     SchedulerFixture f;
     AdsCallerJelk& end = f.panel(Loc::GameEnd);
