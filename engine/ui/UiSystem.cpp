@@ -465,7 +465,16 @@ bool UiSystem::clickFocused() {
     const std::optional<Rect> r = screenRect(*o);
     if (!r) return false;
     click(r->center());
+    refocusIfGone();
     return true;
+}
+
+void UiSystem::refocusIfGone() {
+    if (!focus_) return;
+    const std::vector<GameObject*> items = focusOrder();
+    if (std::find(items.begin(), items.end(), focus_.get()) != items.end()) return;
+    focus_ = {};
+    moveFocus(1);
 }
 
 bool UiSystem::back() {
@@ -475,7 +484,9 @@ bool UiSystem::back() {
         Selectable* s = selectableOn(*it->object);
         if (s == nullptr || !s->isInteractable()) continue;
         if (hit(it->rect.center()).target != s) continue;
-        return click(it->rect.center());
+        const bool clicked = click(it->rect.center());
+        refocusIfGone();
+        return clicked;
     }
     return false;
 }

@@ -24,7 +24,9 @@
 // interactable widgets that a press at their centre would reach (a widget behind a modal panel
 // is skipped), ordered by rows from the top (centres within 8 pixels of height share a row),
 // left to right within a row. back() clicks the topmost drawn button marked BackButton that a
-// press would reach.
+// press would reach. When a focused click or back() takes the focused widget off the screen (a
+// panel switch), the focus moves to the first widget of what is shown now, so keyboard and pad
+// players keep a focus from panel to panel.
 //
 // CLICKS. A click is a press and a release on the same widget. Releasing over anything else
 // cancels it. A slider takes its value from the pointer on the press and while it moves.
@@ -171,6 +173,7 @@ private:
         GameObject* caught = nullptr;
     };
     Hit hit(Vec2 p) const;
+    void refocusIfGone();
     int optionAt(const Dropdown& dropdown, Vec2 p) const;
     void cancelPress();
 

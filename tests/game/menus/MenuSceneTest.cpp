@@ -431,6 +431,9 @@ TEST_F(MenuScene, FocusReachesOnlyTheWidgetsOfTheOpenPanel) {
     ASSERT_TRUE(ui().clickFocused());
     frames(1);
     EXPECT_FALSE(active("Menu/CreatureStore/ErrorPanel"));
+    ASSERT_NE(ui().focused(), nullptr) << "the focus moves on to the panel now shown";
+    EXPECT_EQ(ui().focused(), ui().focusOrder().front());
+    EXPECT_TRUE(ui().focused()->isDescendantOf(*at("Menu/CreatureStore/Content")));
 }
 
 TEST_F(MenuScene, EveryButtonOfEveryPanelCanBeFocused) {
