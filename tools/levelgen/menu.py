@@ -571,9 +571,11 @@ def achievement_definitions():
 
 COIN_VIDEOS = [  # (videos needed, gold paid) of the seven video slots
     (2, 100), (3, 150), (4, 250), (5, 350), (6, 500), (8, 750), (10, 1000)]
+# Nothing in the game credits coins, so priced items stay out of reach; a free gold pack would
+# be gold without end.
 COIN_ITEMS = [  # (name key, price in coins, amount, type)
-    ("ItemGoldPack", 0, 100, "Coins"), ("ItemHealthKit", 0, 1, "healthKit"),
-    ("ItemGrenade", 0, 1, "garnade")]
+    ("ItemGoldPack", 50, 500, "Coins"), ("ItemHealthKit", 20, 1, "healthKit"),
+    ("ItemGrenade", 30, 1, "garnade")]
 
 
 def coin_store():
