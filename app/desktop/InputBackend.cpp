@@ -159,43 +159,15 @@ void InputBackend::releaseAll() {
 }
 
 void InputBackend::moveFocus(int step) {
-    std::vector<std::pair<Rect, GameObject*>> items;
-    for (const VisibleWidget& w : ui_.visibleWidgets()) {
-        if (w.option >= 0) continue;
-        for (const auto& c : w.object->components())
-            if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->isInteractable()) {
-                items.emplace_back(w.rect, w.object);
-                break;
-            }
-    }
-    if (items.empty()) {
-        focus_ = {};
-        return;
-    }
-    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
-        const float ay = std::round(a.first.center().y / 8),
-                    by = std::round(b.first.center().y / 8);
-        if (ay != by) return ay < by;
-        return a.first.center().x < b.first.center().x;
-    });
-    int at = -1;
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i].second == focus_.get()) at = static_cast<int>(i);
-    const int n = static_cast<int>(items.size());
-    const int next = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
-    focus_ = items[static_cast<std::size_t>(next)].second->ref();
+    ui_.moveFocus(step);
 }
 
 bool InputBackend::clickFocused() {
-    GameObject* o = focus_.get();
-    if (!o || !o->activeInHierarchy()) {
-        focus_ = {};
-        return false;
-    }
-    const auto rect = ui_.screenRect(*o);
-    if (!rect) return false;
-    ui_.click(rect->center());
-    return true;
+    return ui_.clickFocused();
+}
+
+GameObject* InputBackend::focused() const {
+    return ui_.focused();
 }
 
 void InputBackend::handle(const SDL_Event& e, Vec2 scale, Vec2 drawable, bool wantMouse,
@@ -213,6 +185,13 @@ void InputBackend::handle(const SDL_Event& e, Vec2 scale, Vec2 drawable, bool wa
             }
             if (down && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
                 clickFocused())
+                return;
+            // Escape goes back one panel where a panel has a way back; otherwise it is the
+            // game's key (pause).
+            if (down && sc == SDL_SCANCODE_ESCAPE && ui_.back()) return;
+            // Left and right move a focused slider (the volume) instead of steering.
+            if (down && (sc == SDL_SCANCODE_LEFT || sc == SDL_SCANCODE_RIGHT) &&
+                ui_.nudgeFocused(sc == SDL_SCANCODE_RIGHT ? 1 : -1))
                 return;
             down ? press(keyForScancode(sc)) : release(keyForScancode(sc));
             return;
@@ -240,7 +219,7 @@ void InputBackend::handle(const SDL_Event& e, Vec2 scale, Vec2 drawable, bool wa
             if (e.type == SDL_MOUSEBUTTONDOWN) {
                 if (wantMouse || mouseDown_) return;
                 mouseDown_ = true;
-                focus_ = {};
+                ui_.clearFocus();
                 input_.touchBegin(kMouseTouchId, bottomUp(px));
                 ui_.pointerDown(px);
             } else if (mouseDown_) {
@@ -315,11 +294,16 @@ void InputBackend::handle(const SDL_Event& e, Vec2 scale, Vec2 drawable, bool wa
             const auto b = static_cast<SDL_GameControllerButton>(e.cbutton.button);
             if (down &&
                 (b == SDL_CONTROLLER_BUTTON_DPAD_DOWN || b == SDL_CONTROLLER_BUTTON_DPAD_UP) &&
-                ui_.visibleWidgets().size() > 0 && focus_) {
+                ui_.focused() != nullptr) {
                 moveFocus(b == SDL_CONTROLLER_BUTTON_DPAD_DOWN ? 1 : -1);
                 return;
             }
             if (down && b == SDL_CONTROLLER_BUTTON_A && clickFocused()) return;
+            if (down && b == SDL_CONTROLLER_BUTTON_B && ui_.back()) return;
+            if (down &&
+                (b == SDL_CONTROLLER_BUTTON_DPAD_LEFT || b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) &&
+                ui_.nudgeFocused(b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT ? 1 : -1))
+                return;
             if (down && b == SDL_CONTROLLER_BUTTON_LEFTSHOULDER) {
                 moveFocus(-1);
                 return;

@@ -4,8 +4,9 @@
 // as engine pad buttons, the left stick as the pad stick). What each key and button does is the
 // engine's binding table (engine/input/Controls.h), read at start from the user's controls
 // file. Tab / Shift+Tab, the pad's shoulders and (once a widget has focus) its d-pad move a
-// focus over the visible widgets; Enter or the pad's A button clicks the focused one. Internal
-// to the desktop app.
+// focus over the visible widgets; Enter or the pad's A button clicks the focused one; Escape or
+// the pad's B clicks the panel's back button (UiSystem::back) when there is one; Left / Right
+// (pad: d-pad) move a focused slider. Internal to the desktop app.
 //
 // Several scancodes may drive one engine key (both Enter keys); the key is pressed when the
 // first of them goes down and released when the last comes up.
@@ -53,8 +54,8 @@ public:
     /// Releases every held key, touch and stick (focus lost).
     void releaseAll();
 
-    /// The widget with keyboard / pad focus, or null.
-    GameObject* focused() const { return focus_.get(); }
+    /// The widget with keyboard / pad focus, or null (the UI system keeps it).
+    GameObject* focused() const;
     /// Moves the focus to the next (+1) or previous (-1) interactable widget on screen.
     void moveFocus(int step);
     /// Clicks the focused widget; false when none is focused.
@@ -78,7 +79,6 @@ private:
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     float stickX_ = 0, stickY_ = 0;
     bool stickSet_ = false;
-    Ref<GameObject> focus_;
 };
 
 }  // namespace jb::desktop

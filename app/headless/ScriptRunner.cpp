@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/headless/AdCommands.h"
+#include "app/headless/MenuCommands.h"
 #include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
@@ -88,6 +89,7 @@ ScriptRunner::ScriptRunner(game::GameApp& app, std::ostream& out)
     addBuiltins();
     addPromoCommands(*this, app);
     addAdCommands(*this, engine_);
+    addMenuCommands(*this, engine_);
 }
 
 void ScriptRunner::addCommand(const std::string& name, Command command) {

@@ -111,6 +111,8 @@ void Device::applySettings(const Settings& settings) {
     if (auto v = settings.get(kKeyPackageId)) setPackageId(*v);
     if (auto v = settings.get(kKeyStoreUrl)) setStoreUrlTemplate(*v);
     if (auto v = settings.get(kKeyUrlOpener)) setUrlOpener(*v);
+    if (auto v = settings.get(kKeyDeveloperUrl)) setDeveloperPageUrl(*v);
+    if (auto v = settings.get(kKeyMoreGamesUrl)) setMoreGamesUrl(*v);
     if (auto v = settings.get(kKeyNetwork)) {
         if (auto mode = parseReachabilityMode(*v))
             reachabilityMode_ = *mode;
@@ -119,6 +121,24 @@ void Device::applySettings(const Settings& settings) {
                        "' is not one of auto, online, mobile, offline; keeping " +
                        reachabilityModeName(reachabilityMode_));
     }
+}
+
+bool Device::setDeveloperPageUrl(std::string url) {
+    if (const std::string why = checkUrl(url); !why.empty()) {
+        log::error(std::string("Device: setting ") + kKeyDeveloperUrl + " refused: " + why);
+        return false;
+    }
+    developerUrl_ = std::move(url);
+    return true;
+}
+
+bool Device::setMoreGamesUrl(std::string url) {
+    if (const std::string why = checkUrl(url); !why.empty()) {
+        log::error(std::string("Device: setting ") + kKeyMoreGamesUrl + " refused: " + why);
+        return false;
+    }
+    moreGamesUrl_ = std::move(url);
+    return true;
 }
 
 // --- Quality -------------------------------------------------------------------------------------

@@ -13,6 +13,10 @@
 //     device.url_schemes  comma-separated schemes openUrl accepts (default http,https,market)
 //     device.url_opener   program that opens an address           (default xdg-open)
 //     device.network      auto | online | mobile | offline        (default auto)
+//     device.developer_url  the maker's developer page in the store (default
+//                         market://search?q=pub:Jawbreak+Games)
+//     device.more_games_url the maker's page of other games (default
+//                         market://dev?id=Jawbreak+Games)
 //
 // A bad value is logged as an error and the previous value stays.
 //
@@ -79,6 +83,10 @@ public:
     static constexpr const char* kKeyUrlSchemes = "device.url_schemes";
     static constexpr const char* kKeyUrlOpener = "device.url_opener";
     static constexpr const char* kKeyNetwork = "device.network";
+    static constexpr const char* kKeyDeveloperUrl = "device.developer_url";
+    static constexpr const char* kKeyMoreGamesUrl = "device.more_games_url";
+    static constexpr const char* kDefaultDeveloperUrl = "market://search?q=pub:Jawbreak+Games";
+    static constexpr const char* kDefaultMoreGamesUrl = "market://dev?id=Jawbreak+Games";
 
     Device();
     ~Device();
@@ -143,6 +151,13 @@ public:
     /// Addresses accepted by openUrl, oldest first (the last kMaxOpenedUrlsKept).
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
 
+    /// The maker's developer page and its page of other games (settings of the build).
+    const std::string& developerPageUrl() const { return developerUrl_; }
+    const std::string& moreGamesUrl() const { return moreGamesUrl_; }
+    /// False (error logged, old address kept) when openUrl would refuse the address.
+    bool setDeveloperPageUrl(std::string url);
+    bool setMoreGamesUrl(std::string url);
+
     const std::string& storeUrlTemplate() const { return storeUrl_; }
     /// False (error logged, old template kept) when a page made from it would be refused.
     bool setStoreUrlTemplate(std::string urlTemplate);
@@ -195,6 +210,8 @@ private:
     std::string packageId_ = kDefaultPackageId;
     bool headless_ = true;
     std::string storeUrl_ = kDefaultStoreUrl;
+    std::string developerUrl_ = kDefaultDeveloperUrl;
+    std::string moreGamesUrl_ = kDefaultMoreGamesUrl;
     std::vector<std::string> schemes_;
     std::string opener_ = kDefaultUrlOpener;
     std::vector<std::string> openedUrls_;

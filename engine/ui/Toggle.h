@@ -100,7 +100,8 @@ inline void Toggle::describe(TypeBuilder<Toggle>& t) {
         .field("isOn", &Toggle::isOn_)
         .field("group", &Toggle::group_)
         .field("graphic", &Toggle::graphic)
-        .field("onValueChanged", &Toggle::onValueChanged);
+        .field("onValueChanged", &Toggle::onValueChanged)
+        .op("SetIsOn", &Toggle::setIsOn);
 }
 
 }  // namespace jb

@@ -1,5 +1,6 @@
 #include "engine/ui/UiComponents.h"
 
+#include "engine/ui/BackButton.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
@@ -8,6 +9,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 
 namespace jb {
 
@@ -21,6 +23,8 @@ void registerUiComponents() {
     registerComponent<Toggle>();
     registerComponent<ToggleGroup>();
     registerComponent<Dropdown>();
+    registerComponent<VerticalLayoutGroup>();
+    registerComponent<BackButton>();
 }
 
 }  // namespace jb

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/base/Log.h"
+#include "engine/ui/BackButton.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Gui.h"
@@ -410,6 +411,93 @@ bool UiSystem::clickDropdownOption(std::string_view path, int index) {
     if (!d->expanded() && !clickObject(path)) return false;
     if (!d->expanded()) return false;
     return click(optionRect(*d, index).center());
+}
+
+// --- Focus ----------------------------------------------------------------------------------
+
+std::vector<GameObject*> UiSystem::focusOrder() const {
+    std::vector<std::pair<Rect, GameObject*>> items;
+    for (const VisibleWidget& w : visibleWidgets()) {
+        if (w.option >= 0) continue;
+        Selectable* s = selectableOn(*w.object);
+        if (s == nullptr || !s->isInteractable() || &s->gameObject() != w.object) continue;
+        if (!w.rect.contains(w.rect.center()) || hit(w.rect.center()).target != s) continue;
+        items.emplace_back(w.rect, w.object);
+    }
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+        const float ay = std::round(a.first.center().y / 8),
+                    by = std::round(b.first.center().y / 8);
+        if (ay != by) return ay < by;
+        return a.first.center().x < b.first.center().x;
+    });
+    std::vector<GameObject*> out;
+    out.reserve(items.size());
+    for (const auto& it : items) out.push_back(it.second);
+    return out;
+}
+
+void UiSystem::moveFocus(int step) {
+    const std::vector<GameObject*> items = focusOrder();
+    if (items.empty()) {
+        focus_ = {};
+        return;
+    }
+    int at = -1;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i] == focus_.get()) at = static_cast<int>(i);
+    const int n = static_cast<int>(items.size());
+    const int next = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
+    focus_ = items[static_cast<std::size_t>(next)];
+}
+
+GameObject* UiSystem::focused() const {
+    GameObject* o = focus_.get();
+    if (o == nullptr || !o->activeInHierarchy()) return nullptr;
+    return o;
+}
+
+bool UiSystem::clickFocused() {
+    GameObject* o = focused();
+    if (o == nullptr) {
+        focus_ = {};
+        return false;
+    }
+    const std::optional<Rect> r = screenRect(*o);
+    if (!r) return false;
+    click(r->center());
+    refocusIfGone();
+    return true;
+}
+
+void UiSystem::refocusIfGone() {
+    if (!focus_) return;
+    const std::vector<GameObject*> items = focusOrder();
+    if (std::find(items.begin(), items.end(), focus_.get()) != items.end()) return;
+    focus_ = {};
+    moveFocus(1);
+}
+
+bool UiSystem::back() {
+    const std::vector<VisibleWidget> widgets = visibleWidgets();
+    for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
+        if (it->option >= 0 || it->object->getComponent<BackButton>() == nullptr) continue;
+        Selectable* s = selectableOn(*it->object);
+        if (s == nullptr || !s->isInteractable()) continue;
+        if (hit(it->rect.center()).target != s) continue;
+        const bool clicked = click(it->rect.center());
+        refocusIfGone();
+        return clicked;
+    }
+    return false;
+}
+
+bool UiSystem::nudgeFocused(int direction) {
+    GameObject* o = focused();
+    Slider* slider = o ? o->getComponent<Slider>() : nullptr;
+    if (slider == nullptr || !slider->isInteractable() || direction == 0) return false;
+    const float step = (slider->maxValue() - slider->minValue()) / 10;
+    slider->setValue(slider->value() + (direction > 0 ? step : -step));
+    return true;
 }
 
 // --- Frame hooks ----------------------------------------------------------------------------

@@ -20,6 +20,14 @@
 // button); when that nearest widget is not interactable, or there is none (a panel's
 // background), the press is absorbed and nothing beneath is reached.
 //
+// FOCUS. Keyboard and pad users move a focus over the widgets they could click: the drawn,
+// interactable widgets that a press at their centre would reach (a widget behind a modal panel
+// is skipped), ordered by rows from the top (centres within 8 pixels of height share a row),
+// left to right within a row. back() clicks the topmost drawn button marked BackButton that a
+// press would reach. When a focused click or back() takes the focused widget off the screen (a
+// panel switch), the focus moves to the first widget of what is shown now, so keyboard and pad
+// players keep a focus from panel to panel.
+//
 // CLICKS. A click is a press and a release on the same widget. Releasing over anything else
 // cancels it. A slider takes its value from the pointer on the press and while it moves.
 
@@ -120,6 +128,25 @@ public:
     /// when the row was clicked.
     bool clickDropdownOption(std::string_view path, int index);
 
+    // --- Keyboard and pad focus ----------------------------------------------------------------
+
+    /// The widgets the focus can visit now, in focus order (see FOCUS above).
+    std::vector<GameObject*> focusOrder() const;
+    /// Moves the focus step places along focusOrder (wrapping); from no focus, +1 goes to the
+    /// first widget and -1 to the last. With nothing to focus the focus is cleared.
+    void moveFocus(int step);
+    /// The focused widget's object, or null (also once it left the screen or stopped being
+    /// reachable).
+    GameObject* focused() const;
+    void clearFocus() { focus_ = {}; }
+    /// Clicks the focused widget through hit-testing; false when nothing is focused.
+    bool clickFocused();
+    /// Clicks the topmost reachable BackButton; false when there is none.
+    bool back();
+    /// Moves the focused slider a tenth of its range up (direction > 0) or down; false when
+    /// the focus is not on an interactable slider.
+    bool nudgeFocused(int direction);
+
     // --- Immediate-mode labels ----------------------------------------------------------------
 
     /// The labels of the last GUI pass, in call order.
@@ -146,6 +173,7 @@ private:
         GameObject* caught = nullptr;
     };
     Hit hit(Vec2 p) const;
+    void refocusIfGone();
     int optionAt(const Dropdown& dropdown, Vec2 p) const;
     void cancelPress();
 
@@ -154,6 +182,7 @@ private:
     Ref<Component> pressed_;
     int pressedOption_ = -1;
     Ref<Component> openDropdown_;
+    Ref<GameObject> focus_;
     std::vector<Ref<Image>> fades_;
     std::vector<LabelCommand> labels_;
     bool guiPassOpen_ = false;

@@ -8,7 +8,6 @@
 #include "engine/serial/SceneFile.h"
 #include "engine/ui/UiComponents.h"
 #include "game/app/ObjectActivator.h"
-#include "game/app/SimpleLevelMenu.h"
 #include "game/core/SceneSwitch_Jelk.h"
 
 #if JB_HAVE_GAME_CORE
@@ -25,6 +24,12 @@
 #endif
 #if JB_HAVE_GAME_PROMO
 #include "game/promo/Register.h"
+#endif
+#if JB_HAVE_GAME_MENUS
+#include "game/menus/Register.h"
+#endif
+#if JB_HAVE_GAME_ACHIEVEMENTS
+#include "game/achievements/Register.h"
 #endif
 #if JB_HAVE_GAME_ADS
 #include "game/ads/Register.h"
@@ -51,7 +56,6 @@ void registerGameComponents() {
     registerRenderComponents();
     registerComponent<SceneSwitch_Jelk>();
     registerComponent<ObjectActivator>();
-    registerComponent<SimpleLevelMenu>();
 #if JB_HAVE_GAME_CORE
     registerCoreGameComponents();
 #endif
@@ -66,6 +70,12 @@ void registerGameComponents() {
 #endif
 #if JB_HAVE_GAME_PROMO
     registerPromoComponents();
+#endif
+#if JB_HAVE_GAME_MENUS
+    registerMenuComponents();
+#endif
+#if JB_HAVE_GAME_ACHIEVEMENTS
+    registerAchievementComponents();
 #endif
 #if JB_HAVE_GAME_ADS
     registerAdsComponents();

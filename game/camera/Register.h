@@ -4,7 +4,8 @@
 
 namespace jb::game {
 
-/// Makes CameraSmoothFollowWithRotation loadable from scene files (idempotent).
+/// Makes CameraSmoothFollowWithRotation, SelectionCamMovemoment, CamRotation,
+/// CameraFollowPoints and CamScript loadable from scene files (idempotent).
 void registerCameraComponents();
 
 }  // namespace jb::game

@@ -6,7 +6,8 @@ Writes, under the content folder:
   templates/gameplay.json     the fire attack, the car wreck and the spark
   templates/ads.json          the ad loading overlay (ads_scene.py)
   anim/*.json                 animation controllers of the dinosaur, people, animals, soldiers
-  scenes/first.json, scenes/menu.json, scenes/gameplay.json
+  scenes/first.json, scenes/gameplay.json
+  scenes/menu.json, templates/menu.json (built by menu.py)
 
 The output is committed. `levelgen.py --check` regenerates into memory and exits 1 (listing the
 files) when the committed files differ; the test suite runs it. `levelgen.py --scale K --content
@@ -1379,7 +1380,7 @@ def soldier_controller():
 
 
 # ------------------------------------------------------------------------------------------------
-# First and menu scenes
+# First scene
 # ------------------------------------------------------------------------------------------------
 
 def first_scene():
@@ -1389,32 +1390,6 @@ def first_scene():
         obj("Splash", layer=L_UI, comps=[comp("Canvas")], children=[
             ui("Background", stretch=True, comps=[comp("Image", color="#1b5e20")]),
             label("Title", "JAWBREAK", (0.5, 0.5), (0, 0), (800, 140), font=96)])]}
-
-
-def menu_scene():
-    buttons = []
-    for lv in range(len(RECIPES)):
-        col, row = lv % 7, lv // 7
-        buttons.append(button("Level_%02d" % lv, str(lv + 1), (0.5, 0.5),
-                              (-390 + col * 130, -90 + row * 130), (110, 110),
-                              [{"target": "/Menu", "component": "SimpleLevelMenu",
-                                "op": "levelBtnClick", "arg": lv}], color="#fb8c00"))
-    return {"version": 1, "objects": [
-        obj("Menu", layer=L_UI, comps=[
-            comp("Canvas"),
-            comp("SimpleLevelMenu", loadingScreen="/Menu/MissionPanel")], children=[
-            ui("Background", stretch=True, comps=[comp("Image", color="#263238")]),
-            label("Title", "Choose a level", (0.5, 0), (0, 80), (800, 80), font=56, key="Level"),
-            ui("LevelButtons", stretch=True, children=buttons),
-            promo_window("/Menu"),
-            ui("LoadingScreen", stretch=True, active=False, comps=[
-                comp("Image", color="#102027"),
-                comp("loadingbarfill", loadingbar="/Menu/LoadingScreen/Bar/Fill")], children=[
-                label("Text", "Loading...", (0.5, 0.5), (0, -60), (600, 60), font=40),
-                ui("Bar", (0.5, 0.5), (0, 20), (700, 36), comps=[comp("Image", color="#37474f")],
-                   children=[ui("Fill", stretch=True, comps=[
-                       comp("Image", color="#43a047", fillMethod="LeftToRight")])])]),
-            setpieces.mission_panel(LG, [r["kills"] for r in RECIPES])])]}
 
 
 # ------------------------------------------------------------------------------------------------
@@ -1461,7 +1436,16 @@ def generate(scale=1):
     files["templates/ads.json"] = dump(ads_scene.ads_templates()) + "\n"
     files["scenes/gameplay.json"] = dump(gameplay_scene(levels)) + "\n"
     files["scenes/first.json"] = dump(first_scene()) + "\n"
-    files["scenes/menu.json"] = dump(menu_scene()) + "\n"
+    import menu  # the menu scene's module; imported here, as it builds on this one's helpers
+    # The promotion window sits on the first page; the mission panel between the level choice
+    # and the loading screen.
+    menu.add_first_page_children(lambda: [promo_window(menu.M + "/FirstMenu", anchor=(0, 0.5),
+                                                       pos=(214, 60), compact=True)])
+    menu.add_menu_children(lambda: [setpieces.mission_panel(
+        LG, [r["kills"] for r in RECIPES], root=menu.M, level_menu=menu.M + "/LevelSelection",
+        loading=menu.M + "/LoadingScreen")])
+    files["scenes/menu.json"] = dump(menu.menu_scene()) + "\n"
+    files["templates/menu.json"] = dump(menu.menu_templates()) + "\n"
     files["anim/dino.json"] = json.dumps(dino_controller(), indent=2) + "\n"
     files["anim/person.json"] = json.dumps(walker_controller(), indent=2) + "\n"
     files["anim/animal.json"] = json.dumps(walker_controller(), indent=2) + "\n"

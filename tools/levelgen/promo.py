@@ -43,19 +43,27 @@ def _button(name, text, key, pos, size, color):
                children=[_ui("Label", stretch=True, comps=[_text(text, key, 24)])])
 
 
-def promo_window(parent_path, anchor=(0.5, 1.0), pos=(0, -68), log_on=False):
-    """The window (620 x 120), anchored in its parent at anchor and offset by pos."""
+def promo_window(parent_path, anchor=(0.5, 1.0), pos=(0, -68), log_on=False, compact=False):
+    """The window, anchored in its parent at anchor and offset by pos: 620 x 120 with the
+    picture, title and buttons in a row, or (compact) 380 x 190 with the title above them, for
+    a page whose middle column is taken."""
     root = parent_path.rstrip("/") + "/" + NAME
-    picture = _ui("Picture", (0.5, 0.5), (-200, 0), (200, 100), comps=[
+    if compact:
+        size, pic, title, play, ok = ((380, 190), ((-90, 12), (170, 85)), (0, -70),
+                                      ((95, -10), (150, 50)), ((95, 50), (150, 50)))
+    else:
+        size, pic, title, play, ok = ((620, 120), ((-200, 0), (200, 100)), (104, -32),
+                                      ((14, 22), (150, 56)), ((194, 22), (150, 56)))
+    picture = _ui("Picture", (0.5, 0.5), pic[0], pic[1], comps=[
         # Hidden until the handler has a picture to show (a plain white box otherwise).
         {"type": "Image", "enabled": False, "fields": {"color": "#ffffff", "raycastTarget": False}}])
-    return _ui(NAME, anchor, pos, (620, 120), comps=[
+    return _ui(NAME, anchor, pos, size, comps=[
         {"type": "Image", "fields": {"color": "#37474f"}},
         {"type": "SelfCrossPromotionHandler", "fields": {
             "configFileUrl": "", "logOn": log_on, "PromoImage": root + "/Picture",
             "PlayBtn": root + "/PlayBtn", "OkBtn": root + "/OkBtn"}}], children=[
         picture,
-        _ui("Title", (0.5, 0.5), (104, -32), (360, 36), comps=[_text("More Games", "MoreGames", 28)]),
-        _button("PlayBtn", "Play", "Play", (14, 22), (150, 56), "#43a047"),
-        _button("OkBtn", "OK", "OK", (194, 22), (150, 56), "#1e88e5"),
+        _ui("Title", (0.5, 0.5), title, (360, 36), comps=[_text("More Games", "MoreGames", 28)]),
+        _button("PlayBtn", "Play", "Play", play[0], play[1], "#43a047"),
+        _button("OkBtn", "OK", "OK", ok[0], ok[1], "#1e88e5"),
     ])

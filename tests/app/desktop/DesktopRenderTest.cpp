@@ -450,6 +450,51 @@ TEST_F(GameScenes, MenuSceneDrawsItsTexts) {
     EXPECT_GT(checked, 0) << "the menu shows texts";
 }
 
+TEST_F(GameScenes, MenuRoadClicksThroughItsPanelsAndDrawsEach) {
+    Engine& e = app->engine();
+    app->state().gameData.SetCurrentChaselevel(2);
+    ASSERT_TRUE(e.loadScene("Menu"));
+    UiSystem* ui = e.extension<UiSystem>();
+    Picture before = run(20);
+    // Play, the first mode, the store (next creature), back to its first, select, a level.
+    const char* road[] = {"Menu/FirstMenu/Buttons/BtnPlay", "Menu/ModeSelection/Mode1",
+                          "Menu/CreatureStore/Content/BtnNext",
+                          "Menu/CreatureStore/Content/InfoBar/SelectButton",
+                          "Menu/LevelSelection/ChaseLevels/Level_01"};
+    for (const char* path : road) {
+        if (std::string(path).find("SelectButton") != std::string::npos) {
+            run(30);  // the carousel lock
+            ASSERT_TRUE(ui->clickObject("Menu/CreatureStore/Content/BtnPrevious"));
+        }
+        ASSERT_TRUE(ui->clickObject(path)) << path;
+        const Picture after = run(20);
+        int changed = 0;
+        for (int y = 0; y < after.height; y += 4)
+            for (int x = 0; x < after.width; x += 4)
+                if (after.at(x, y) != before.at(x, y)) ++changed;
+        EXPECT_GT(changed, 500) << "the screen changed after " << path;
+        int checked = 0;
+        EXPECT_GT(textPixels(after, checked), 50) << path;
+        before = after;
+    }
+    EXPECT_EQ(app->state().globalConstant.selectedlevel, 1);
+
+    // The keyboard focus ring is drawn around the focused button.
+    ASSERT_TRUE(e.loadScene("Menu"));
+    run(5);
+    ui->moveFocus(1);
+    ASSERT_NE(ui->focused(), nullptr);
+    const Picture p = run(2);
+    const Rect r = *ui->screenRect(*ui->focused());
+    int ring = 0;
+    for (int x = static_cast<int>(r.x) - 6; x < static_cast<int>(r.xMax()) + 6; ++x)
+        for (int dy : {-5, -4, -3, -2, -1}) {
+            const Rgb c = rgb(p, x, static_cast<int>(r.y) + dy);
+            if (c.r > 200 && c.g > 170 && c.b < 90) ++ring;
+        }
+    EXPECT_GT(ring, 20) << "a yellow ring above the focused button";
+}
+
 TEST_F(GameScenes, LevelStartShowsHudAndCreature) {
     Engine& e = app->engine();
     app->state().globalConstant.selectedlevel = 0;

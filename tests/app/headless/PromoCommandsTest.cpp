@@ -21,24 +21,24 @@ TEST(PromoCommands, PointTheMenuWindowAtAServerAndWait) {
     server.route("/stall", test::LoopbackHttpServer::Route{test::LoopbackHttpServer::Kind::Stall});
     const std::string script = R"(
 load Menu
-promo-wait /Menu/PromoWindow 5
-expect-promo /Menu/PromoWindow version 1
-expect-promo /Menu/PromoWindow image shown
-promo-timeout /Menu/PromoWindow 1
-promo-fetch /Menu/PromoWindow )" +
+promo-wait /Menu/FirstMenu/PromoWindow 5
+expect-promo /Menu/FirstMenu/PromoWindow version 1
+expect-promo /Menu/FirstMenu/PromoWindow image shown
+promo-timeout /Menu/FirstMenu/PromoWindow 1
+promo-fetch /Menu/FirstMenu/PromoWindow )" +
                                server.url("/d.json") + R"(
-promo-wait /Menu/PromoWindow 5
-expect-promo /Menu/PromoWindow version 5
-expect-promo /Menu/PromoWindow apps 1
-expect-promo /Menu/PromoWindow id com.test.only
-click /Menu/PromoWindow/OkBtn
+promo-wait /Menu/FirstMenu/PromoWindow 5
+expect-promo /Menu/FirstMenu/PromoWindow version 5
+expect-promo /Menu/FirstMenu/PromoWindow apps 1
+expect-promo /Menu/FirstMenu/PromoWindow id com.test.only
+click /Menu/FirstMenu/PromoWindow/OkBtn
 expect-log Device: open URL market://details?id=com.test.only (headless: not launched)
-promo-fetch /Menu/PromoWindow )" +
+promo-fetch /Menu/FirstMenu/PromoWindow )" +
                                server.url("/stall") + R"(
-promo-wait /Menu/PromoWindow 3
-expect-promo /Menu/PromoWindow version 5
-promo-print /Menu/PromoWindow
-expect-promo /Menu/PromoWindow colour red
+promo-wait /Menu/FirstMenu/PromoWindow 3
+expect-promo /Menu/FirstMenu/PromoWindow version 5
+promo-print /Menu/FirstMenu/PromoWindow
+expect-promo /Menu/FirstMenu/PromoWindow colour red
 )";
     game::GameApp app(game::AppOptions::throwaway());
     std::ostringstream out;
@@ -49,9 +49,10 @@ expect-promo /Menu/PromoWindow colour red
     EXPECT_NE(out.str().find("promo.jbs:18: expected version, apps, id or image"),
               std::string::npos)
         << out.str();
-    EXPECT_NE(out.str().find("/Menu/PromoWindow: version 5 apps 1 chosen 0 id com.test.only "
-                             "image shown @SelfCrossPromo0"),
-              std::string::npos)
+    EXPECT_NE(
+        out.str().find("/Menu/FirstMenu/PromoWindow: version 5 apps 1 chosen 0 id com.test.only "
+                       "image shown @SelfCrossPromo0"),
+        std::string::npos)
         << out.str();
     EXPECT_EQ(server.hits("/stall"), 1);
 }

@@ -173,8 +173,12 @@ TEST(Lovin_Jelk, EventTable) {
         EXPECT_EQ(f.appState().gameData.GetGold(), c.gold);
         EXPECT_EQ(f.rec->journal.take(), c.calls);
         EXPECT_FLOAT_EQ(f.volume(), c.volume);
-        if (c.ev == "DISPLAYEDINTER" || c.ev == "VIDEOBEGAN") EXPECT_FALSE(f.state().adShowing);
-        if (c.ev == "HIDDENINTER" || c.ev == "VIDEOSTOPPED") EXPECT_TRUE(f.state().adShowing);
+        if (c.ev == "DISPLAYEDINTER" || c.ev == "VIDEOBEGAN") {
+            EXPECT_FALSE(f.state().adShowing);
+        }
+        if (c.ev == "HIDDENINTER" || c.ev == "VIDEOSTOPPED") {
+            EXPECT_TRUE(f.state().adShowing);
+        }
         const bool rewardEvent = c.ev.find("REWARDAPPROVEDINFO") != std::string::npos;
         EXPECT_EQ(f.appState().gameData.store().getString("a", ""),
                   rewardEvent ? "rewarded ad is called" : "");
@@ -240,8 +244,9 @@ TEST(ShowAds_Jelk, RewardedPathsPayOnlyAFinishedVideoAndOnlyOnce) {
         EXPECT_FALSE(f.sim().endCurrent(c.result));  // a second finish: nothing on screen
         f.frames(3);
         EXPECT_EQ(f.appState().gameData.GetGold(), c.gold);
-        if (c.network == AdNetworkId::UnityAds && c.result == AdShowResult::Finished)
+        if (c.network == AdNetworkId::UnityAds && c.result == AdShowResult::Finished) {
             EXPECT_EQ(logs.count("The ad was successfully shown."), 1);
+        }
     }
 }
 

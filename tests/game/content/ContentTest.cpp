@@ -319,12 +319,19 @@ TEST(Content, LevelGroupsKeepTheDesignRules) {
 TEST(Content, SceneChainLeadsFromTheFirstSceneIntoTheChosenLevel) {
     GameApp app(AppOptions::throwaway());
     Engine& engine = app.engine();
+    app.state().gameData.SetCurrentChaselevel(5);
     ASSERT_TRUE(app.start());
     tickSeconds(engine, 3.2f);
     ASSERT_EQ(engine.activeSceneIndex(), 1);
     UiSystem* ui = engine.extension<UiSystem>();
     ASSERT_NE(ui, nullptr);
-    ASSERT_TRUE(ui->clickObject("Menu/LevelButtons/Level_04"));
+    for (const char* path : {"Menu/FirstMenu/Buttons/BtnPlay", "Menu/ModeSelection/Mode1",
+                             "Menu/CreatureStore/Content/InfoBar/SelectButton"}) {
+        ASSERT_TRUE(ui->clickObject(path)) << path;
+        engine.tick(1.0f / 30.0f);
+    }
+    EXPECT_FALSE(ui->clickObject("Menu/LevelSelection/ChaseLevels/Level_05")) << "locked";
+    ASSERT_TRUE(ui->clickObject("Menu/LevelSelection/ChaseLevels/Level_04"));
     EXPECT_EQ(app.state().globalConstant.selectedlevel, 4);
     engine.tick(1.0f / 30.0f);
     ASSERT_TRUE(engine.findPath("Menu/MissionPanel")->activeInHierarchy());

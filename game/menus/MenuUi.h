@@ -1,0 +1,31 @@
+#pragma once
+// Small helpers the menu screens share: switching an optional object, writing an optional text.
+// Internal to the menus and achievements.
+
+#include <charconv>
+#include <string>
+
+#include "engine/base/Handle.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Text.h"
+
+namespace jb::game::menu {
+
+/// Activates or deactivates obj when it is set.
+inline void setActive(const Ref<GameObject>& obj, bool active) {
+    if (GameObject* o = obj.get()) o->setActive(active);
+}
+
+/// Writes value into text when it is set.
+inline void setText(const Ref<Text>& text, std::string value) {
+    if (Text* t = text.get()) t->text = std::move(value);
+}
+
+/// A number in its shortest plain decimal form: 3 for 3.0, 0.5 for 0.5.
+inline std::string plainNumber(float v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+}  // namespace jb::game::menu

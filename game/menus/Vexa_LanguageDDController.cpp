@@ -1,0 +1,39 @@
+#include "game/menus/Vexa_LanguageDDController.h"
+
+#include "game/core/AppState.h"
+#include "game/core/PrefKeys.h"
+#include "game/menus/Vexa_Setting.h"
+
+namespace jb::game {
+
+void Vexa_LanguageDDController::onStart() {
+    Dropdown* dd = dropDown.get();
+    if (dd != nullptr) listenerId_ = dd->valueChanged.add([this](int index) { choose(index); });
+    selectLanage =
+        appState(engine()).gameData.store().getInt(prefkeys::kLanguage, prefkeys::kLanguageDefault);
+    if (dd != nullptr && selectLanage >= 0 &&
+        selectLanage < static_cast<int>(dd->options().size())) {
+        dd->setValue(selectLanage);
+    } else {
+        // A language the drop-down does not offer (the sixth, chosen with its button) would
+        // otherwise be saved but never applied after a restart.
+        applyLanguage(engine(), selectLanage);
+    }
+}
+
+void Vexa_LanguageDDController::onDestroy() {
+    if (Dropdown* dd = dropDown.get(); dd && listenerId_ != 0) dd->valueChanged.remove(listenerId_);
+}
+
+void Vexa_LanguageDDController::setlangauge(Ref<GameObject> change) {
+    if (GameObject* o = change.get())
+        if (Dropdown* dd = o->getComponent<Dropdown>()) choose(dd->value());
+}
+
+void Vexa_LanguageDDController::choose(int index) {
+    if (index < 0 || index >= kDropDownLanguages) return;
+    appState(engine()).gameData.store().setInt(prefkeys::kLanguage, index);
+    applyLanguage(engine(), index);
+}
+
+}  // namespace jb::game
