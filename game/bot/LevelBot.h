@@ -15,6 +15,13 @@
 // people stand in the attack's reach ahead of it and the fire button is shown. While the touch
 // controls are hidden (eating, the fire-attack cooldown, death) it lets the joystick go, because a
 // player's finger has nothing to push.
+//
+// Each creature is played to its rules. The crocodile chases people, animals and swimmers (it
+// cannot eat soldiers) and never fires. The snake's meals count nothing, so it keeps people at a
+// stand-off distance and kills them with its fire attack only (a tap of H for every fire while
+// someone is in the attack's reach). The second dinosaur eats people only, and only while the
+// bite key C is held against them: it holds C when a person is within touching distance and
+// lets go after a short while without a meal, because a held bite freezes it.
 
 #include <cstdint>
 #include <map>
@@ -38,6 +45,11 @@ namespace bot {
 struct BotOptions {
     /// Zero-based level to play.
     int level = 0;
+    /// Creature number (the saved "currentGun") played; its controller picks the tactics.
+    int creature = 0;
+    /// When set, replaces `creature`: a creature number, or the name of a MainPlayers object
+    /// of the gameplay scene (case-insensitive).
+    std::string creatureName;
     /// Length of one frame, seconds of real time.
     float frameLength = 1.0f / 30.0f;
     /// Game seconds after which an undecided run stops (reported as unfinished).
@@ -97,8 +109,12 @@ public:
     float confirmedAt() const { return confirmedAt_; }
     int fireAttacks() const { return fireAttacks_; }
 
+    /// How the creature in play is played.
+    enum class Kind { Dinosaur, Crocodile, Snake, Dinosaur2 };
+
 private:
     void steer(GameObject& creature);
+    void holdBite(bool hold, float now);
     void scanTargets();
     void release();
     bool clickFirstButtonUnder(GameObject& root);
@@ -141,6 +157,10 @@ private:
     std::vector<LiveZone> liveZones_;
     std::vector<Reachable> reachable_;
     float lastFire_ = -100;
+    Kind kind_ = Kind::Dinosaur;
+    bool biteHeld_ = false;
+    float biteSince_ = 0;
+    float biteRestUntil_ = 0;
 };
 
 /// Plays options.level in app's engine from the gameplay scene: sets `selectedlevel`, loads

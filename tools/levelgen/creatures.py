@@ -205,6 +205,14 @@ def main_players():
 
 # --- Level actors -------------------------------------------------------------------------------
 
+def people_floor(kills):
+    """People a level needs at least: the snake and the second dinosaur count people only, so
+    every level keeps a few more people than its kills."""
+    return kills + 3
+
+
+# --- Level actors----------------------------------------------------------------------------
+
 def jet_ski(name, pos, yaw, first_point):
     """A jet ski on a water loop: the crocodile wrecks it and throws its rider out."""
     return lg.obj(name, pos=pos, rot=(0, yaw, 0), tag="jet", layer=lg.L_VEHICLE, comps=[

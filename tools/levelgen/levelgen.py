@@ -452,6 +452,7 @@ class Level:
         # The population factor (benchmarks): more people, animals, soldiers and cars in the
         # same place; 1 is the level as committed.
         self.scale = scale
+        self.r["people"] = max(self.r["people"], creatures.people_floor(self.r["kills"]))
         for key in ("people", "animals", "soldiers", "cars", "parked"):
             self.r[key] = self.r.get(key, 0) * scale
         self.rnd = random.Random(1000 + index * 7919)
