@@ -60,7 +60,7 @@ constexpr float kSnakeFireReach = 27;
 constexpr float kSnakeFireInterval = 1.3f;
 /// The second dinosaur holds its bite within this ground distance of a person, for at most
 /// kBiteHoldSeconds, then rests kBiteRestSeconds (a held bite freezes it).
-constexpr float kBiteDistance = 3.0f;
+constexpr float kBiteDistance = 2.5f;
 /// Half-diagonal over half-side of a square zone.
 constexpr float kCornerScale = 1.42f;
 /// How far outside a soldier zone its push starts, and how hard it pushes at the zone's edge
