@@ -69,7 +69,7 @@ constexpr float kZoneMargin = 8;
 constexpr float kZoneRepel = 1.5f;
 /// Units of distance a degree of turning is worth to the second dinosaur (25 units per second
 /// forward, 40 degrees per second of turn).
-constexpr float kTurnCost = 0.4f;
+constexpr float kTurnCost = 0.2f;
 constexpr float kBiteHoldSeconds = 0.35f;
 constexpr float kBiteRestSeconds = 0.1f;
 /// Nearer than this the crocodile goes for the walker itself rather than its next waypoint.

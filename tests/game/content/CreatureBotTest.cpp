@@ -21,10 +21,10 @@ struct CreatureRun {
     int level;
 };
 
-// Levels 13, 14, 17 and 20 are still lost: the second dinosaur gains no health and cannot silence
+// Levels 13, 14 and 18 are still lost: the second dinosaur gains no health and cannot silence
 // soldiers, so it goes round their zones and runs out of time (or is shot on the last guarded
 // people).
-constexpr int kDinosaur2Levels[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 16, 18, 19};
+constexpr int kDinosaur2Levels[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 16, 17, 19, 20};
 
 std::vector<CreatureRun> runs() {
     std::vector<CreatureRun> out;
