@@ -103,6 +103,11 @@ struct Parser {
             h.demo = true;
         } else if (a == "--bot") {
             h.bot = true;
+        } else if (a == "--creature") {
+            auto v = value(a);
+            if (!v) return false;
+            if (v->empty()) return fail("--creature needs a creature number or name");
+            h.creature = *v;
         } else if (a == "--seconds") {
             auto v = value(a);
             if (!v) return false;
@@ -289,6 +294,8 @@ void printUsage(std::ostream& out) {
            "                        confirmed and the creature then gets no input for --seconds;\n"
            "                        the outcome is printed (exit 0 when the level ran, 1 when it\n"
            "                        could not be started, with the reason)\n"
+           "  --creature C          the creature of a --bot or --level run: its number or its\n"
+           "                        name in the gameplay scene (Dinosaur, Crocodile, ...)\n"
            "  --seconds S           game seconds of a demo or level run (default 30), or the\n"
            "                        time limit of a bot run (default 1800); above 0\n"
            "  --verbose             also copy informational log lines to the console (by default\n"

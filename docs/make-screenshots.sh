@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Makes the README's screenshots (menu, level start, eating, completion, the HUD at five window
-# shapes, every menu panel in English and Japanese) into docs/ with the desktop renderer in hidden windows, under a virtual X server (large
-# enough for a 2560 x 1080 window) when no display is set.
+# Makes the README's screenshots (menu, level start, eating, completion, each further creature at
+# play, the HUD at five window shapes, every menu panel in English and Japanese, the set pieces)
+# into docs/ with the desktop renderer in hidden windows, under a virtual X server (large enough
+# for a 2560 x 1080 window) when no display is set.
 # Usage: docs/make-screenshots.sh [preset]   (release by default)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -1,7 +1,8 @@
 // jb_screenshots OUTDIR: makes the screenshots shown in the README (the menu, a level start, an
 // eating sequence and the completion panel of level 1 played by the level bot) in a hidden
 // 1280 x 720 window at the high quality level, then the in-level HUD with its controls in
-// windows of five shapes (hud-WxH.png). Exits 1 when a moment never came.
+// windows of five shapes (hud-WxH.png), and each further creature at play (creature-NAME.png).
+// Exits 1 when a moment never came.
 
 #include <cstdio>
 #include <memory>
@@ -80,6 +81,58 @@ bool hudShapes(game::GameApp& app, const std::string& out) {
     return ok;
 }
 
+/// Each further creature in a level that suits it, caught by the bot in its signature moment
+/// (the crocodile eating, the snake's fire attack) or, for a shot without one, after 15 s of
+/// play: creature-NAME.png.
+bool creatureShots(game::GameApp& app, desktop::DesktopHost& host, const std::string& out) {
+    struct Shot {
+        int creature;
+        const char* name;
+        int level;
+        /// Layer-0 states of the moment; null: the shot is taken after 15 s of play.
+        const char* states[2];
+    };
+    const Shot shots[] = {{1, "Crocodile", 4, {"bite 0", "eat"}},
+                          {2, "Snake", 9, {"fire", "fire"}},
+                          {3, "Dinosaur2", 8, {nullptr, nullptr}}};
+    Engine& engine = app.engine();
+    bool ok = true;
+    for (const Shot& shot : shots) {
+        app.state().gameData.SetCurrentGunIndex(shot.creature);
+        app.state().globalConstant.selectedlevel = shot.level;
+        engine.loadScene("Gameplay");
+        game::bot::BotOptions bo;
+        bo.level = shot.level;
+        bo.creature = shot.creature;
+        bo.frameLength = kFrame;
+        game::bot::LevelBot bot(engine, bo);
+        int inMoment = 0;
+        bool shotTaken = false;
+        for (int frame = 0; frame < 30 * 120 && !shotTaken; ++frame) {
+            bot.drive();
+            host.pumpEvents();
+            host.frame(kFrame);
+            GameObject* c = engine.find(shot.name);
+            const Animator* anim = c ? c->getComponent<Animator>() : nullptr;
+            const bool moment = shot.states[0] == nullptr
+                                    ? frame >= 30 * 15
+                                    : anim && (anim->isInState(0, shot.states[0]) ||
+                                               anim->isInState(0, shot.states[1]));
+            if (moment && ++inMoment == 8) {
+                const std::string path = out + "/creature-" + shot.name + ".png";
+                if (!shoot(host, path)) ok = false;
+                shotTaken = true;
+            }
+        }
+        if (!shotTaken) {
+            std::fprintf(stderr, "jb_screenshots: %s never reached its moment\n", shot.name);
+            ok = false;
+        }
+    }
+    app.state().gameData.SetCurrentGunIndex(0);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,6 +202,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "jb_screenshots: the level was not completed\n");
         status = 1;
     }
+    if (!creatureShots(app, host, out)) status = 1;
     hostPtr.reset();  // one window at a time
     if (!hudShapes(app, out)) status = 1;
     return status;

@@ -52,6 +52,7 @@ int runDemo(game::GameApp& app, float seconds) {
 int runBot(game::GameApp& app, const HeadlessOptions& options) {
     game::bot::BotOptions bo;
     bo.level = options.level;
+    bo.creatureName = options.creature;
     if (options.seconds) bo.timeLimit = *options.seconds;
     bo.progress = &std::cout;
     const game::bot::BotResult r = game::bot::playLevel(app, bo);
@@ -65,6 +66,7 @@ int runBot(game::GameApp& app, const HeadlessOptions& options) {
 int runLevel(game::GameApp& app, const HeadlessOptions& options) {
     game::bot::BotOptions bo;
     bo.level = options.level;
+    bo.creatureName = options.creature;
     bo.standStill = true;
     bo.timeLimit = options.seconds.value_or(kDefaultRunSeconds);
     bo.progress = &std::cout;

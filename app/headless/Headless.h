@@ -20,6 +20,9 @@ struct HeadlessOptions {
     /// The level of a bot run; without `bot` (and without `script` and `demo`) the level is
     /// played from its objective panel with no input.
     int level = 0;
+    /// The creature of a bot or level run: its number or its object name in the gameplay
+    /// scene's MainPlayers ("Crocodile"); empty: the saved choice (0 in a fresh state).
+    std::string creature;
     /// Game seconds of a demo or level run (default 30), or the time limit of a bot run (default:
     /// the bot's own).
     std::optional<float> seconds;

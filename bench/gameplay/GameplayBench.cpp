@@ -7,7 +7,7 @@
 // resident set size. Targets: 99th percentile <= 0.15 ms on level 19 (<= 1.5 ms on any other
 // level) at 60 frames per second, a whole level >= 100x real time. Exits 1 when a target is
 // missed. Usage:
-//     jb_gameplay_bench [--level N] [--frame SECONDS] [--runs K]
+//     jb_gameplay_bench [--level N] [--creature C] [--frame SECONDS] [--runs K]
 
 #include <sys/resource.h>
 
@@ -67,15 +67,17 @@ struct Run {
     bot::Outcome outcome = bot::Outcome::Unfinished;
 };
 
-Run play(int level, float dt) {
+Run play(int level, float dt, int creature) {
     Run run;
     GameApp app(AppOptions::throwaway());
     Engine& engine = app.engine();
     app.state().globalConstant.selectedlevel = level;
+    app.state().gameData.SetCurrentGunIndex(creature);
     const auto start = WallClock::now();
     engine.loadScene("GamePlay");
     bot::BotOptions bo;
     bo.level = level;
+    bo.creature = creature;
     bo.frameLength = dt;
     bot::LevelBot b(engine, bo);
     run.frameMs.reserve(static_cast<std::size_t>(bo.timeLimit / dt));
@@ -108,25 +110,30 @@ int main(int argc, char** argv) {
     int level = kTargetLevel;
     float frame = 1.0f / 60.0f;
     int runs = 3;
+    int creature = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--level"))
             level = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--frame"))
             frame = std::strtof(argv[i + 1], nullptr);
+        else if (!std::strcmp(argv[i], "--creature"))
+            creature = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--runs"))
             runs = std::max(1, std::atoi(argv[i + 1]));
     }
     std::size_t objects = 0;
     const int heaviest = heaviestLevel(objects);
     const double maxP99 = level == kTargetLevel ? kTargetLevelP99Ms : kAnyLevelP99Ms;
-    std::printf("level %d (heaviest: %d, %zu objects in its group), frame %.4f s, %d runs\n", level,
-                heaviest, objects, frame, runs);
+    std::printf(
+        "level %d creature %d (heaviest: %d, %zu objects in its group), frame %.4f s, "
+        "%d runs\n",
+        level, creature, heaviest, objects, frame, runs);
 
     // Frame times: the best of several runs, since the machine may be busy with other work.
     double bestP99 = 1e9, bestSlowMean = 0, bestMax = 0;
     std::size_t frames = 0;
     for (int r = 0; r < runs; ++r) {
-        Run run = play(level, frame);
+        Run run = play(level, frame, creature);
         std::vector<double> ms = run.frameMs;
         std::sort(ms.begin(), ms.end());
         if (ms.empty()) continue;
@@ -150,7 +157,7 @@ int main(int argc, char** argv) {
     // A whole level headless, at the bot's default frame length, scene load included.
     double bestRatio = 0;
     for (int r = 0; r < runs; ++r) {
-        const Run run = play(level, 1.0f / 30.0f);
+        const Run run = play(level, 1.0f / 30.0f, creature);
         bestRatio = std::max(bestRatio, run.gameSeconds / run.wallSeconds);
         std::printf("  whole level at 1/30 s frames: %.1f s of game time in %.3f s (%.0fx)\n",
                     run.gameSeconds, run.wallSeconds, run.gameSeconds / run.wallSeconds);

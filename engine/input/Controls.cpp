@@ -85,6 +85,7 @@ ControlBindings defaultControlBindings() {
     bind(b, A::Run, {Key::R, Key::LeftShift}, {PadButton::X});
     bind(b, A::Roar, {Key::F}, {PadButton::Y});
     bind(b, A::Pause, {Key::Escape, Key::P}, {PadButton::Start});
+    bind(b, A::Bite, {Key::C}, {PadButton::B});
     return b;
 }
 

@@ -41,6 +41,7 @@ constexpr std::size_t kMaxControlsFileBytes = std::size_t{64} * 1024;
 ///   run        R, LeftShift    / X
 ///   roar       F               / Y
 ///   pause      Escape, P       / Start
+///   bite       C               / B
 /// The pad's left stick always steers.
 ControlBindings defaultControlBindings();
 

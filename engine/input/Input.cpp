@@ -113,7 +113,7 @@ constexpr const char* kPadButtonNames[kPadButtonCount] = {
 };
 
 constexpr const char* kActionNames[kControlActionCount] = {
-    "steerUp", "steerDown", "steerLeft", "steerRight", "fire", "run", "roar", "pause",
+    "steerUp", "steerDown", "steerLeft", "steerRight", "fire", "run", "roar", "pause", "bite",
 };
 
 }  // namespace
@@ -606,6 +606,13 @@ void Input::driveControls() {
     for (const auto& r : layers_) {
         TouchControls* l = r.get();
         if (l == nullptr || !l->isActiveAndEnabled()) continue;
+        for (TouchButton* bite : l->buttonsFor(Key::C)) {
+            if (!bite->reporting()) continue;
+            if (actionDown(ControlAction::Bite))
+                bite->devicePress();
+            else if (!action(ControlAction::Bite))
+                bite->deviceRelease();
+        }
         TouchButton* fire = l->fireButton();
         if (fire == nullptr || !fire->reporting()) continue;
         if (actionDown(ControlAction::Fire))

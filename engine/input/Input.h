@@ -112,10 +112,12 @@ enum class ControlAction : int {
     Run,
     Roar,
     Pause,
+    /// Presses the layer's bite button: every button of the layer that emulates key C.
+    Bite,
     Count
 };
 constexpr int kControlActionCount = static_cast<int>(ControlAction::Count);
-/// "steerUp", "steerDown", "steerLeft", "steerRight", "fire", "run", "roar", "pause".
+/// "steerUp", "steerDown", "steerLeft", "steerRight", "fire", "run", "roar", "pause", "bite".
 const char* controlActionName(ControlAction action);
 /// ControlAction::Count for a name outside the list (case-sensitive).
 ControlAction controlActionFromName(std::string_view name);

@@ -52,6 +52,15 @@ TouchButton* TouchControls::fireButton() const {
     return first != nullptr ? first->getComponent<TouchButton>() : nullptr;
 }
 
+std::vector<TouchButton*> TouchControls::buttonsFor(Key key) const {
+    std::vector<TouchButton*> out;
+    for (const Ref<GameObject>& z : zones)
+        if (GameObject* o = z.get())
+            if (TouchButton* b = o->getComponent<TouchButton>())
+                if (b->emulatedKey() == key) out.push_back(b);
+    return out;
+}
+
 void TouchControls::onStart() {
     started_ = true;
     if (Engine* e = gameObject().engine()) touchControlState(*e).bodyattackbtn = false;

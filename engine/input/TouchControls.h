@@ -88,6 +88,8 @@ public:
     void step(const TouchControlState& state);
     /// The first zone's TouchButton (the fire-attack button), or null.
     TouchButton* fireButton() const;
+    /// The layer's buttons that emulate key, in zone order.
+    std::vector<TouchButton*> buttonsFor(Key key) const;
 
     void onStart() override;
     void onEnable() override;

@@ -1,8 +1,10 @@
 #include "game/bot/LevelBot.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -22,7 +24,57 @@ namespace jb::game::bot {
 
 namespace {
 
-constexpr const char* kTargetTags[] = {"Human1", "ArmyMan", "Animal"};
+constexpr const char* kTargetTags[] = {"Human1", "ArmyMan", "Animal", "SwimingMan"};
+
+/// The target tags (indices into kTargetTags) each creature can kill.
+bool eats(LevelBot::Kind kind, int tagIndex) {
+    switch (kind) {
+        case LevelBot::Kind::Dinosaur:
+            return tagIndex <= 2;
+        case LevelBot::Kind::Crocodile:
+            return tagIndex != 1;
+        case LevelBot::Kind::Snake:
+        case LevelBot::Kind::Dinosaur2:
+            return tagIndex == 0;
+    }
+    return false;
+}
+
+LevelBot::Kind kindOf(const GameObject& creature) {
+    if (creature.getComponentByTypeName("CrocodileController")) return LevelBot::Kind::Crocodile;
+    if (creature.getComponentByTypeName("SnakeController")) return LevelBot::Kind::Snake;
+    if (creature.getComponentByTypeName("DinoControllerScript")) return LevelBot::Kind::Dinosaur2;
+    return LevelBot::Kind::Dinosaur;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+/// The snake keeps people this far away (its touch would swallow them uncounted).
+constexpr float kSnakeStandOff = 13;
+/// The snake's attack object appears 8 units ahead with a 30-unit radius.
+constexpr float kSnakeFireReach = 27;
+constexpr float kSnakeFireInterval = 1.3f;
+/// The second dinosaur holds its bite within this ground distance of a person, for at most
+/// kBiteHoldSeconds, then rests kBiteRestSeconds (a held bite freezes it).
+constexpr float kBiteDistance = 2.5f;
+/// Half-diagonal over half-side of a square zone.
+constexpr float kCornerScale = 1.42f;
+/// How far outside a soldier zone its push starts, and how hard it pushes at the zone's edge
+/// (1: as much as the pull of the target).
+constexpr float kZoneMargin = 8;
+constexpr float kZoneRepel = 1.5f;
+/// Units of distance a degree of turning is worth to the second dinosaur (25 units per second
+/// forward, 40 degrees per second of turn).
+constexpr float kTurnCost = 0.2f;
+constexpr float kBiteHoldSeconds = 0.35f;
+constexpr float kBiteRestSeconds = 0.1f;
+/// Nearer than this the crocodile goes for the walker itself rather than its next waypoint.
+constexpr float kCrocChaseRange = 7;
 
 bool activeObject(const Ref<GameObject>& o) {
     return o && o->activeInHierarchy();
@@ -89,6 +141,7 @@ bool LevelBot::clickFirstButtonUnder(GameObject& root) {
 }
 
 void LevelBot::release() {
+    holdBite(false, static_cast<float>(engine_.clock().time()));
     if (!axesHeld_) return;
     if (Input* in = engine_.extension<Input>()) {
         in->clearAxis("Horizontal");
@@ -116,13 +169,29 @@ void LevelBot::drive() {
         release();
         return;
     }
-    if (!creature_ || !creature_->activeInHierarchy()) creature_ = engine_.findWithTag("Player");
+    if (!creature_ || !creature_->activeInHierarchy()) {
+        creature_ = engine_.findWithTag("Player");
+        if (creature_) kind_ = kindOf(*creature_);
+    }
     GameObject* creature = creature_.get();
     if (creature == nullptr) {
         release();
         return;
     }
     steer(*creature);
+}
+
+void LevelBot::holdBite(bool hold, float now) {
+    Input* in = engine_.extension<Input>();
+    if (in == nullptr || hold == biteHeld_) return;
+    if (hold) {
+        in->pressKey(Key::C);
+        biteSince_ = now;
+    } else {
+        in->releaseKey(Key::C);
+        biteRestUntil_ = now + kBiteRestSeconds;
+    }
+    biteHeld_ = hold;
 }
 
 // The level's targets are all placed by the scene and none is created during a run, so the scene
@@ -166,7 +235,9 @@ void LevelBot::steer(GameObject& creature) {
         if (s == nullptr || c == nullptr || !c->enabled() || !s->activeInHierarchy() ||
             s->isBeingRemoved() || !onFoot(*s, creature))
             continue;
-        liveZones_.push_back({s, s->position(), z.radius});
+        // A creature that cannot silence soldiers keeps clear of a square zone's corners too.
+        const float r = eats(kind_, 1) ? z.radius : z.radius * kCornerScale;
+        liveZones_.push_back({s, s->position(), r});
     }
 
     // The cost of a target is its distance plus kZonePenalty per soldier zone the way to it
@@ -178,10 +249,12 @@ void LevelBot::steer(GameObject& creature) {
     reachable_.clear();
     for (const TargetEntry& te : targets_) {
         GameObject* t = te.target.get();
-        if (t == nullptr || !t->activeInHierarchy() || t->isBeingRemoved() || !onFoot(*t, creature))
+        if (t == nullptr || !eats(kind_, te.tagIndex) || !t->activeInHierarchy() ||
+            t->isBeingRemoved() || !onFoot(*t, creature))
             continue;
         const Vec3 p = t->position();
-        if (te.tagIndex == 0 && glm::length(p - firePoint) < kFireReach) ++crowd;
+        const float reach = kind_ == Kind::Snake ? kSnakeFireReach : kFireReach;
+        if (te.tagIndex == 0 && glm::length(p - firePoint) < reach) ++crowd;
         reachable_.push_back({glm::length(Vec3(p.x - me.x, 0, p.z - me.z)), t, p, te.tagIndex});
     }
     std::sort(reachable_.begin(), reachable_.end(),
@@ -192,10 +265,19 @@ void LevelBot::steer(GameObject& creature) {
         auto it = givenUp_.find(r.target->name());
         if (it != givenUp_.end() && it->second > now) return;
         float cost = r.distance;
+        // The second dinosaur runs fast and turns slowly: a person behind it costs the turn.
+        if (kind_ == Kind::Dinosaur2)
+            cost += kTurnCost *
+                    std::fabs(headingError(fwd, Vec3(r.position.x - me.x, 0, r.position.z - me.z)));
+        // A creature that cannot eat soldiers is shot through a whole meal in a zone: it
+        // leaves the people a soldier guards alone and goes round the zones.
+        const bool guarded = !eats(kind_, 1);
         for (const LiveZone& z : liveZones_) {
             if (z.soldier == r.target) continue;
+            // Guarded people come last, when nobody else is left.
+            if (guarded && glm::length(r.position - z.center) < z.radius + 4) cost += 1000;
             if (groundSegmentDistance(me, r.position, z.center) < z.radius + 2)
-                cost += kZonePenalty;
+                cost += guarded ? 3 * kZonePenalty : kZonePenalty;
         }
         if (r.tagIndex == 1)
             for (const LiveZone& z : liveZones_)
@@ -215,6 +297,8 @@ void LevelBot::steer(GameObject& creature) {
         if (r.distance >= bestCost) break;
         consider(r);
     }
+    if (best == nullptr || bestCost >= 1000)
+        for (const Reachable& r : reachable_) consider(r);  // only guarded ones: the cheapest
     const std::vector<LiveZone>& zones = liveZones_;
 
     // The fire attack hides the controls for 5 s: never stand still that long under fire.
@@ -223,7 +307,14 @@ void LevelBot::steer(GameObject& creature) {
         if (glm::length(Vec3(me.x - z.center.x, 0, me.z - z.center.z)) < z.radius + 4)
             exposed = true;
     const bool fireShown = !touchControlState(engine_).bodyattackbtn;
-    if (crowd >= kFireCrowd && fireShown && !exposed && now - lastFire_ > 1.0f) {
+    if (kind_ == Kind::Snake) {
+        if (crowd >= 1 && now - lastFire_ > kSnakeFireInterval) {
+            in->tapKey(Key::H);
+            lastFire_ = now;
+            ++fireAttacks_;
+        }
+    } else if (kind_ == Kind::Dinosaur && crowd >= kFireCrowd && fireShown && !exposed &&
+               now - lastFire_ > 1.0f) {
         in->tapKey(Key::H);
         lastFire_ = now;
         ++fireAttacks_;
@@ -246,8 +337,13 @@ void LevelBot::steer(GameObject& creature) {
     // off on the way to its next waypoint and wait there for it.
     Vec3 p = best->position();
     bool ambush = false;
+    // The crocodile is no faster than a running walker: it waits on the walker's way instead
+    // of chasing it, unless the walker is already at its jaws.
+    const bool waylay =
+        kind_ == Kind::Crocodile && glm::length(Vec3(p.x - me.x, 0, p.z - me.z)) > kCrocChaseRange;
     if (const Vec3 d(p.x - me.x, 0, p.z - me.z);
-        glm::length(d) < kAmbushRange && std::fabs(headingError(fwd, d)) > kAmbushAngle) {
+        waylay ||
+        (glm::length(d) < kAmbushRange && std::fabs(headingError(fwd, d)) > kAmbushAngle)) {
         const auto* walker = best->getComponent<MoveAiPointsScript>();
         if (const GameObject* wp =
                 walker != nullptr && walker->enabled() ? walker->target.get() : nullptr) {
@@ -258,23 +354,63 @@ void LevelBot::steer(GameObject& creature) {
             ambush = true;
         }
     }
-    steerTo(me, fwd, p, ambush);
+    Vec3 dir(p.x - me.x, 0, p.z - me.z);
+    const float dist = glm::length(dir);
+    // A creature that cannot silence soldiers is pushed off their zones on its way.
+    // Only guarded people left: there is no way round, so it goes in.
+    const bool onlyGuarded = bestCost >= 1000;
+    if (!eats(kind_, 1) && !onlyGuarded && dist > 0.01f) {
+        Vec3 steerTo = dir / dist;
+        for (const LiveZone& z : zones) {
+            const Vec3 away(me.x - z.center.x, 0, me.z - z.center.z);
+            const float d = glm::length(away);
+            const float edge = z.radius + kZoneMargin;
+            if (d < 0.01f || d > edge) continue;
+            steerTo += away / d * (kZoneRepel * (edge - d) / kZoneMargin);
+        }
+        if (glm::length(steerTo) > 0.01f) dir = glm::normalize(steerTo) * dist;
+    }
+    const float err = headingError(fwd, dir);
+    if (kind_ == Kind::Dinosaur2) {
+        const Vec3 at = best->position();
+        // A meal hides the controls for 6 s: never start one where a soldier can shoot.
+        bool underFire = false;
+        if (!onlyGuarded)
+            for (const LiveZone& z : zones)
+                if (glm::length(Vec3(me.x - z.center.x, 0, me.z - z.center.z)) < z.radius + 3)
+                    underFire = true;
+        const bool touching =
+            !underFire && glm::length(Vec3(at.x - me.x, 0, at.z - me.z)) < kBiteDistance;
+        if (biteHeld_ && now - biteSince_ > kBiteHoldSeconds)
+            holdBite(false, now);
+        else if (!biteHeld_ && touching && now >= biteRestUntil_)
+            holdBite(true, now);
+        else if (biteHeld_ && !touching)
+            holdBite(false, now);
+    }
+    // In the walker's way: let it come. A held bite freezes the second dinosaur. The snake, close
+    // enough to fire, faces its target without touching it.
+    setAxes(err, dist, (ambush && dist < 2.0f) || (kind_ == Kind::Dinosaur2 && biteHeld_),
+            kind_ == Kind::Snake && dist < kSnakeStandOff);
 }
 
 void LevelBot::steerTo(const Vec3& me, const Vec3& fwd, const Vec3& p, bool waitHere) {
-    Input* in = engine_.extension<Input>();
-    if (in == nullptr) return;
     const Vec3 dir(p.x - me.x, 0, p.z - me.z);
     const float dist = glm::length(dir);
-    const float err = headingError(fwd, dir);
+    setAxes(headingError(fwd, dir), dist, waitHere && dist < 2.0f, false);
+}
+
+void LevelBot::setAxes(float err, float dist, bool hold, bool faceOnly) {
+    Input* in = engine_.extension<Input>();
+    if (in == nullptr) return;
     float h = std::clamp(err / 25.0f, -1.0f, 1.0f);
     float v = 1.0f;
     const float a = std::fabs(err);
-    if (waitHere && dist < 2.0f) {
-        v = 0;  // in its way: let it come
+    if (hold) {
+        v = 0;
         h = 0;
-    } else if (a > 100) {
-        v = 0;  // behind: turn on the spot
+    } else if (faceOnly || a > 100) {
+        v = 0;  // turn on the spot
     } else if (a > 25) {
         // In a tight turn slow down so the turning circle fits inside the distance left.
         v = std::clamp(dist / 30.0f, 0.25f, 1.0f) * std::cos(a * 3.14159265f / 180.0f);
@@ -348,10 +484,40 @@ BotResult playLevel(GameApp& app, const BotOptions& options) {
     BotResult result;
     Engine& engine = app.engine();
     app.state().globalConstant.selectedlevel = options.level;
-    if (!engine.loadScene("GamePlay") ||
-        engine.sceneIndex("GamePlay") != engine.activeSceneIndex()) {
+    app.state().gameData.SetCurrentGunIndex(options.creature);
+    auto load = [&] {
+        if (engine.loadScene("GamePlay") &&
+            engine.sceneIndex("GamePlay") == engine.activeSceneIndex())
+            return true;
         log::error("The bot could not load the gameplay scene");
-        return result;
+        return false;
+    };
+    if (!load()) return result;
+    if (!options.creatureName.empty()) {
+        // The creature order is the scene's MainPlayers list, so a name is looked up there.
+        const GameManager* gm = GameManager::instance(engine);
+        const int count = gm != nullptr ? static_cast<int>(gm->MainPlayers.size()) : 0;
+        int index = -1;
+        const std::string& want = options.creatureName;
+        if (!want.empty() &&
+            std::all_of(want.begin(), want.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+            want.size() < 4)
+            index = std::stoi(want);
+        for (int k = 0; k < count && index < 0; ++k) {
+            const GameObject* o = gm->MainPlayers[static_cast<std::size_t>(k)].get();
+            if (o != nullptr && equalsNoCase(o->name(), want)) index = k;
+        }
+        if (index < 0 || index >= count) {
+            std::string names;
+            for (int k = 0; k < count; ++k)
+                if (const GameObject* o = gm->MainPlayers[static_cast<std::size_t>(k)].get())
+                    names += (names.empty() ? "" : ", ") + o->name();
+            log::error("No creature '" + want + "' in the gameplay scene (0.." +
+                       std::to_string(count - 1) + ": " + names + ")");
+            return result;
+        }
+        app.state().gameData.SetCurrentGunIndex(index);
+        if (!load()) return result;
     }
     LevelBot bot(engine, options);
     float nextProgress = 0;

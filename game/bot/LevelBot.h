@@ -20,6 +20,13 @@
 // destination zone ("Destination") that is shown and waits there for the vehicle following it;
 // before the rescue's pick it walks into the pick-up zone ("PickingPoint") and waits; during a
 // police chase it keeps the thief's car ("TheifPlayer") in sight from kWatchDistance.
+//
+// Each creature is played to its rules. The crocodile chases people, animals and swimmers (it
+// cannot eat soldiers) and never fires. The snake's meals count nothing, so it keeps people at a
+// stand-off distance and kills them with its fire attack only (a tap of H for every fire while
+// someone is in the attack's reach). The second dinosaur eats people only, and only while the
+// bite key C is held against them: it holds C when a person is within touching distance and
+// lets go after a short while without a meal, because a held bite freezes it.
 
 #include <cstdint>
 #include <map>
@@ -43,6 +50,11 @@ namespace bot {
 struct BotOptions {
     /// Zero-based level to play.
     int level = 0;
+    /// Creature number (the saved "currentGun") played; its controller picks the tactics.
+    int creature = 0;
+    /// When set, replaces `creature`: a creature number, or the name of a MainPlayers object
+    /// of the gameplay scene (case-insensitive).
+    std::string creatureName;
     /// Length of one frame, seconds of real time.
     float frameLength = 1.0f / 30.0f;
     /// Game seconds after which an undecided run stops (reported as unfinished).
@@ -107,12 +119,19 @@ public:
     float confirmedAt() const { return confirmedAt_; }
     int fireAttacks() const { return fireAttacks_; }
 
+    /// How the creature in play is played.
+    enum class Kind { Dinosaur, Crocodile, Snake, Dinosaur2 };
+
 private:
     void steer(GameObject& creature);
     /// Steers toward a set piece's goal; false when the level has none to follow now.
     bool setPiece(GameObject& creature);
-    /// Sets the axes to head for p (the shared steering of targets and goals).
+    /// Heads for p (a set piece's goal); waitHere stops within 2 units of it.
     void steerTo(const Vec3& me, const Vec3& fwd, const Vec3& p, bool waitHere);
+    /// Sets the axes for a heading error (degrees) and a distance: hold stops, faceOnly turns
+    /// on the spot, otherwise forward, slower in tight turns.
+    void setAxes(float err, float dist, bool hold, bool faceOnly);
+    void holdBite(bool hold, float now);
     void scanTargets();
     void release();
     bool clickFirstButtonUnder(GameObject& root);
@@ -161,6 +180,10 @@ private:
     std::vector<LiveZone> liveZones_;
     std::vector<Reachable> reachable_;
     float lastFire_ = -100;
+    Kind kind_ = Kind::Dinosaur;
+    bool biteHeld_ = false;
+    float biteSince_ = 0;
+    float biteRestUntil_ = 0;
 };
 
 /// Plays options.level in app's engine from the gameplay scene: sets `selectedlevel`, loads

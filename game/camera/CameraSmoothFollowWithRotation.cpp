@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Image.h"
+#include "game/core/Creature.h"
 
 namespace jb::game {
 
@@ -65,6 +66,15 @@ void CameraSmoothFollowWithRotation::onStart() {
 
 void CameraSmoothFollowWithRotation::SetTargetForCameraToFollow() {
     target = _tFreeHandView;
+    // The scene names one creature's anchor; when another creature plays this run, its own
+    // "CameraTarget" (or its root) is followed instead.
+    const GameObject* anchor = _tFreeHandView.get();
+    if (anchor == nullptr || !anchor->activeInHierarchy()) {
+        if (GameObject* creature = currentCreatureObject(engine())) {
+            GameObject* t = creature->findChild("CameraTarget");
+            target = t != nullptr ? t : creature;
+        }
+    }
     distance = 15;
     height = 5.5f;
     rotationOffSet = Vec3(0, 10, 0);

@@ -18,7 +18,9 @@
 // - Camera object (e.g. "MainCamera" of the creature rig, or a root "GameplayCamera"): this
 //   component next to an engine Camera component (the culling distances go there).
 // - `_tFreeHandView`: the anchor followed (the creature's root or a child of it, e.g.
-//   "CameraTarget"). Empty: the camera does nothing.
+//   "CameraTarget"). When that anchor is inactive (another creature plays this run), the running
+//   creature's child "CameraTarget", or its root, is followed. Empty with no creature: the
+//   camera does nothing.
 // - `playui` (optional): an object with a ui Image whose alpha SpriteFade sets.
 // - `mf_FreeHandResponse` may be tuned (default 0.1). distance/height/damping values in the
 //   scene are overwritten at start (15, 5.5, 3, 2; rotationOffSet (0, 10, 0)).
@@ -56,7 +58,7 @@ public:
     // --- Scene fields ---------------------------------------------------------------------------
     /// The anchor that the camera follows.
     Ref<GameObject> _tFreeHandView;
-    /// What is followed this step; always set to `_tFreeHandView`.
+    /// What is followed this step: `_tFreeHandView`, or the running creature's anchor.
     Ref<GameObject> target;
     float distance = 15;
     float height = 5.5f;

@@ -36,10 +36,13 @@ struct AppState {
     /// level controller's drain take from it.
     float CrocoHealthValue = 100;
     /// DinoSaurController.Instance: the most recently activated dinosaur controller, set by that
-    /// controller on its first activation. Held as a plain component reference because the core
-    /// does not link the creatures library: the level controller reaches it by operation name
-    /// ("CrocodileDied", "SpeedRunTrue") and by its field table ("isspeedrun").
+    /// controller on its first activation.
     Ref<Component> DinoSaurController_Instance;
+    /// CrocodileController.Instance: the most recently activated crocodile controller.
+    Ref<Component> CrocodileController_Instance;
+    /// The most recently activated creature controller of any kind (a Creature, Creature.h):
+    /// the one the level controller, the movers and the soldiers deal with.
+    Ref<Component> currentCreature;
     /// CameraSmoothFollowWithRotation.Instance: the most recently created follow camera.
     Ref<Component> CameraSmoothFollowWithRotation_Instance;
 

@@ -10,6 +10,7 @@
 #include "engine/services/Device.h"
 #include "engine/ui/Button.h"
 #include "game/core/AppState.h"
+#include "game/core/Creature.h"
 
 namespace jb::game {
 
@@ -113,7 +114,7 @@ void GameManager::onFrame() {
     }
     if (s.CrocoHealthValue <= 0 && !isover) {
         isover = true;
-        tellDinosaurToDie();
+        tellCreatureToDie();
         CallWaitLevelFail();
     }
 }
@@ -158,19 +159,12 @@ void GameManager::BloodeffectImg1() {
 }
 
 void GameManager::CallingSpeedTrue() {
-    Component* dino = dinosaurController();
-    if (dino == nullptr) {
-        log::warning("CallingSpeedTrue: no dinosaur controller in this scene");
+    Creature* creature = currentCreature(engine());
+    if (creature == nullptr) {
+        log::warning("CallingSpeedTrue: no creature in this scene");
         return;
     }
-    const FieldInfo* f = dino->type().findField("isspeedrun");
-    if (f != nullptr && f->kind == FieldKind::Bool && !f->array) {
-        bool& flag = *static_cast<bool*>(f->address(*dino));
-        flag = !flag;
-        return;
-    }
-    // The controller's own toggle does the same when the flag is not in its field table.
-    dino->type().invoke(*dino, "SpeedRunTrue");
+    creature->toggleSprint();
 }
 
 void GameManager::OkbtnClick() {
@@ -491,21 +485,8 @@ GameObject* GameManager::listEntry(const std::vector<Ref<GameObject>>& list, int
     return o;
 }
 
-Component* GameManager::dinosaurController() {
-    Component* dino = appState(engine()).DinoSaurController_Instance.get();
-    if (dino == nullptr) {
-        // A running controller that did not record itself as the instance is still found.
-        engine().forEachObject([&](GameObject& o) {
-            if (dino != nullptr) return;
-            if (Component* c = o.getComponentByTypeName("DinoSaurController"))
-                if (c->isActiveAndEnabled()) dino = c;
-        });
-    }
-    return dino;
-}
-
-void GameManager::tellDinosaurToDie() {
-    if (Component* dino = dinosaurController()) dino->type().invoke(*dino, "CrocodileDied");
+void GameManager::tellCreatureToDie() {
+    if (Creature* creature = currentCreature(engine())) creature->playDeath();
 }
 
 }  // namespace jb::game

@@ -148,7 +148,7 @@ public:
     void BloodeffectImg();
     /// Hides the blood image; cancels pending BloodeffectImg1 calls.
     void BloodeffectImg1();
-    /// Toggles the dinosaur controller instance's sprint flag isspeedrun.
+    /// Toggles the sprint of the scene's creature (the dinosaur's isspeedrun).
     void CallingSpeedTrue();
     /// The objective's confirm button: starts the drain and shows the controls.
     void OkbtnClick();
@@ -292,11 +292,8 @@ private:
     void refreshHealthBar();
     /// The element at index of a scene list, or null (with a logged error naming the list).
     GameObject* listEntry(const std::vector<Ref<GameObject>>& list, int index, const char* what);
-    /// The dinosaur controller of this scene: the recorded instance, else a running one; null
-    /// when none has started.
-    Component* dinosaurController();
-    /// Tells the dinosaur controller instance of this scene to die, when there is one.
-    void tellDinosaurToDie();
+    /// Plays the death pose of the scene's creature (Creature.h), when there is one.
+    void tellCreatureToDie();
 };
 
 }  // namespace jb::game

@@ -14,41 +14,17 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "game/core/AppState.h"
+#include "game/core/Creature.h"
 #include "game/creatures/ActiveRagdoll.h"
 #include "game/creatures/AnimalDeath.h"
+#include "game/creatures/CreatureSteps.h"
 #include "game/creatures/LevelLink.h"
 
 namespace jb::game {
 
 namespace {
 
-void setActive(const Ref<GameObject>& obj, bool active) {
-    if (GameObject* o = obj.get()) o->setActive(active);
-}
-
-/// Enables or disables a component found by its registered type name (types of other
-/// subsystems, such as the waypoint mover, are reached by name).
-void setEnabledByName(GameObject& t, std::string_view typeName, bool enabled) {
-    if (Component* c = t.getComponentByTypeName(typeName))
-        c->setEnabled(enabled);
-    else
-        log::error("DinoSaurController: " + t.path() + " has no " + std::string(typeName));
-}
-
-void setInPain(GameObject& t) {
-    if (Animator* a = t.getComponent<Animator>())
-        a->setBool("inpain", true);
-    else
-        log::error("DinoSaurController: " + t.path() + " has no Animator");
-}
-
-void removeCollider(Engine& engine, GameObject& t) {
-    if (Collider* c = t.getComponent<Collider>()) engine.remove(*c);
-}
-
-void removeBody(Engine& engine, GameObject& t) {
-    if (RigidBody* b = t.getComponent<RigidBody>()) engine.remove(*b);
-}
+using namespace creature_detail;
 
 /// Adds a rigid body unless the object already has one (then null: a body is added once).
 RigidBody* addBodyOnce(GameObject& t) {
@@ -57,6 +33,7 @@ RigidBody* addBodyOnce(GameObject& t) {
 }
 
 constexpr const char* kBiteState = "bite 0";
+constexpr std::string_view kWho = "DinoSaurController";
 
 }  // namespace
 
@@ -74,6 +51,7 @@ Vec3 pushDirection() {
 
 void DinoSaurController::onCreate() {
     appState(engine()).DinoSaurController_Instance = ref();
+    setCurrentCreature(engine(), *this);
     anim = Ref<Animator>(gameObject().getComponent<Animator>());
     adiosrc = Ref<AudioSource>(gameObject().getComponent<AudioSource>());
     const std::string who = "DinoSaurController: " + gameObject().path();
@@ -304,8 +282,8 @@ void DinoSaurController::onContactEnd(const Collision& other) {
 
 void DinoSaurController::onHuman(GameObject& t) {
     markSeized(t);
-    setEnabledByName(t, "MoveAiPointsScript", false);
-    setInPain(t);
+    stopWalker(t, kWho);
+    setInPain(t, kWho);
     removeCollider(engine(), t);
     setActive(BloodParticles, true);
     removeBody(engine(), t);
@@ -327,13 +305,11 @@ void DinoSaurController::onArmyMan(GameObject& t) {
     _name = t.name();
     markSeized(t);
     bite();
-    if (Component* soldier = t.getComponentByTypeName("ArmyManScript")) {
-        soldier->type().invoke(*soldier, "Gunoff");
-        engine().remove(*soldier);
-    } else {
-        log::error("DinoSaurController: " + t.path() + " has no ArmyManScript");
-    }
-    setInPain(t);
+    if (Soldier* soldier = seamOf<Soldier>(t))
+        soldier->disarm();
+    else
+        log::error("DinoSaurController: " + t.path() + " has no soldier behaviour");
+    setInPain(t, kWho);
     removeCollider(engine(), t);
     setActive(BloodParticles, true);
     removeBody(engine(), t);
@@ -344,8 +320,8 @@ void DinoSaurController::onLastAnimal(GameObject& t) {
     // The last target is eaten where it stands: no name test, no carrying, no gold.
     markSeized(t);
     seizeCamera();
-    setEnabledByName(t, "MoveAiPointsScript", false);
-    setInPain(t);
+    stopWalker(t, kWho);
+    setInPain(t, kWho);
     setActive(BloodParticles, true);
     biteSound();
     removeBody(engine(), t);
@@ -362,8 +338,8 @@ void DinoSaurController::onAnimal(GameObject& t) {
     _name = t.name();
     markSeized(t);
     seizeCamera();
-    setEnabledByName(t, "MoveAiPointsScript", false);
-    setInPain(t);
+    stopWalker(t, kWho);
+    setInPain(t, kWho);
     setActive(BloodParticles, true);
     biteSound();
     removeBody(engine(), t);
@@ -476,7 +452,7 @@ void DinoSaurController::bite() {
 }
 
 void DinoSaurController::setAnim(const char* param, bool value) {
-    if (Animator* a = anim.get()) a->setBool(param, value);
+    creature_detail::setAnim(anim, param, value);
 }
 
 // --- Table --------------------------------------------------------------------------------------

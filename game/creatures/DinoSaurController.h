@@ -39,11 +39,13 @@
 // control may bind AngerRoarEffect.
 //
 // Struck objects, by tag:
-//   "Human1"  MoveAiPointsScript, Animator with "inpain", a collider, a RigidBody, a disabled
+//   "Human1"  a waypoint mover (Walker, Creature.h), Animator with "inpain", a collider, a
+//   RigidBody, a disabled
 //             ActiveRagdoll (playerRoot + DeathSound set; bone colliders disabled).
-//   "ArmyMan" ArmyManScript (operation "Gunoff"), Animator with "inpain", a collider, a
+//   "ArmyMan" a soldier behaviour (Soldier, Creature.h), Animator with "inpain", a collider, a
 //             RigidBody, a disabled ActiveRagdoll.
-//   "Animal"  MoveAiPointsScript, Animator with "inpain", a collider, a RigidBody, a disabled
+//   "Animal"  a waypoint mover (Walker), Animator with "inpain", a collider, a RigidBody, a
+//   disabled
 //             AnimalDeath (Blood set).
 //   "EnvProps" a static collider, no RigidBody. "Tree": a collider, no RigidBody, and a first
 //             child object (inactive) shown when struck. "TrafficCar": any collider.
@@ -52,10 +54,10 @@
 // HOW THE LEVEL CONTROLLER REACHES IT
 //   - The most recently activated dinosaur records itself, on its first activation, as
 //     appState(engine).DinoSaurController_Instance (dinoSaurInstance(engine) below, typed).
-//   - Death: the level controller calls the bound operation "CrocodileDied" on it.
-//   - Sprint toggle: the bound operation "SpeedRunTrue" toggles `isspeedrun`
-//     (GameManager.CallingSpeedTrue sends "SpeedRunTrue" to the instance's object);
-//     `isspeedrun` is controller state, not a scene field.
+//   - It is also the scene's creature (Creature.h): the level controller plays its death
+//     (CrocodileDied) and toggles its sprint (SpeedRunTrue) through that seam, and the movers
+//     and soldiers find its object through it. `isspeedrun` is controller state, not a scene
+//     field.
 // Kills, gold and health go to appState(engine()).GameManager_Instance (TargetMinus,
 // RefreshCoinBar, ActualTarget) and appState(engine()).CrocoHealthValue.
 
@@ -67,6 +69,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/TypeInfo.h"
 #include "engine/time/Routine.h"
+#include "game/core/Creature.h"
 
 namespace jb {
 class Animator;
@@ -76,7 +79,7 @@ class RigidBody;
 
 namespace jb::game {
 
-class DinoSaurController : public Behaviour {
+class DinoSaurController : public Behaviour, public Creature {
 public:
     // --- Scene fields (editor) ---------------------------------------------------------------
 
@@ -160,6 +163,15 @@ public:
     void offAngerRoarEffect();
     /// The death pose (the level controller calls it when health reaches 0).
     void CrocodileDied();
+
+    // --- Creature seam ------------------------------------------------------------------------
+
+    void playDeath() override { CrocodileDied(); }
+    bool toggleSprint() override {
+        SpeedRunTrue();
+        return true;
+    }
+    Component& creatureComponent() override { return *this; }
 
     // --- Timed routines ---------------------------------------------------------------------
 

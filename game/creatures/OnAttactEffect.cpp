@@ -8,6 +8,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "game/creatures/ActiveRagdoll.h"
+#include "game/creatures/CreatureSteps.h"
 #include "game/creatures/DinoSaurController.h"
 #include "game/creatures/LevelLink.h"
 
@@ -40,10 +41,7 @@ void OnAttactEffect::AttackForce() {
         } else if (tag == "Human1") {
             if (_name == o.name()) continue;
             _name = o.name();
-            if (Component* walker = o.getComponentByTypeName("MoveAiPointsScript"))
-                walker->setEnabled(false);
-            else
-                log::error("OnAttactEffect: " + o.path() + " has no MoveAiPointsScript");
+            creature_detail::stopWalker(o, "OnAttactEffect");
             if (Collider* own = o.getComponent<Collider>()) e.remove(*own);
             if (RigidBody* b = o.getComponent<RigidBody>()) e.remove(*b);
             if (Animator* a = o.getComponent<Animator>()) e.remove(*a);

@@ -11,6 +11,11 @@ void ArmyManScript::Gunoff() {
     if (GameObject* gun = Gun.get()) gun->setActive(false);
 }
 
+void ArmyManScript::disarm() {
+    Gunoff();
+    engine().remove(*this);
+}
+
 void ArmyManScript::onStart() {
     GameObject* creature = mover_detail::findCreature(engine());
     // Without a creature the soldier is never armed: anim stays empty and it never shoots.

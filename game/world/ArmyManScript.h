@@ -17,8 +17,9 @@
 //   inactive). The gunshot is `fireeffect`'s own AudioSource (clip = the gunshot, playOnStart
 //   true, loop true): it sounds exactly while the soldier shoots, since activating the effect
 //   starts it and deactivating it ends it.
-// - `player` is replaced at start by the active object tagged "Player" (the creature's root,
-//   which must carry the creature's collider so that the zone sees a "Player" body).
+// - `player` is replaced at start by the object of the scene's running creature controller,
+//   whichever creature it is (the creature's root, tagged "Player", which must carry the
+//   creature's collider so that the zone sees a "Player" body).
 // - A level controller GameManager must be in the scene (AppState.GameManager_Instance).
 
 #include "engine/anim/Animator.h"
@@ -26,10 +27,11 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeInfo.h"
+#include "game/core/Creature.h"
 
 namespace jb::game {
 
-class ArmyManScript : public Behaviour {
+class ArmyManScript : public Behaviour, public Soldier {
 public:
     // --- Scene fields ---------------------------------------------------------------------------
     /// The creature aimed at; replaced at start.
@@ -46,6 +48,8 @@ public:
     /// Deactivates `Gun`. The creature calls it when it bites the soldier, then removes this
     /// component.
     void Gunoff();
+    /// Soldier: Gunoff, then this component is removed so the soldier never shoots again.
+    void disarm() override;
 
     // --- Lifecycle ------------------------------------------------------------------------------
     void onStart() override;

@@ -6,8 +6,8 @@
 // SCENE CONTRACT (what the level content provides)
 // - Actor object: tag "Boat"; a solid collider and a kinematic RigidBody on the same object; an
 //   AudioSource (playOnStart false). No animator is used.
-// - Fields: `target` = first waypoint; `ScreamVoice` = clip name. The creature is the active
-//   object tagged "Player", found once at start.
+// - Fields: `target` = first waypoint; `ScreamVoice` = clip name. The creature is the scene's
+//   running creature controller's object, found once at start.
 
 #include <string>
 

@@ -19,7 +19,7 @@
 // SCENE CONTRACT (what the level content provides)
 // - One object per level group, at the centre of the map on the ground, carrying this
 //   component; `level` = the level group's root.
-// - The creature is found once at start as the active object tagged "Player".
+// - The creature is found once at start as the scene's running creature controller's object.
 
 #include <cstddef>
 #include <vector>

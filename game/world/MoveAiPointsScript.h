@@ -10,8 +10,8 @@
 //   People also carry a disabled ActiveRagdoll, animals a disabled AnimalDeath (creature module).
 // - Fields: `target` = the first waypoint (an "AiPoint" object with NextAiPointAssign);
 //   `ScreamVoice` = the scream clip's name in the audio clip library.
-// - The creature is found once at start as the active object tagged "Player"; `Dinosaur` may be
-//   left empty in the scene.
+// - The creature is found once at start as the scene's running creature controller (any of the
+//   creatures, Creature.h); `Dinosaur` may be left empty in the scene.
 // - The creature controllers disable this component when they kill or seize the actor.
 
 #include <string>
@@ -22,10 +22,11 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeInfo.h"
+#include "game/core/Creature.h"
 
 namespace jb::game {
 
-class MoveAiPointsScript : public Behaviour {
+class MoveAiPointsScript : public Behaviour, public Walker {
 public:
     /// Distance (units) at or within which the creature is noticed.
     static constexpr float kNoticeDistance = 20;
@@ -49,6 +50,8 @@ public:
 
     // --- Lifecycle ------------------------------------------------------------------------------
     void onStart() override;
+    /// Walker: disables this mover.
+    void stopWalking() override { setEnabled(false); }
     void onFrame() override;
     void onTriggerEnter(GameObject& other) override;
 

@@ -5,12 +5,13 @@
 #include "engine/base/Log.h"
 #include "engine/base/Math.h"
 #include "engine/scene/Engine.h"
+#include "game/core/Creature.h"
 #include "game/world/NextAiPointAssign.h"
 
 namespace jb::game::mover_detail {
 
 GameObject* findCreature(Engine& engine) {
-    return engine.findWithTag(kPlayerTag);
+    return currentCreatureObject(engine);
 }
 
 void faceAndMove(GameObject& actor, const GameObject& target, float speed, float dt) {

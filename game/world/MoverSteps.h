@@ -10,12 +10,13 @@
 
 namespace jb::game::mover_detail {
 
-/// Tag of the player's creature, which the movers and soldiers look for once at start.
+/// Tag of the player's creature's body, which soldiers' zones react to.
 inline constexpr std::string_view kPlayerTag = "Player";
 /// Tag of a waypoint.
 inline constexpr std::string_view kAiPointTag = "AiPoint";
 
-/// The active object tagged "Player", or null.
+/// The object of the scene's running creature controller, whichever creature it is (Creature.h);
+/// null when no creature runs.
 GameObject* findCreature(Engine& engine);
 
 /// Turns the actor to face target (full look-at) and moves it toward target by at most

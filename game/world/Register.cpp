@@ -14,6 +14,7 @@
 #include "game/world/FlickeringLight.h"
 #include "game/world/LevelBounds.h"
 #include "game/world/MoveAiPointsScript.h"
+#include "game/world/FollowsCreature.h"
 #include "game/world/MoveStreture.h"
 #include "game/world/NextAiPointAssign.h"
 #include "game/world/PickAreaButton.h"
@@ -41,6 +42,7 @@ void registerWorldComponents() {
     registerComponent<PoliceCarChasing>();
     registerComponent<AIPoliceChasing>();
     registerComponent<MoveStreture>();
+    registerComponent<FollowsCreature>();
     registerComponent<CarRotate>();
     registerComponent<RotateArround>();
     registerComponent<coinrotate>();

@@ -8,7 +8,7 @@
 //   on the object or a child.
 // - Fields: `ScreamVoice` = clip name. `target` is replaced at start by the first object carrying
 //   NextAiPointAssign that the engine finds (set it anyway: it is kept when no creature is
-//   found). The creature is the active object tagged "Player", found once at start.
+//   found). The creature is the scene's running creature controller's object, found once at start.
 // - The creature controllers disable this component when they seize the swimmer.
 
 #include <string>
@@ -19,10 +19,11 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TypeInfo.h"
+#include "game/core/Creature.h"
 
 namespace jb::game {
 
-class SwimingManScript : public Behaviour {
+class SwimingManScript : public Behaviour, public Walker {
 public:
     static constexpr float kNoticeDistance = 8;
     static constexpr float kNearSpeed = 3;
@@ -42,6 +43,8 @@ public:
 
     // --- Lifecycle ------------------------------------------------------------------------------
     void onStart() override;
+    /// Walker: disables this mover.
+    void stopWalking() override { setEnabled(false); }
     void onFrame() override;
     void onTriggerEnter(GameObject& other) override;
 

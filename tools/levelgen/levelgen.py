@@ -287,7 +287,7 @@ def soldier(name, pos, yaw, root):
                 comps=[comp("AudioSource", clip="death", playOnStart=True)])])
 
 
-def car(name, pos, yaw, color, first_point=None, truck=False):
+def car(name, pos, yaw, color, first_point=None, truck=False, wreck_tags=False):
     length, height = (7.0, 2.8) if truck else (4.2, 1.5)
     comps = [comp("BoxCollider", size=vec(2.2, height, length), center=vec(0, height / 2 + LIFT, 0)),
              comp("RigidBody", mass=1200, isKinematic=True, useGravity=False)]
@@ -301,7 +301,12 @@ def car(name, pos, yaw, color, first_point=None, truck=False):
             part("Cabin", "Box", (1.8, height * 0.45, length * (0.35 if truck else 0.5)),
                  "#cfd8dc" if not truck else color,
                  pos=(0, height * 0.85, length * (0.3 if truck else -0.05)), layer=L_VEHICLE)]
-    return obj(name, pos=pos, rot=(0, yaw, 0), tag="TrafficCar", layer=L_VEHICLE, comps=comps,
+    # With wreck_tags (the trucking levels), trucks and parked cars are the second dinosaur's
+    # to wreck; every other vehicle is traffic.
+    tag = "TrafficCar"
+    if wreck_tags and (truck or not first_point):
+        tag = "Truck" if truck else "Gari"
+    return obj(name, pos=pos, rot=(0, yaw, 0), tag=tag, layer=L_VEHICLE, comps=comps,
                children=body + wheels)
 
 
@@ -424,7 +429,9 @@ def prop(name, kind, x, z, yaw, rnd):
                                                                          "#fdd835"]),
                          pos=(0, 2.4, 0), layer=L_PROP))
     y = size[0] / 2 if rot[2] else 0
-    return obj(name, pos=(x, y, z), rot=rot, tag="EnvProps", layer=L_PROP, static=True, comps=[
+    # Jets are the crocodile's to wreck; every other prop is a breakable prop.
+    tag = "jet" if kind == "jet" else "EnvProps"
+    return obj(name, pos=(x, y, z), rot=rot, tag=tag, layer=L_PROP, static=True, comps=[
         comp("BoxCollider", size=vec(size[0], h if rot[2] == 0 else size[1], cz),
              center=vec(0, (h / 2) if rot[2] == 0 else 0, 0))], children=kids)
 
@@ -453,6 +460,7 @@ class Level:
         # The population factor (benchmarks): more people, animals, soldiers and cars in the
         # same place; 1 is the level as committed.
         self.scale = scale
+        self.r["people"] = max(self.r["people"], creatures.people_floor(self.r["kills"]))
         for key in ("people", "animals", "soldiers", "cars", "parked"):
             self.r[key] = self.r.get(key, 0) * scale
         self.rnd = random.Random(1000 + index * 7919)
@@ -940,13 +948,14 @@ class Level:
             (x, z), yaw, nxt = self.put_on_loop(pts, paths, (c * 0.37) % 1.0)
             self.groups["Vehicles"].append(car("Car_%02d" % c, (x, 0, z), yaw,
                                                CAR_COLORS[(c + self.i) % len(CAR_COLORS)], nxt,
-                                               truck=c < trucks))
+                                               truck=c < trucks, wreck_tags=trucks > 0))
         for c in range(r.get("parked", 0)):
             k = car_blocks[(c * 3 + 1) % len(car_blocks)]
             x0, x1, z0, z1 = self.block_interior(k, road / 2 + 1.2)
             x, z = x0, rnd.uniform(z0 + 3, z1 - 3)
             self.groups["Vehicles"].append(car("Parked_%02d" % c, (x, 0, z), 0,
-                                               CAR_COLORS[(c * 2 + self.i) % len(CAR_COLORS)]))
+                                               CAR_COLORS[(c * 2 + self.i) % len(CAR_COLORS)],
+                                               wreck_tags=trucks > 0))
         # Water actors: swimmers and a boat on a loop inside the first water block.
         water = [k for k, b in sorted(self.blocks.items()) if b["kind"] == "water"]
         if water:
@@ -982,6 +991,8 @@ class Level:
                                layer=L_VEHICLE),
                           part("Cabin", "Box", (1.6, 1.0, 2.0), "#0277bd", pos=(0, 1.2, -0.8),
                                layer=L_VEHICLE)]))
+            (x, z), yaw, nxt = self.put_on_loop(pts, paths, 0.83)
+            self.groups["Swimmers"].append(creatures.jet_ski("JetSki", (x, 0, z), yaw, nxt))
 
     def killable(self):
         return self.r["people"] + self.r["animals"] + self.r["soldiers"]
@@ -1226,10 +1237,14 @@ def hud():
 def touch_controls():
     # Reference units, origin bottom-left, scaled like the HUD canvas (see hud()).
     return obj("TouchControls", layer=L_UI, active=False, comps=[
-        comp("TouchControls", zones=["/TouchControls/FireButton", "/TouchControls/Joystick"])],
+        comp("TouchControls", zones=["/TouchControls/FireButton", "/TouchControls/Joystick",
+                                     "/TouchControls/BiteButton"])],
         children=[obj("FireButton", comps=[comp("TouchButton", key="H", caption="Fire",
                                                 center=vec(1150, 150), radius=80,
                                                 anchor=vec(1, 0))]),
+                  obj("BiteButton", comps=[comp("TouchButton", key="C", caption="Bite",
+                                                center=vec(420, 110), radius=60,
+                                                anchor=vec(0, 0))]),
                   obj("Joystick", comps=[comp("Joystick", center=vec(200, 200), radius=120,
                                               anchor=vec(0, 0))])])
 
@@ -1238,7 +1253,7 @@ def gameplay_scene(levels):
     gm = comp("GameManager",
               levelfail_panel="/HUD/LevelFailedPanel", levelcomplete_panel="/HUD/LevelCompletePanel",
               pause_P="/HUD/PausePanel", ObjectivePanel="/HUD/ObjectivePanel",
-              MainPlayers=["/Dinosaur"],
+              MainPlayers=creatures.main_players(),
               SpawningPoints=["/SpawnPoints/Spawn_%02d" % lv.i for lv in levels],
               Levels=["/Levels/Level_%02d" % lv.i for lv in levels],
               whiteScreen="/HUD/WhiteScreen", mtnblur="/MainCamera",
@@ -1269,7 +1284,7 @@ def gameplay_scene(levels):
                 comp("Camera", fieldOfView=60, farClip=600),
                 comp("CameraSmoothFollowWithRotation", _tFreeHandView="/Dinosaur/CameraTarget"),
                 comp("MotionBlur", enabled=False, amount=0.5)]),
-            dinosaur(),
+            *creatures.creature_objects(dinosaur),
             obj("SpawnPoints", children=[lv.spawn_object() for lv in levels]),
             obj("Levels", children=[obj("Level_%02d" % lv.i, template="Level_%02d" % lv.i,
                                         active=False, children=setpieces.level_children(LG, lv))
@@ -1303,7 +1318,7 @@ def gameplay_templates():
                            rot=(0, 0, 12), layer=L_VEHICLE)]),
         obj("Spark", comps=[comp("ParticleEmitter", kind="Sparks", burst=30, lifetime=0.5, speed=6,
                                  size=0.15, color="#fff59d")]),
-    ]}
+    ] + creatures.templates()}
 
 
 # ------------------------------------------------------------------------------------------------
@@ -1413,6 +1428,9 @@ def dump(value, indent=0):
     return json.dumps(value, separators=(", ", ": "))
 
 
+import creatures  # noqa: E402  (uses the helpers above)
+
+
 def generate(scale=1):
     """Returns {relative path: text} of every generated file; scale multiplies each level's
     people, animals, soldiers and cars."""
@@ -1450,6 +1468,8 @@ def generate(scale=1):
     files["anim/person.json"] = json.dumps(walker_controller(), indent=2) + "\n"
     files["anim/animal.json"] = json.dumps(walker_controller(), indent=2) + "\n"
     files["anim/soldier.json"] = json.dumps(soldier_controller(), indent=2) + "\n"
+    for rel, controller in creatures.anim_files().items():
+        files[rel] = json.dumps(controller, indent=2) + "\n"
     return files
 
 

@@ -145,7 +145,9 @@ def follower(lg, name, tag, pos, extra_comps, body, cabin, stripe, beacons):
     return lg.obj(name, pos=pos, tag=tag, comps=[
         lg.comp("SphereCollider", isTrigger=True, radius=3.0, center=lg.vec(0, 1.2, 0)),
         lg.comp("RigidBody", isKinematic=True, useGravity=False),
-        lg.comp("MoveStreture", target="/Dinosaur", speed=FOLLOW_SPEED)] + extra_comps,
+        lg.comp("MoveStreture", target="/Dinosaur", speed=FOLLOW_SPEED),
+        # Whichever creature plays the level is the one followed.
+        lg.comp("FollowsCreature")] + extra_comps,
         children=vehicle_model(lg, body, cabin, stripe) + beacons)
 
 

@@ -217,17 +217,19 @@ TEST_F(Hud, LevelNumberAndObjectiveTargetsInTheCurrentLanguage) {
     EXPECT_EQ(gm.ObjectiveText->text.rfind("Eat 6 targets", 0), 0u);
 }
 
-TEST_F(Hud, FireButtonShowsAWordFromTheStringTable) {
+TEST_F(Hud, TouchButtonsShowAWordFromTheStringTable) {
     play(0);
     Localization& loc = *engine.extension<Localization>();
     std::vector<TouchButton*> buttons = engine.findObjectsOfType<TouchButton>();
-    ASSERT_EQ(buttons.size(), 1u);
-    const std::string key = buttons.front()->caption;
-    ASSERT_FALSE(key.empty()) << "the fire button would show its key name";
-    for (std::string_view lang : Localization::kLanguages) {
-        loc.setLanguage(lang);
-        EXPECT_TRUE(loc.has(key)) << lang;
-        EXPECT_NE(loc.get(key), "H") << lang;
+    ASSERT_EQ(buttons.size(), 2u);  // fire and bite
+    for (TouchButton* b : buttons) {
+        const std::string key = b->caption;
+        ASSERT_FALSE(key.empty()) << "a button would show its key name";
+        for (std::string_view lang : Localization::kLanguages) {
+            loc.setLanguage(lang);
+            EXPECT_TRUE(loc.has(key)) << lang;
+            EXPECT_NE(loc.get(key), keyName(b->emulatedKey())) << lang;
+        }
     }
 }
 

@@ -36,7 +36,8 @@ TEST(ControlBindings, DefaultsGiveEveryActionAKeyAndAPadButtonAndShareNone) {
     EXPECT_EQ(d.actionOf(Key::H), A::Fire);
     EXPECT_EQ(d.actionOf(Key::Escape), A::Pause);
     EXPECT_EQ(d.actionOf(PadButton::Start), A::Pause);
-    EXPECT_EQ(d.actionOf(Key::C), A::Count);
+    EXPECT_EQ(d.actionOf(Key::C), A::Bite);
+    EXPECT_EQ(d.actionOf(Key::Q), A::Count);
 }
 
 TEST(ControlBindings, AFileReplacesTheActionsItListsAndKeepsTheRest) {

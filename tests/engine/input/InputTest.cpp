@@ -423,10 +423,13 @@ TEST_F(InputTest, BoundKeysAndPadButtonsReachTheGameOnlyThroughShownControls) {
         frame();
         EXPECT_EQ(keyFlags(Key::H), "--U") << p.name;
     }
-    // Only the fire button is driven: the keyboard's C does not press the bite button.
+    // The bite action presses the layer's bite button (the one emulating C), and only that.
     in.tapKey(Key::C);
     frame();
-    EXPECT_EQ(keyFlags(Key::C), "---");
+    EXPECT_EQ(keyFlags(Key::C), "DH-");
+    EXPECT_EQ(keyFlags(Key::H), "---");
+    frame();
+    EXPECT_EQ(keyFlags(Key::C), "--U");
 
     // The fire button hidden (the fire cooldown): the key does nothing, and a key held while it
     // was hidden does not fire when it comes back.

@@ -21,6 +21,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "game/camera/CameraSmoothFollowWithRotation.h"
+#include "game/core/Creature.h"
 #include "game/core/GameApp.h"
 
 namespace jb::game::test {
@@ -29,6 +30,16 @@ namespace {
 AppOptions testOptions() {
     return AppOptions::throwaway();
 }
+
+/// A creature controller as the camera sees it: its object and its "CameraTarget" child.
+class RunningCreature : public Behaviour, public Creature {
+public:
+    void onCreate() override { setCurrentCreature(engine(), *this); }
+    void playDeath() override {}
+    bool toggleSprint() override { return false; }
+    Component& creatureComponent() override { return *this; }
+    static void describe(TypeBuilder<RunningCreature>& t) { t.name("RunningCreature"); }
+};
 
 class FollowCameraTest : public ::testing::Test {
 protected:
@@ -297,6 +308,20 @@ TEST_F(FollowCameraTest, FollowStepSettlesBehindAndAboveTheTargetLookingAtIt) {
     anchor.setEulerAngles({0, 5, 0});
     frames(600);
     EXPECT_NEAR(camObj.eulerAngles().y, 355, 0.5f);
+}
+
+TEST_F(FollowCameraTest, AnInactiveAnchorGivesWayToTheRunningCreaturesCameraTarget) {
+    anchor.setActive(false);  // the scene's anchor belongs to a creature not in this run
+    GameObject& croc = e.createObject("Crocodile");
+    croc.setPosition({40, 0, 40});
+    GameObject& target = croc.addChild("CameraTarget");
+    target.setLocalPosition({0, 1, 0});
+    croc.addComponent<RunningCreature>();
+    startFollowing();
+    EXPECT_EQ(cam.target.get(), &target);
+    frames(600);
+    EXPECT_NEAR(glm::length(Vec3(camObj.position().x - 40, 0, camObj.position().z - 40)),
+                15 * 0.99f, 0.1f);
 }
 
 TEST_F(FollowCameraTest, NoAnchorMeansNoMovementAndSpriteFadeSetsOnlyAlpha) {

@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/core/Creature.h"
 #include "tests/game/core/CoreTestApp.h"
 
 namespace jb::game {
@@ -19,28 +20,20 @@ using testing::CoreTestApp;
 using testing::kFrame;
 using testing::kSceneTargets;
 
-/// Stands in for the dinosaur controller: the level controller reaches it only by operation
-/// and field name.
-class FakeDino : public Behaviour {
+/// Stands in for a creature controller: the level controller reaches it through the Creature
+/// seam only.
+class FakeDino : public Behaviour, public Creature {
 public:
     bool isspeedrun = false;
+    bool hasSprint = true;
     int deaths = 0;
-    void CrocodileDied() { ++deaths; }
-    static void describe(TypeBuilder<FakeDino>& t) {
-        t.name("FakeDino")
-            .field("isspeedrun", &FakeDino::isspeedrun)
-            .op("CrocodileDied", &FakeDino::CrocodileDied);
+    void playDeath() override { ++deaths; }
+    bool toggleSprint() override {
+        if (hasSprint) isspeedrun = !isspeedrun;
+        return hasSprint;
     }
-};
-
-/// A controller that keeps its sprint flag private and exposes only its own toggle.
-class FakeDinoWithToggle : public Behaviour {
-public:
-    int toggles = 0;
-    void SpeedRunTrue() { ++toggles; }
-    static void describe(TypeBuilder<FakeDinoWithToggle>& t) {
-        t.name("FakeDinoWithToggle").op("SpeedRunTrue", &FakeDinoWithToggle::SpeedRunTrue);
-    }
+    Component& creatureComponent() override { return *this; }
+    static void describe(TypeBuilder<FakeDino>& t) { t.name("FakeDino"); }
 };
 
 std::string textOf(CoreTestApp& t, std::string_view path) {
@@ -49,7 +42,7 @@ std::string textOf(CoreTestApp& t, std::string_view path) {
 
 FakeDino& addDino(CoreTestApp& t) {
     auto& dino = t.obj("Players/Dino").addComponent<FakeDino>();
-    t.state().DinoSaurController_Instance = &dino;
+    setCurrentCreature(t.engine(), dino);
     return dino;
 }
 
@@ -452,13 +445,12 @@ TEST(GameManagerHits, AShowCancelledByAnEarlierShowDoesNotComeBackAfterTheHide) 
     EXPECT_FALSE(t.active("HUD/BloodEffect"));
 }
 
-TEST(GameManagerDinosaur, RunButtonTogglesTheSprintFlagByName) {
+TEST(GameManagerCreature, RunButtonTogglesTheSprintOfTheLatestCreature) {
     CoreTestApp t;
     GameManager& gm = t.gameplay(0);
     LogCapture log;
-    gm.CallingSpeedTrue();  // no dinosaur yet
-    EXPECT_TRUE(
-        log.contains(LogLevel::Warning, "CallingSpeedTrue: no dinosaur controller in this scene"));
+    gm.CallingSpeedTrue();  // no creature yet
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "CallingSpeedTrue: no creature in this scene"));
 
     FakeDino& dino = addDino(t);
     gm.CallingSpeedTrue();
@@ -466,10 +458,19 @@ TEST(GameManagerDinosaur, RunButtonTogglesTheSprintFlagByName) {
     gm.CallingSpeedTrue();
     EXPECT_FALSE(dino.isspeedrun);
 
-    auto& other = t.obj("Players/Croco").addComponent<FakeDinoWithToggle>();
-    t.state().DinoSaurController_Instance = &other;
+    // A later creature takes over; one without a sprint ignores the button.
+    t.obj("Players/Croco").setActive(true);
+    auto& other = t.obj("Players/Croco").addComponent<FakeDino>();
+    other.hasSprint = false;
+    setCurrentCreature(t.engine(), other);
     gm.CallingSpeedTrue();
-    EXPECT_EQ(other.toggles, 1);
+    EXPECT_FALSE(other.isspeedrun);
+    EXPECT_FALSE(dino.isspeedrun);
+
+    // Once the recorded creature is inactive, the running one is found.
+    t.obj("Players/Croco").setActive(false);
+    gm.CallingSpeedTrue();
+    EXPECT_TRUE(dino.isspeedrun);
 }
 
 TEST(GameManagerPresentation, TypewriterStepsOneCharacterPerTenthOfASecond) {

@@ -30,21 +30,24 @@
 
 namespace jb::game::testing {
 
-/// Stand-in for the waypoint mover of the world subsystem, which the creatures reach by its
-/// type name only.
-class FakeWalker : public Behaviour {
+/// Stand-in for a waypoint mover of the world subsystem, which the creatures reach through
+/// the Walker seam only.
+class FakeWalker : public Behaviour, public Walker {
 public:
-    static void describe(TypeBuilder<FakeWalker>& t) { t.name("MoveAiPointsScript"); }
+    void stopWalking() override { setEnabled(false); }
+    static void describe(TypeBuilder<FakeWalker>& t) { t.name("FakeWalker"); }
 };
 
-/// Stand-in for the soldier behaviour: records that its gun was hidden.
-class FakeSoldier : public Behaviour {
+/// Stand-in for the soldier behaviour: records that it was disarmed, and goes as the real one
+/// does.
+class FakeSoldier : public Behaviour, public Soldier {
 public:
     bool gunOff = false;
-    void Gunoff() { gunOff = true; }
-    static void describe(TypeBuilder<FakeSoldier>& t) {
-        t.name("ArmyManScript").op("Gunoff", &FakeSoldier::Gunoff);
+    void disarm() override {
+        gunOff = true;
+        engine().remove(*this);
     }
+    static void describe(TypeBuilder<FakeSoldier>& t) { t.name("FakeSoldier"); }
 };
 
 inline constexpr const char* kDinoController = R"({
@@ -262,9 +265,7 @@ protected:
         });
     }
 
-    static Component* walker(GameObject& o) {
-        return o.getComponentByTypeName("MoveAiPointsScript");
-    }
+    static Component* walker(GameObject& o) { return o.getComponent<FakeWalker>(); }
 };
 
 inline void expectNear(const Vec3& a, const Vec3& b, float tol = 1e-3f) {

@@ -18,6 +18,7 @@ constexpr const char* kGroup = R"({
   "children": [
     {"name": "GameManager", "tag": "GameManager", "components": [{"type": "GameManager"}]},
     {"name": "Dino", "tag": "Player", "position": [3, 0, 0], "components": [
+      {"type": "StandInCreature"},
       {"type": "CapsuleCollider"},
       {"type": "RigidBody", "fields": {"isKinematic": true, "useGravity": false}}]},
     {"name": "Soldier", "tag": "ArmyMan", "components": [

@@ -64,6 +64,7 @@ TEST_F(SoldierTest, DamageIsOneShotPerPhysicsStepPerZoneHoldingTheCreature) {
         GameObject& dino = en.createObject("Dino");
         dino.setTag(tc.tag);
         dino.setPosition(tc.bodyAt);
+        if (std::string(tc.tag) == "Player") dino.addComponent<StandInCreature>();
         dino.addComponent<CapsuleCollider>();
         auto& rb = dino.addComponent<RigidBody>();
         rb.isKinematic = true;
@@ -72,6 +73,7 @@ TEST_F(SoldierTest, DamageIsOneShotPerPhysicsStepPerZoneHoldingTheCreature) {
             GameObject& far = en.createObject("FarDino");  // a creature for the set-up
             far.setTag("Player");
             far.setPosition({500, 0, 0});
+            far.addComponent<StandInCreature>();
         }
         for (int i = 0; i < tc.soldiers; ++i) {
             GameObject& s = en.createObject("Soldier" + std::to_string(i));

@@ -118,6 +118,7 @@ TEST_F(MoverTest, EveryMoverFollowsAClosedLoopInOrderWithoutOvershooting) {
         GameObject& far = en.createObject("Dino");
         far.setTag("Player");
         far.setPosition({500, 0, 500});
+        far.addComponent<StandInCreature>();
 
         GameObject& actor = en.createObject("Actor");
         actor.setPosition({0, 0, -5});
@@ -181,6 +182,7 @@ TEST_F(MoverTest, NoticingDistanceSetsSpeedRunParameterAndScream) {
         GameObject& dino = en.createObject("Dino");
         dino.setTag("Player");
         dino.setPosition({tc.distance, 0, 0});
+        dino.addComponent<StandInCreature>();
         GameObject& actor = en.createObject("Actor");
         actor.addComponent<Animator>().controller = "actor";
         auto& src = actor.addComponent<AudioSource>();
@@ -276,13 +278,16 @@ TEST_F(MoverTest, OnlyAiPointZonesSwitchAndAnEmptyNextPointStrandsTheMover) {
     EXPECT_FLOAT_EQ(walker.speed, 2);  // no longer reacts to the creature
 }
 
-TEST_F(MoverTest, StartFindsCreatureByTagAndSwimmerTakesFirstWaypointOnlyWithACreature) {
+TEST_F(MoverTest, StartFindsTheCreatureControllerAndSwimmerTakesFirstWaypointOnlyWithOne) {
     struct Case {
         bool withCreature;
         const char* swimmerTarget;
+        /// A "Player"-tagged object without a creature controller is not the creature.
+        bool tagOnly = false;
     };
-    for (const Case tc : {Case{true, "First"}, Case{false, "Second"}}) {
-        SCOPED_TRACE(tc.withCreature ? "creature" : "no creature");
+    for (const Case tc :
+         {Case{true, "First"}, Case{false, "Second"}, Case{false, "Second", true}}) {
+        SCOPED_TRACE(tc.withCreature ? "creature" : tc.tagOnly ? "tag only" : "no creature");
         GameApp fresh(testOptions());
         Engine& en = fresh.engine();
         GameObject& first = en.createObject("First");
@@ -291,10 +296,14 @@ TEST_F(MoverTest, StartFindsCreatureByTagAndSwimmerTakesFirstWaypointOnlyWithACr
         second.setPosition({0, 0, 50});
         second.addComponent<NextAiPointAssign>();
         GameObject* dino = nullptr;
-        if (tc.withCreature) {
-            dino = &en.createObject("Dino");
-            dino->setTag("Player");
-            dino->setPosition({0, 0, -2});
+        if (tc.withCreature || tc.tagOnly) {
+            GameObject& d = en.createObject("Dino");
+            d.setTag("Player");
+            d.setPosition({0, 0, -2});
+            if (tc.withCreature) {
+                d.addComponent<StandInCreature>();
+                dino = &d;
+            }
         }
         GameObject& s = en.createObject("Swimmer");
         auto& swimmer = s.addComponent<SwimingManScript>();

@@ -15,11 +15,23 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Engine.h"
+#include "game/core/Creature.h"
 #include "game/core/GameApp.h"
 #include "game/core/GameManager.h"
 #include "game/world/NextAiPointAssign.h"
 
 namespace jb::game::test {
+
+/// Stands in for a creature controller: what the movers and soldiers look for at start.
+class StandInCreature : public Behaviour, public Creature {
+public:
+    int deaths = 0;
+    void onCreate() override { setCurrentCreature(engine(), *this); }
+    void playDeath() override { ++deaths; }
+    bool toggleSprint() override { return false; }
+    Component& creatureComponent() override { return *this; }
+    static void describe(TypeBuilder<StandInCreature>& t) { t.name("StandInCreature"); }
+};
 
 inline AppOptions testOptions() {
     return AppOptions::throwaway();
@@ -38,6 +50,7 @@ protected:
     Engine& e = app.engine();
 
     WorldFixture() {
+        registerComponent<StandInCreature>();
         e.extension<AnimControllerLibrary>()->addFromText("actor", kActorController);
         auto clip = AudioClip::fromFloat("scream", 1, 8000, std::vector<float>(8000, 0.1f));
         e.extension<AudioSystem>()->clips().add(std::move(*clip));
@@ -73,11 +86,12 @@ protected:
         return o;
     }
 
-    /// The player's creature: tag "Player", a kinematic body.
+    /// The player's creature: tag "Player", a kinematic body, a creature controller.
     GameObject& creature(Vec3 pos) {
         GameObject& c = e.createObject("Dino");
         c.setTag("Player");
         c.setPosition(pos);
+        c.addComponent<StandInCreature>();
         c.addComponent<CapsuleCollider>();
         auto& rb = c.addComponent<RigidBody>();
         rb.isKinematic = true;

@@ -1,0 +1,80 @@
+#pragma once
+// The typed seams between the level controller, the world actors and the creatures.
+//
+// Core names what it needs from the player's creature (Creature) and what a creature does to
+// the actors it seizes (Walker, Soldier); the creature controllers and the world actors
+// implement these next to their Behaviour base. Calls by operation name remain for scene
+// bindings and animation events only.
+
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+
+namespace jb {
+class Engine;
+}
+
+namespace jb::game {
+
+/// The player's creature as the level controller and the world actors see it. Implemented by
+/// every creature controller, which records itself with setCurrentCreature on its first
+/// activation.
+class Creature {
+public:
+    virtual ~Creature() = default;
+    /// The end-of-run pose when health runs out: the controls go, the creature stops.
+    virtual void playDeath() = 0;
+    /// Flips the sprint toggle; false (and nothing changes) for a creature without a sprint.
+    virtual bool toggleSprint() = 0;
+    /// The controller as a component: its object is what movers watch and soldiers aim at.
+    virtual Component& creatureComponent() = 0;
+
+protected:
+    Creature() = default;
+    Creature(const Creature&) = default;
+    Creature& operator=(const Creature&) = default;
+};
+
+/// An actor moving along waypoints (pedestrian, animal, swimmer). A creature that seizes it
+/// stops it for good.
+class Walker {
+public:
+    virtual ~Walker() = default;
+    /// Stops the actor where it is; its mover takes no further step.
+    virtual void stopWalking() = 0;
+
+protected:
+    Walker() = default;
+    Walker(const Walker&) = default;
+    Walker& operator=(const Walker&) = default;
+};
+
+/// A soldier that a creature bites: it hides its gun and never shoots again.
+class Soldier {
+public:
+    virtual ~Soldier() = default;
+    /// Hides the gun and takes the shooting behaviour off the soldier (at the end of the step).
+    virtual void disarm() = 0;
+
+protected:
+    Soldier() = default;
+    Soldier(const Soldier&) = default;
+    Soldier& operator=(const Soldier&) = default;
+};
+
+/// The first component of o that implements the seam I, or null.
+template <class I>
+I* seamOf(const GameObject& o) {
+    for (const auto& c : o.components())
+        if (auto* i = dynamic_cast<I*>(c.get())) return i;
+    return nullptr;
+}
+
+/// Records c as the scene's creature (the most recently activated one wins).
+void setCurrentCreature(Engine& engine, Creature& c);
+/// The scene's creature: the recorded one while it is active and enabled, else the first
+/// active creature found in the scene; null when there is none.
+Creature* currentCreature(Engine& engine);
+/// The object of currentCreature, or null.
+GameObject* currentCreatureObject(Engine& engine);
+
+}  // namespace jb::game

@@ -1,0 +1,49 @@
+#include "game/creatures/CreatureSteps.h"
+
+#include <string>
+
+#include "engine/anim/Animator.h"
+#include "engine/base/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/scene/Engine.h"
+#include "game/core/Creature.h"
+
+namespace jb::game::creature_detail {
+
+void setActive(const Ref<GameObject>& obj, bool active) {
+    if (GameObject* o = obj.get()) o->setActive(active);
+}
+
+void setAnim(const Ref<Animator>& anim, const char* param, bool value) {
+    if (Animator* a = anim.get()) a->setBool(param, value);
+}
+
+void stopWalker(GameObject& t, std::string_view who) {
+    if (Walker* w = seamOf<Walker>(t))
+        w->stopWalking();
+    else
+        log::error(std::string(who) + ": " + t.path() + " has no waypoint mover");
+}
+
+void setInPain(GameObject& t, std::string_view who) {
+    if (Animator* a = t.getComponent<Animator>())
+        a->setBool("inpain", true);
+    else
+        log::error(std::string(who) + ": " + t.path() + " has no Animator");
+}
+
+void removeCollider(Engine& engine, GameObject& t) {
+    if (Collider* c = t.getComponent<Collider>()) engine.remove(*c);
+}
+
+void removeBody(Engine& engine, GameObject& t) {
+    if (RigidBody* b = t.getComponent<RigidBody>()) engine.remove(*b);
+}
+
+bool inState(const Ref<Animator>& anim, const char* state) {
+    const Animator* a = anim.get();
+    return a != nullptr && a->isInState(0, state);
+}
+
+}  // namespace jb::game::creature_detail

@@ -1,0 +1,31 @@
+#pragma once
+// Internal: small steps the creature controllers and attack effects share. Not part of the
+// module's public API.
+
+#include <string_view>
+
+#include "engine/base/Handle.h"
+#include "engine/scene/GameObject.h"
+
+namespace jb {
+class Animator;
+class Engine;
+}  // namespace jb
+
+namespace jb::game::creature_detail {
+
+/// Activates or deactivates obj when it is set.
+void setActive(const Ref<GameObject>& obj, bool active);
+/// Sets a boolean animation parameter when the animator is there.
+void setAnim(const Ref<Animator>& anim, const char* param, bool value);
+/// Stops t's waypoint mover (the Walker seam); logs an error naming `who` when t has none.
+void stopWalker(GameObject& t, std::string_view who);
+/// Sets "inpain" on t's animator; logs an error naming `who` when t has none.
+void setInPain(GameObject& t, std::string_view who);
+/// Removes t's first collider / rigid body, when it has one (at the end of the step).
+void removeCollider(Engine& engine, GameObject& t);
+void removeBody(Engine& engine, GameObject& t);
+/// True when the layer-0 state of anim is `state`.
+bool inState(const Ref<Animator>& anim, const char* state);
+
+}  // namespace jb::game::creature_detail

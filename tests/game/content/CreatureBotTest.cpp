@@ -1,0 +1,78 @@
+// The level bot with the other creatures, from a fresh saved state: the second dinosaur on the
+// levels it wins, the crocodile and the snake on the levels chosen for them (the README says why
+// each suits its creature). One test entry per run, so the runs share the machine's cores.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "game/bot/LevelBot.h"
+#include "game/core/GameApp.h"
+#include "game/core/GameManager.h"
+
+namespace jb::game {
+namespace {
+
+struct CreatureRun {
+    /// Creature number, or its object name in the gameplay scene.
+    const char* creature;
+    int level;
+};
+
+// Levels 13, 14 and 18 are still lost: the second dinosaur gains no health and cannot silence
+// soldiers, so it goes round their zones and runs out of time (or is shot on the last guarded
+// people).
+constexpr int kDinosaur2Levels[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 16, 17, 19, 20};
+
+std::vector<CreatureRun> runs() {
+    std::vector<CreatureRun> out;
+    for (int level : {0, 1, 4, 6, 7, 16, 19}) out.push_back({"Crocodile", level});
+    for (int level : {0, 2, 3, 9, 10, 12, 17}) out.push_back({"2", level});
+    for (int level : kDinosaur2Levels) out.push_back({"3", level});
+    return out;
+}
+
+class CreatureBot : public ::testing::TestWithParam<CreatureRun> {};
+
+TEST_P(CreatureBot, WinsFromAFreshSavedState) {
+    log::setStderrEnabled(false);
+    GameApp app(AppOptions::throwaway());
+    bot::BotOptions o;
+    o.level = GetParam().level;
+    o.creatureName = GetParam().creature;
+    const bot::BotResult r = bot::playLevel(app, o);
+    log::setStderrEnabled(true);
+    EXPECT_EQ(r.outcome, bot::Outcome::Won)
+        << bot::outcomeText(r.outcome) << " at " << r.gameTime << " s, targets left "
+        << r.targetsLeft << ", health " << r.health;
+    EXPECT_EQ(app.state().gameData.GetCurrentGunIndex(),
+              std::string(GetParam().creature) == "Crocodile" ? 1 : std::stoi(GetParam().creature));
+    EXPECT_GE(r.gold, 500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, CreatureBot, ::testing::ValuesIn(runs()),
+                         [](const ::testing::TestParamInfo<CreatureRun>& run) {
+                             std::string c = run.param.creature;
+                             if (c == "2") c = "Snake";
+                             if (c == "3") c = "Dinosaur2";
+                             return c + "_Level" + std::to_string(run.param.level);
+                         });
+
+TEST(CreatureBotNames, AnUnknownCreatureIsRefusedWithTheScenesList) {
+    LogCapture log;
+    log::setStderrEnabled(false);
+    GameApp app(AppOptions::throwaway());
+    bot::BotOptions o;
+    o.creatureName = "Gorilla";
+    const bot::BotResult r = bot::playLevel(app, o);
+    log::setStderrEnabled(true);
+    EXPECT_EQ(r.outcome, bot::Outcome::NotStarted);
+    EXPECT_TRUE(log.contains(LogLevel::Error,
+                             "No creature 'Gorilla' in the gameplay scene (0..3: "
+                             "Dinosaur, Crocodile, Snake, Dinosaur2)"));
+}
+
+}  // namespace
+}  // namespace jb::game
