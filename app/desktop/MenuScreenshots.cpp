@@ -129,6 +129,8 @@ int main(int argc, char** argv) {
         s.click("Menu/ModeSelection/Mode1");
         s.click("Menu/CreatureStore/Content/InfoBar/SelectButton");
         s.click("Menu/LevelSelection/ChaseLevels/Level_01");
+        shot("mission");
+        s.click("Menu/MissionPanel/Frame/btnGo");
         s.run(40);
         shot("loading");
     }
