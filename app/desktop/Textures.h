@@ -7,7 +7,7 @@
 // leading dot, at most 64 characters); anything else is refused. An unknown or unreadable name
 // logs one warning and draws untextured.
 
-#include <GL/glew.h>
+#include "app/desktop/Gl.h"
 
 #include <map>
 #include <string>

@@ -1,6 +1,6 @@
 #include "app/desktop/UiPainter.h"
 
-#include <GL/glew.h>
+#include "app/desktop/Gl.h"
 #include <imgui.h>
 
 #include <algorithm>

@@ -224,7 +224,7 @@ bool Device::openUrl(std::string_view url) {
         // a window (Node) there is nowhere to open it.
         const int opened = EM_ASM_INT(
             {
-                if (typeof window == = 'undefined') return 0;
+                if (typeof window == 'undefined') return 0;
                 window.open(UTF8ToString($0), '_blank', 'noopener');
                 return 1;
             },
@@ -344,7 +344,7 @@ bool Device::hasActiveNetworkInterface() {
     // No interface list in a browser: its own online state stands for it (Node, which has no
     // navigator before version 21, counts as online).
     return EM_ASM_INT({
-               return (typeof navigator != = 'undefined' && navigator.onLine == = false) ? 0 : 1;
+               return (typeof navigator != 'undefined' && navigator.onLine == false) ? 0 : 1;
            }) != 0;
 #else
     ifaddrs* list = nullptr;
