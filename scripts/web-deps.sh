@@ -31,7 +31,8 @@ fi
 # Tools: the Emscripten toolchain, dpkg-source (apt-get source) and tclsh (SQLite's
 # amalgamation). Chromium is for the browser test (scripts/web.sh test).
 need=()
-for pkg in emscripten dpkg-dev tcl chromium nlohmann-json3-dev libglm-dev; do
+for pkg in emscripten dpkg-dev tcl chromium nlohmann-json3-dev libglm-dev fonttools \
+  fonts-dejavu-core fonts-wqy-microhei; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then
