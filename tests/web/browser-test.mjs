@@ -192,6 +192,16 @@ try {
   await waitFor(s, 'window.jb && jb.firstFrameMs', 120000, 'first frame after the reload');
   const gold2 = await evaluate(s, 'Module.jbGold');
   check(gold2 === gold1, `the gold is kept across a reload (${gold2})`);
+  // Held upright, the phone is asked to turn; in landscape nothing covers the game.
+  const hint = 'getComputedStyle(document.getElementById("rotate")).display';
+  check(await evaluate(s, hint) === 'none', 'no landscape hint in landscape');
+  await s('Emulation.setDeviceMetricsOverride', { ...kPhone, width: kPhone.height,
+    height: kPhone.width, screenOrientation: { type: 'portraitPrimary', angle: 0 } });
+  await sleep(300);
+  check(await evaluate(s, hint) === 'flex', 'a landscape hint when the phone is held upright');
+  const canvasPx = await evaluate(s, '[Module.canvas.width, Module.canvas.height]');
+  check(canvasPx[0] === kPhone.height * kPhone.deviceScaleFactor,
+        `the canvas follows the new size at the device pixel ratio (${canvasPx})`);
   // The page going to the background writes the saved data out too.
   const before = await evaluate(s, 'jb.flushes');
   await evaluate(s, `Object.defineProperty(document, 'visibilityState', {value: 'hidden',
