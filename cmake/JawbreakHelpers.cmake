@@ -18,8 +18,10 @@ endif()
 target_include_directories(jb_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(jb_options INTERFACE GLM_FORCE_XYZW_ONLY
   JB_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-# The web build (Emscripten): JB_PLATFORM_WEB is the one switch the sources test. C++ exceptions
-# are off by default there; the game relies on them being caught.
+# The web build (Emscripten): JB_PLATFORM_WEB is the one switch the sources test (CMake files
+# test EMSCRIPTEN). A module with a browser variant keeps it next to the native one, behind that
+# switch (e.g. an HTTP layer over the browser's fetch instead of libcurl). C++ exceptions are off
+# by default there; the game relies on them being caught.
 if(EMSCRIPTEN)
   target_compile_definitions(jb_options INTERFACE JB_PLATFORM_WEB=1)
   target_compile_options(jb_options INTERFACE -fexceptions)
