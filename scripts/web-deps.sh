@@ -14,6 +14,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${JB_JOBS:-3}"
 link="$root/build/web-deps"
 store="${JB_WEB_CACHE:-$link}"
+if [ "$store" != "$link" ] && [ -d "$link" ] && [ ! -L "$link" ]; then
+  echo "web-deps: build/web-deps already holds a build; JB_WEB_CACHE is not used for this tree"
+  store="$link"
+fi
 prefix="$store/prefix"
 src="$store/src"
 work="$store/work"
@@ -94,7 +98,9 @@ if [ ${#missing_src[@]} -gt 0 ]; then
 fi
 
 export NODE_PATH=/usr/share/nodejs
-cm=(emcmake cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
+quiet_emcmake() { emcmake "$@" 2> >(grep -v '^configure:' >&2); }
+# emcmake echoes its command line on stderr; cmake's own errors still show.
+cm=(quiet_emcmake cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -Wno-dev)
 
 echo "web-deps: zlib"
