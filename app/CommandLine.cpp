@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/base/CharConv.h"
 #include "engine/services/Settings.h"
 #include "game/core/BuildList.h"
 
@@ -33,7 +34,7 @@ std::optional<long long> parseInteger(const std::string& s, long long lo, long l
 // Finite decimal number above 0 and at most kMaxSeconds ("nan", "inf" and hex are refused).
 std::optional<float> parseSeconds(const std::string& s) {
     float v = 0;
-    const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+    const auto res = fromChars(s.data(), s.data() + s.size(), v);
     if (res.ec != std::errc() || res.ptr != s.data() + s.size() || !std::isfinite(v) || v <= 0 ||
         v > kMaxSeconds)
         return std::nullopt;

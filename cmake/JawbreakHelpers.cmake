@@ -1,8 +1,9 @@
 # Shared build settings for every Jawbreak target.
 
 add_library(jb_options INTERFACE)
-target_compile_options(jb_options INTERFACE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor
-  -Woverloaded-virtual -Wno-missing-field-initializers)
+target_compile_options(jb_options INTERFACE -Wall -Wextra -Wpedantic
+  $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor -Woverloaded-virtual>
+  -Wno-missing-field-initializers)
 # Locals shadowing locals; clang spells the closest check differently (it has no =local form).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(jb_options INTERFACE -Wshadow=local)
@@ -17,6 +18,23 @@ endif()
 target_include_directories(jb_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(jb_options INTERFACE GLM_FORCE_XYZW_ONLY
   JB_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+# The web build (Emscripten): JB_PLATFORM_WEB is the one switch the sources test (CMake files
+# test EMSCRIPTEN). A module with a browser variant keeps it next to the native one, behind that
+# switch (e.g. an HTTP layer over the browser's fetch instead of libcurl). C++ exceptions are off
+# by default there; the game relies on them being caught.
+if(EMSCRIPTEN)
+  target_compile_definitions(jb_options INTERFACE JB_PLATFORM_WEB=1)
+  target_compile_options(jb_options INTERFACE -fexceptions)
+  target_link_options(jb_options INTERFACE -fexceptions -sALLOW_MEMORY_GROWTH=1
+    "-sEXPORTED_FUNCTIONS=_main,_htons,_ntohs")
+endif()
+# jb_node_program(TARGET): a web-build program run under Node (tests, the headless runner) with
+# the host's file system as its own.
+function(jb_node_program target)
+  if(EMSCRIPTEN)
+    target_link_options(${target} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1)
+  endif()
+endfunction()
 if(JB_SANITIZE)
   target_compile_options(jb_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)
@@ -36,6 +54,7 @@ function(jb_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE jb_options ${T_DEPS} GTest::gtest GTest::gtest_main
     GTest::gmock)
+  jb_node_program(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "JB_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

@@ -1,12 +1,12 @@
 #include "app/desktop/DesktopHost.h"
 
-#include <GL/glew.h>
 #include <SDL2/SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "app/desktop/Gl.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -237,7 +237,7 @@ bool DesktopHost::open(const WindowDesc& desc, std::string& error) {
     io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     ImGui::StyleColorsDark();
     ImGui_ImplSDL2_InitForOpenGL(d.window.sdl(), d.window.context());
-    ImGui_ImplOpenGL3_Init("#version 330 core");
+    ImGui_ImplOpenGL3_Init(gl::kImGuiGlslVersion);
     d.imgui = true;
     d.fonts.init(d.contentDir);
     log::info(

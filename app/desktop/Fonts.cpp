@@ -85,10 +85,16 @@ void Fonts::init(const std::string& contentDir) {
         }
         ::closedir(d);
     }
+#if JB_PLATFORM_WEB
+    // The page's packed fonts; the CJK one holds only the glyphs of the string tables.
+    latinPath_ = firstExisting({"/fonts/DejaVuSans.ttf"});
+    cjkPath_ = firstExisting({"/fonts/cjk-subset.ttf"});
+#else
     latinPath_ = firstExisting({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
     cjkPath_ = firstExisting({"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
                               "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
                               "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"});
+#endif
     if (latinPath_.empty())
         log::warning(
             "Fonts: DejaVu Sans not found (install fonts-dejavu-core); using the built-in font");

@@ -1,13 +1,24 @@
 #include "app/desktop/GlUtil.h"
 
 #include <string>
+#include <string_view>
 
 #include "engine/base/Log.h"
 
 namespace jb::desktop {
 
 namespace {
-GLuint compile(const char* name, GLenum kind, const char* src) {
+// GLSL 3.30 sources become GLSL ES 3.00 by their first line; the rest is written to suit both.
+constexpr std::string_view kCoreVersion = "#version 330 core\n";
+constexpr std::string_view kEsVersion =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+    "precision highp sampler2D;\nprecision highp sampler2DShadow;\n";
+
+GLuint compile(const char* name, GLenum kind, const char* source) {
+    std::string text = source;
+    if (gl::kEs && text.compare(0, kCoreVersion.size(), kCoreVersion) == 0)
+        text.replace(0, kCoreVersion.size(), kEsVersion);
+    const char* src = text.c_str();
     GLuint s = glCreateShader(kind);
     glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);

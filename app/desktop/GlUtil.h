@@ -1,7 +1,7 @@
 #pragma once
 // Small OpenGL helpers: shader programs and error checks. Internal to the desktop app.
 
-#include <GL/glew.h>
+#include "app/desktop/Gl.h"
 
 #include <string>
 

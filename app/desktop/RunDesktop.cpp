@@ -5,6 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
+
+#if JB_PLATFORM_WEB
+#include <emscripten.h>
+
+#include "game/bot/LevelBot.h"
+#include "game/core/GameManager.h"
+#endif
 
 #include "app/StartupBanner.h"
 #include "app/desktop/DesktopHost.h"
@@ -35,7 +43,14 @@ int runDesktop(const DesktopOptions& options) {
     // until the process is killed. Only --offscreen or a video driver named in SDL_VIDEODRIVER
     // gets that.
     const char* driverEnv = std::getenv("SDL_VIDEODRIVER");
-    const bool driverChosen = o.offscreen || (driverEnv != nullptr && *driverEnv != '\0');
+    // In a browser the page's canvas is the display.
+#if JB_PLATFORM_WEB
+    constexpr bool kBrowser = true;
+#else
+    constexpr bool kBrowser = false;
+#endif
+    const bool driverChosen =
+        kBrowser || o.offscreen || (driverEnv != nullptr && *driverEnv != '\0');
     if (o.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     VideoGuard video;
     if (!driverChosen) {
@@ -57,12 +72,16 @@ int runDesktop(const DesktopOptions& options) {
             return 1;
         }
     }
-    game::GameApp app(o.app);
+    // On the heap: in a browser they outlive this function, which returns to the page while
+    // the page's frame callback drives the loop.
+    auto appOwner = std::make_unique<game::GameApp>(o.app);
+    game::GameApp& app = *appOwner;
     Engine& engine = app.engine();
     const std::string shots = app::screenshotDir(app);
     app::printStartupBanner(app, std::cerr, true);
 
-    DesktopHost host(engine, app.contentDir());
+    auto hostOwner = std::make_unique<DesktopHost>(engine, app.contentDir());
+    DesktopHost& host = *hostOwner;
     WindowDesc wd;
     wd.width = o.width;
     wd.height = o.height;
@@ -99,6 +118,65 @@ int runDesktop(const DesktopOptions& options) {
         return 1;
     }
 
+#if JB_PLATFORM_WEB
+    // The browser calls a frame on each display refresh; the app and host stay alive for the
+    // page's lifetime.
+    // The page reads the frames drawn (its loading screen, its figures) and the saved gold; with
+    // Module.jbAutoplay set (the browser test) the level bot plays the level started with
+    // --level, and the outcome is posted as Module.jbOutcome.
+    struct WebLoop {
+        std::unique_ptr<game::GameApp> app;
+        std::unique_ptr<DesktopHost> host;
+        double last = 0;
+        int frames = 0;
+        std::unique_ptr<game::bot::LevelBot> bot;
+        bool decided = false;
+    };
+    auto* loop = new WebLoop{std::move(appOwner), std::move(hostOwner), emscripten_get_now()};
+    if (o.level && EM_ASM_INT({ return Module.jbAutoplay ? 1 : 0; }) != 0) {
+        game::bot::BotOptions bo;
+        bo.level = *o.level;
+        loop->bot = std::make_unique<game::bot::LevelBot>(engine, bo);
+    }
+    emscripten_set_main_loop_arg(
+        [](void* arg) {
+            auto* l = static_cast<WebLoop*>(arg);
+            const double now = emscripten_get_now();
+            const auto real = static_cast<float>((now - l->last) / 1000.0);
+            l->last = now;
+            if (!l->host->pumpEvents()) {
+                emscripten_cancel_main_loop();
+                return;
+            }
+            if (l->bot && !l->decided) {
+                using game::GameManager;
+                GameManager* gm = GameManager::instance(l->app->engine());
+                const auto up = [](const Ref<GameObject>& p) {
+                    return !p.isNull() && p->activeInHierarchy();
+                };
+                const char* outcome = nullptr;
+                if (gm != nullptr && up(gm->levelcomplete_panel))
+                    outcome = game::bot::outcomeText(game::bot::Outcome::Won);
+                else if (gm != nullptr && up(gm->levelfail_panel))
+                    outcome = game::bot::outcomeText(game::bot::Outcome::Lost);
+                if (outcome != nullptr) {
+                    l->decided = true;
+                    EM_ASM({ Module.jbOutcome = UTF8ToString($0); }, outcome);
+                } else {
+                    l->bot->drive();
+                }
+            }
+            l->host->frame(real);
+            EM_ASM(
+                {
+                    Module.jbFramesDrawn = $0;
+                    Module.jbGold = $1;
+                },
+                ++l->frames, l->app->state().gameData.GetGold());
+        },
+        loop, 0, false);
+    return 0;
+#endif
     const bool fixed = o.frames >= 0 || o.screenshot.has_value();
     const int frames = o.frames >= 0 ? o.frames : (o.screenshot ? 30 : -1);
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());

@@ -409,7 +409,7 @@ void SceneRenderer::ensureShadowTarget(int size) {
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     // 16 bits resolve millimetres over the shadow box and halve what each frame clears.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
-                 GL_FLOAT, nullptr);
+                 gl::kDepth16Type, nullptr);
     // Single-texel comparisons: the mesh shader does its own filtering.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -420,8 +420,7 @@ void SceneRenderer::ensureShadowTarget(int size) {
     glGenFramebuffers(1, &shadowFbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
+    gl::noColourBuffers();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     shadowSize_ = size;
 }

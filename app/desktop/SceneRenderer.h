@@ -5,7 +5,7 @@
 // in which pass is the list's business; this only turns it into GL calls. Internal to the
 // desktop app.
 
-#include <GL/glew.h>
+#include "app/desktop/Gl.h"
 
 #include <map>
 #include <string>

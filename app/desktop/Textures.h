@@ -8,7 +8,7 @@
 // logs one warning and draws untextured. Names starting with '@' are pictures made at run time
 // (engine/image/SpriteStore.h), uploaded again whenever their version changes.
 
-#include <GL/glew.h>
+#include "app/desktop/Gl.h"
 
 #include <map>
 #include <string>

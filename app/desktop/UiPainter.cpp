@@ -1,7 +1,7 @@
 #include "app/desktop/UiPainter.h"
 
-#include <GL/glew.h>
 #include <imgui.h>
+#include "app/desktop/Gl.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,6 +1,6 @@
 #include "app/desktop/Window.h"
 
-#include <GL/glew.h>
+#include "app/desktop/Gl.h"
 
 #include <algorithm>
 
@@ -56,8 +56,9 @@ bool Window::open(const WindowDesc& desc, std::string& error) {
     }
     ownsVideo_ = true;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gl::kEs ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        gl::kEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -81,6 +82,7 @@ bool Window::open(const WindowDesc& desc, std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(window_, context_);
+#if !JB_PLATFORM_WEB  // WebGL 2 has every OpenGL ES 3.0 function; nothing to load
     glewExperimental = GL_TRUE;
     const GLenum glew = glewInit();
     // GLEW built for GLX reports a missing GLX display on EGL-only video drivers (offscreen,
@@ -96,6 +98,7 @@ bool Window::open(const WindowDesc& desc, std::string& error) {
         close();
         return false;
     }
+#endif
     while (glGetError() != GL_NO_ERROR) {
     }
     vsync_ = false;

@@ -11,6 +11,7 @@
 #include "app/headless/AdCommands.h"
 #include "app/headless/MenuCommands.h"
 #include "engine/anim/Animator.h"
+#include "engine/base/CharConv.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/FieldText.h"
@@ -59,7 +60,7 @@ bool parseLong(const std::string& s, long& out) {
 }
 
 bool parseFloat(const std::string& s, float& out) {
-    auto res = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto res = fromChars(s.data(), s.data() + s.size(), out);
     return res.ec == std::errc() && res.ptr == s.data() + s.size() && std::isfinite(out);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/anim/AnimControllerLibrary.h"
 #include "engine/anim/Animator.h"
 #include "engine/base/Log.h"
+#include "engine/base/StateHash.h"
 
 namespace jb {
 
@@ -45,8 +46,8 @@ void AnimationSystem::hashState(std::uint64_t& h) const {
         if (a == nullptr) continue;
         for (int l = 0; l < a->layerCount(); ++l) {
             const AnimPose p = a->pose(l);
-            mix(std::hash<std::string>{}(p.state));
-            mix(std::hash<std::string>{}(p.nextState));
+            mix(hash::ofString(p.state));
+            mix(hash::ofString(p.nextState));
             mix(static_cast<std::uint64_t>(static_cast<double>(p.normalizedTime) * 1e6));
         }
     }

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/base/CharConv.h"
 #include "engine/scene/Binding.h"
 #include "engine/scene/GameObject.h"
 
@@ -12,7 +13,7 @@ namespace jb {
 
 std::string floatToText(float v) {
     char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    auto res = toChars(buf, buf + sizeof buf, v);
     return std::string(buf, res.ptr);
 }
 
@@ -95,7 +96,7 @@ bool parseFloats(std::string_view text, float* out, int n) {
         std::string word;
         if (!(in >> word)) return false;
         const char* b = word.data();
-        auto res = std::from_chars(b, b + word.size(), out[i]);
+        auto res = fromChars(b, b + word.size(), out[i]);
         if (res.ec != std::errc() || res.ptr != b + word.size() || !std::isfinite(out[i]))
             return false;
     }

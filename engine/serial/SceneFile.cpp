@@ -548,6 +548,12 @@ private:
     // few run at once: each thread's allocations stay in its own heap, which a later thread
     // reuses but the main thread does not.
     void startReading(std::size_t from) {
+#if JB_PLATFORM_WEB
+        // The web build has no threads (a std::async there never runs): each file is read
+        // when its turn comes.
+        (void)from;
+        return;
+#endif
         const std::size_t until = std::min(files_.size(), from + kReadAhead);
         for (std::size_t k = std::max(from, started_); k < until; ++k) {
             SourceFile& f = files_[k];

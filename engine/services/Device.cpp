@@ -17,6 +17,10 @@
 #include "engine/scene/Engine.h"
 #include "engine/services/Settings.h"
 
+#if JB_PLATFORM_WEB
+#include <emscripten.h>
+#endif
+
 extern char** environ;
 
 namespace jb {
@@ -235,6 +239,22 @@ bool Device::openUrl(std::string_view url) {
     if (headless_) {
         log::info("Device: open URL " + address + " (headless: not launched)");
     } else {
+#if JB_PLATFORM_WEB
+        // In a browser the page opens the address in a new tab (no process to start); without
+        // a window (Node) there is nowhere to open it.
+        const int opened = EM_ASM_INT(
+            {
+                if (typeof window == 'undefined') return 0;
+                window.open(UTF8ToString($0), '_blank', 'noopener');
+                return 1;
+            },
+            address.c_str());
+        if (opened == 0) {
+            log::error("Device: no browser window to open " + address + " in");
+            return false;
+        }
+        log::info("Device: opening URL " + address + " in a new tab");
+#else
         // An argument vector, never a shell: the address reaches the opener as one argument
         // whatever characters it holds.
         std::string program = opener_;
@@ -248,6 +268,7 @@ bool Device::openUrl(std::string_view url) {
         }
         log::info("Device: opening URL " + address);
         openers_.push_back({pid, program, address});
+#endif
     }
     openedUrls_.push_back(std::move(address));
     if (openedUrls_.size() > kMaxOpenedUrlsKept) openedUrls_.erase(openedUrls_.begin());
@@ -339,6 +360,13 @@ int Device::reapOpeners(bool wait) {
 // --- Network -------------------------------------------------------------------------------------
 
 bool Device::hasActiveNetworkInterface() {
+#if JB_PLATFORM_WEB
+    // No interface list in a browser: its own online state stands for it (Node, which has no
+    // navigator before version 21, counts as online).
+    return EM_ASM_INT({
+               return (typeof navigator != 'undefined' && navigator.onLine == false) ? 0 : 1;
+           }) != 0;
+#else
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
     bool found = false;
@@ -356,6 +384,7 @@ bool Device::hasActiveNetworkInterface() {
     }
     freeifaddrs(list);
     return found;
+#endif
 }
 
 NetworkReachability Device::internetReachability() const {

@@ -12,6 +12,10 @@
 
 #include "engine/base/Log.h"
 
+#if JB_PLATFORM_WEB
+#include <emscripten.h>
+#endif
+
 namespace jb {
 namespace {
 
@@ -406,6 +410,13 @@ void SqlitePrefStore::persist(const std::string& key, const PrefValue& value) {
     }
     unsaved_.erase(key);
     if (!unsaved_.empty()) retryUnsaved();
+#if JB_PLATFORM_WEB
+    // A browser keeps the file in memory until the page copies it to IndexedDB; each committed
+    // write asks for that copy (the page runs one at a time and folds requests together).
+    EM_ASM({
+        if (typeof Module.jbFlushStorage == 'function') Module.jbFlushStorage();
+    });
+#endif
 }
 
 void SqlitePrefStore::retryUnsaved() {

@@ -12,11 +12,11 @@
 // and is resumed later by the Scheduler. It is ended early when its owner stops running it
 // (see Scheduler). A routine never throws out: an escaping exception is logged and ends it.
 
-#include <coroutine>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "engine/base/Coroutine.h"
 #include "engine/time/Clock.h"
 
 namespace jb {

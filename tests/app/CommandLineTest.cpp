@@ -163,6 +163,10 @@ TEST(CommandLine, GoodCommandLinesChooseTheirRun) {
 }
 
 TEST(CommandLine, BadCommandLinesExitWithCodeTwoAndOneLine) {
+#if JB_PLATFORM_WEB
+    GTEST_SKIP() << "the web build cannot start the binary as a process; its command line "
+                    "is parsed by the tests above";
+#endif
     TempDir dir;
     const std::string folder = dir.path().string();
     struct Case {
@@ -246,6 +250,10 @@ TEST(CommandLine, WindowOptionsAreRefusedInHeadlessRuns) {
 }
 
 TEST(CommandLine, LevelRunConfirmsTheObjectiveAndReportsTheOutcomeQuietly) {
+#if JB_PLATFORM_WEB
+    GTEST_SKIP() << "the web build cannot start the binary as a process; its command line "
+                    "is parsed by the tests above";
+#endif
     const ProcessRun quiet = runJawbreak({"--headless", "--level", "2", "--seconds", "2"});
     EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
     std::smatch m;
@@ -266,6 +274,10 @@ TEST(CommandLine, LevelRunConfirmsTheObjectiveAndReportsTheOutcomeQuietly) {
 }
 
 TEST(CommandLine, LevelRunSaysWhyALevelCannotStart) {
+#if JB_PLATFORM_WEB
+    GTEST_SKIP() << "the web build cannot start the binary as a process; its command line "
+                    "is parsed by the tests above";
+#endif
     TempDir content;  // a content folder without the gameplay scene
     const ProcessRun r =
         runJawbreak({"--headless", "--level", "1", "--content", content.path().string()});
@@ -276,6 +288,10 @@ TEST(CommandLine, LevelRunSaysWhyALevelCannotStart) {
 }
 
 TEST(CommandLine, DesktopWithoutADisplaySaysSoAndExits) {
+#if JB_PLATFORM_WEB
+    GTEST_SKIP() << "the web build cannot start the binary as a process; its command line "
+                    "is parsed by the tests above";
+#endif
     if (runJawbreak({"--has-window-support"}).exitCode != 0)
         GTEST_SKIP() << "this build has no window support";
     const ProcessRun r =

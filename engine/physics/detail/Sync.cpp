@@ -123,10 +123,10 @@ void PhysicsWorld::Impl::checkBody(BodyRec& b) {
 
 void PhysicsWorld::Impl::updateBody(BodyRec& b) {
     RigidBody& c = *b.comp;
-    refuse(c, c.mass, b.mass, "mass", std::isfinite(c.mass) && c.mass > 0);
-    refuse(c, c.drag, b.drag, "drag", std::isfinite(c.drag) && c.drag >= 0);
+    refuse(c, c.mass, b.mass, "mass", std::isfinite(float{c.mass}) && c.mass > 0);
+    refuse(c, c.drag, b.drag, "drag", std::isfinite(float{c.drag}) && c.drag >= 0);
     refuse(c, c.angularDrag, b.angularDrag, "angularDrag",
-           std::isfinite(c.angularDrag) && c.angularDrag >= 0);
+           std::isfinite(float{c.angularDrag}) && c.angularDrag >= 0);
     if (!b.rb) {
         markDirty(b);
         return;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <type_traits>
 
+#include "engine/base/CharConv.h"
+
 namespace jb::detail {
 
 static_assert(std::is_trivially_copyable_v<JsonValue> &&
@@ -378,7 +380,7 @@ private:
         // Integers beyond 64 bits become floating-point numbers; anything out of the double
         // range (either way) is left to the full parser's verdict.
         double d = 0;
-        const auto r = std::from_chars(start, q, d);
+        const auto r = fromChars(start, q, d);
         if (r.ec != std::errc{} || r.ptr != q || !std::isfinite(d)) return false;
         out.kind_ = JsonValue::Kind::Float;
         out.d_ = d;

@@ -227,6 +227,9 @@ TEST(NullAudioBackend, AdvancesByFrameTimeWithoutLosingFractions) {
 }
 
 TEST(Mixer, GameThreadChangesWhileTheAudioThreadPulls) {
+#if JB_PLATFORM_WEB
+    GTEST_SKIP() << "the web build has no threads (the browser pulls audio on the main thread)";
+#endif
     // Every voice plays the same level, so any rendered sample must be a whole multiple of it
     // no larger than the voice limit allows; a torn voice would break that.
     constexpr float kLevel = 1.0f / 64;

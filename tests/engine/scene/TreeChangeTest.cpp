@@ -21,6 +21,15 @@
 #include "engine/scene/Engine.h"
 #include "tests/support/Journal.h"
 
+#if !GTEST_HAS_DEATH_TEST && defined(NDEBUG)
+// Without death tests (no fork: the web build) a release build runs the statement, as
+// EXPECT_DEBUG_DEATH itself does in release builds.
+#define EXPECT_DEBUG_DEATH(statement, regex) \
+    do {                                     \
+        statement;                           \
+    } while (false)
+#endif
+
 namespace jb::test {
 namespace {
 

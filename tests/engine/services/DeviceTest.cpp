@@ -180,6 +180,10 @@ TEST_F(Opener, HeadlessLogsTheAddressAndStartsNothing) {
 }
 
 TEST_F(Opener, TheAddressReachesTheOpenerAsOneUntouchedArgument) {
+#if JB_PLATFORM_WEB
+    GTEST_SKIP()
+        << "the web build has no processes to start: a browser opens addresses in a new tab";
+#endif
     device.setHeadless(false);
     // Characters a shell would act on must arrive as they are, and nothing else may run.
     const std::string pwned = (dir / "pwned").string();
@@ -194,6 +198,10 @@ TEST_F(Opener, TheAddressReachesTheOpenerAsOneUntouchedArgument) {
 }
 
 TEST_F(Opener, AnOpenerThatFailsIsReported) {
+#if JB_PLATFORM_WEB
+    GTEST_SKIP()
+        << "the web build has no processes to start: a browser opens addresses in a new tab";
+#endif
     device.setHeadless(false);
     LogCapture logs;
     device.setUrlOpener((dir / "missing-opener").string());

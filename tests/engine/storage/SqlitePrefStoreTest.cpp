@@ -314,6 +314,9 @@ TEST_F(SqlitePrefStoreTest, FailedWriteKeepsTheValueAndIsSavedLater) {
 // A child writes increasing values as fast as it can and reports each one after the write returns;
 // it is killed at an arbitrary point. Every reported write must be in the file.
 TEST_F(SqlitePrefStoreTest, CommittedWritesSurviveSigkill) {
+#if JB_PLATFORM_WEB
+    GTEST_SKIP() << "the web build has no fork to kill a writer with";
+#endif
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     pid_t pid = fork();
