@@ -187,6 +187,7 @@ TEST_F(CrocodileTest, JetsAndBoatsAreWreckedAndThrowTheirManOut) {
          {Case{"jet", "SmashedJet", "BoatMan"}, Case{"Boat", "SmashedBoat", "BoatMan2"}}) {
         SCOPED_TRACE(c.tag);
         GameObject& v = thing(std::string("Craft_") + c.tag, c.tag, {7, 0, 9});
+        const std::string craftName = v.name();  // v is gone after the wreck
         Ref<GameObject> vr = &v;
         croc->onContactStart(with(v));
         frames(1);
@@ -199,7 +200,7 @@ TEST_F(CrocodileTest, JetsAndBoatsAreWreckedAndThrowTheirManOut) {
         ASSERT_NE(man, nullptr);
         expectNear(w->position(), {7, 0, 9});
         expectNear(man->position(), {7, 2, 9});
-        EXPECT_EQ(croc->_name, v.name());
+        EXPECT_EQ(croc->_name, craftName);
 
         // Another craft of the same name right after: ignored.
         GameObject& twin = thing(std::string("Craft_") + c.tag, c.tag, {0, 0, 50});
