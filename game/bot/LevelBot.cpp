@@ -607,45 +607,47 @@ bool LevelBot::setPiece(GameObject& creature) {
     return false;
 }
 
+bool loadGameplayWith(GameApp& app, const std::string& want) {
+    Engine& engine = app.engine();
+    auto load = [&] {
+        if (engine.loadScene("GamePlay") &&
+            engine.sceneIndex("GamePlay") == engine.activeSceneIndex())
+            return true;
+        log::error("The gameplay scene could not be loaded");
+        return false;
+    };
+    if (!load()) return false;
+    if (want.empty()) return true;
+    // The creature order is the scene's MainPlayers list, so a name is looked up there.
+    const GameManager* gm = GameManager::instance(engine);
+    const int count = gm != nullptr ? static_cast<int>(gm->MainPlayers.size()) : 0;
+    int index = -1;
+    if (std::all_of(want.begin(), want.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+        want.size() < 4)
+        index = std::stoi(want);
+    for (int k = 0; k < count && index < 0; ++k) {
+        const GameObject* o = gm->MainPlayers[static_cast<std::size_t>(k)].get();
+        if (o != nullptr && equalsNoCase(o->name(), want)) index = k;
+    }
+    if (index < 0 || index >= count) {
+        std::string names;
+        for (int k = 0; k < count; ++k)
+            if (const GameObject* o = gm->MainPlayers[static_cast<std::size_t>(k)].get())
+                names += (names.empty() ? "" : ", ") + o->name();
+        log::error("No creature '" + want + "' in the gameplay scene (0.." +
+                   std::to_string(count - 1) + ": " + names + ")");
+        return false;
+    }
+    app.state().gameData.SetCurrentGunIndex(index);
+    return load();
+}
+
 BotResult playLevel(GameApp& app, const BotOptions& options) {
     BotResult result;
     Engine& engine = app.engine();
     app.state().globalConstant.selectedlevel = options.level;
     app.state().gameData.SetCurrentGunIndex(options.creature);
-    auto load = [&] {
-        if (engine.loadScene("GamePlay") &&
-            engine.sceneIndex("GamePlay") == engine.activeSceneIndex())
-            return true;
-        log::error("The bot could not load the gameplay scene");
-        return false;
-    };
-    if (!load()) return result;
-    if (!options.creatureName.empty()) {
-        // The creature order is the scene's MainPlayers list, so a name is looked up there.
-        const GameManager* gm = GameManager::instance(engine);
-        const int count = gm != nullptr ? static_cast<int>(gm->MainPlayers.size()) : 0;
-        int index = -1;
-        const std::string& want = options.creatureName;
-        if (!want.empty() &&
-            std::all_of(want.begin(), want.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-            want.size() < 4)
-            index = std::stoi(want);
-        for (int k = 0; k < count && index < 0; ++k) {
-            const GameObject* o = gm->MainPlayers[static_cast<std::size_t>(k)].get();
-            if (o != nullptr && equalsNoCase(o->name(), want)) index = k;
-        }
-        if (index < 0 || index >= count) {
-            std::string names;
-            for (int k = 0; k < count; ++k)
-                if (const GameObject* o = gm->MainPlayers[static_cast<std::size_t>(k)].get())
-                    names += (names.empty() ? "" : ", ") + o->name();
-            log::error("No creature '" + want + "' in the gameplay scene (0.." +
-                       std::to_string(count - 1) + ": " + names + ")");
-            return result;
-        }
-        app.state().gameData.SetCurrentGunIndex(index);
-        if (!load()) return result;
-    }
+    if (!loadGameplayWith(app, options.creatureName)) return result;
     LevelBot bot(engine, options);
     float nextProgress = 0;
     auto report = [&](bool force) {

@@ -191,6 +191,12 @@ private:
     float biteRestUntil_ = 0;
 };
 
+/// Loads the gameplay scene (for the level already selected) with the creature named by want:
+/// its number, or the name of a MainPlayers object of the scene (case-insensitive); an empty
+/// want keeps the saved creature. False, with an error naming the scene's creatures, when
+/// there is no such creature or the scene does not load.
+bool loadGameplayWith(GameApp& app, const std::string& want);
+
 /// Plays options.level in app's engine from the gameplay scene: sets `selectedlevel`, loads
 /// "GamePlay" and steps frames of options.frameLength until an end panel is up (or the time
 /// limit). The app should be fresh (a new GameApp is a fresh saved state with a memory store).
