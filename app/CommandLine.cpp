@@ -216,8 +216,11 @@ struct Parser {
             if (verboseGiven) return fail("--verbose applies only to headless runs");
             if (levelGiven && line.desktop.scene)
                 return fail("--scene and --level cannot be combined; choose one");
+            if (!h.creature.empty() && !levelGiven)
+                return fail("--creature applies to a --level or --bot run; add --level N");
             line.desktop.app = h.app;
             if (levelGiven) line.desktop.level = h.level;
+            line.desktop.creature = h.creature;
             return true;
         }
         if (!windowOption.empty()) {
@@ -295,8 +298,8 @@ void printUsage(std::ostream& out) {
            "                        confirmed and the creature then gets no input for --seconds;\n"
            "                        the outcome is printed (exit 0 when the level ran, 1 when it\n"
            "                        could not be started, with the reason)\n"
-           "  --creature C          the creature of a --bot or --level run: its number or its\n"
-           "                        name in the gameplay scene (Dinosaur, Crocodile, ...)\n"
+           "  --creature C          the creature of a --bot or --level run (windowed too): its\n"
+           "                        number or its name in the gameplay scene (Dinosaur, ...)\n"
            "  --seconds S           game seconds of a demo or level run (default 30), or the\n"
            "                        time limit of a bot run (default 1800); above 0\n"
            "  --verbose             also copy informational log lines to the console (by default\n"

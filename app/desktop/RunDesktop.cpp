@@ -18,6 +18,7 @@
 #include "app/desktop/DesktopHost.h"
 #include "engine/base/Log.h"
 #include "engine/services/Device.h"
+#include "game/bot/LevelBot.h"
 #include "game/core/BuildList.h"
 
 namespace jb::desktop {
@@ -112,7 +113,10 @@ int runDesktop(const DesktopOptions& options) {
             return 2;
         }
         app.state().globalConstant.selectedlevel = *o.level;
-        engine.loadScene("Gameplay");
+        if (!game::bot::loadGameplayWith(app, o.creature)) {
+            std::cerr << "Level " << *o.level << " could not be started (see the log)\n";
+            return 2;
+        }
     } else if (!app.start()) {
         std::cerr << "The first scene cannot be loaded (see the log)\n";
         return 1;

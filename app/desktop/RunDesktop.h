@@ -27,6 +27,8 @@ struct DesktopOptions {
     int frames = -1;
     /// Start straight in the gameplay scene with this zero-based level.
     std::optional<int> level;
+    /// With `level`: the creature played, a number or a MainPlayers name (empty: the saved one).
+    std::string creature;
     /// Start straight in this scene (name or alias).
     std::optional<std::string> scene;
     /// Graphics quality 0..2 for this run (otherwise the saved or default level).

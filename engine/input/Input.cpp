@@ -606,11 +606,13 @@ void Input::driveControls() {
     for (const auto& r : layers_) {
         TouchControls* l = r.get();
         if (l == nullptr || !l->isActiveAndEnabled()) continue;
+        // The bite is a hold, like steering: a bound key held while the button was hidden
+        // (a meal, a panel) holds it again as soon as it is shown.
         for (TouchButton* bite : l->buttonsFor(Key::C)) {
             if (!bite->reporting()) continue;
-            if (actionDown(ControlAction::Bite))
+            if (action(ControlAction::Bite))
                 bite->devicePress();
-            else if (!action(ControlAction::Bite))
+            else
                 bite->deviceRelease();
         }
         TouchButton* fire = l->fireButton();

@@ -17,7 +17,8 @@
 //   the joystick reports again), and the fire action presses the layer's first zone (the
 //   fire-attack button) when it goes down while that button reports (an edge, as a finger
 //   must touch down anew: a key held while the button was hidden does not fire when it
-//   returns).
+//   returns); the bite action holds the layer's buttons emulating C while it is held and they
+//   report (live, like steering: a bite held through a meal holds them again when they return).
 // - A touch captures a zone only in the frame it began inside it; the zone then follows that
 //   touch wherever it moves until it ends or is cancelled.
 //

@@ -19,6 +19,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/PickButtonClicked.h"
 #include "game/world/MoveAiPointsScript.h"
+#include "game/world/NextAiPointAssign.h"
 
 namespace jb::game::bot {
 
@@ -105,6 +106,91 @@ float headingError(const Vec3& forward, const Vec3& dir) {
     while (d > 180) d -= 360;
     while (d < -180) d += 360;
     return d;
+}
+
+/// The second dinosaur's speed (units per second) and turn rate (degrees per second).
+constexpr float kDino2Speed = 25;
+constexpr float kDino2Turn = 40;
+/// Nearer than this a walker is taken to run (it runs within 20 units of the creature, and
+/// it will be that close by the time it is met).
+constexpr float kInterceptNear = 30;
+/// How far ahead along a walker's waypoints a meeting point is looked for, and the step.
+constexpr float kInterceptHorizon = 20;
+constexpr float kInterceptStep = 0.2f;
+
+/// The target the second dinosaur already follows keeps kKeepShare of its cost, less
+/// kKeepTarget (units of distance).
+constexpr float kKeepTarget = 15;
+constexpr float kKeepShare = 0.75f;
+/// Degrees past 90 at which the second dinosaur changes between running forward and backward.
+constexpr float kBackMargin = 30;
+/// A walker this near and this many degrees ahead is charged rather than waited for.
+constexpr float kChargeRange = 12;
+constexpr float kChargeAngle = 25;
+
+/// True when a person at p touches the creature's solid box, or nearly (half a person's
+/// width): the bite then meets it. A creature without a box uses kBiteDistance.
+bool touches(const GameObject& creature, const Vec3& p) {
+    const Vec3 me = creature.position();
+    const Vec3 d(p.x - me.x, 0, p.z - me.z);
+    const BoxCollider* box = nullptr;
+    for (const auto& comp : creature.components())
+        if (const auto* b = dynamic_cast<const BoxCollider*>(comp.get()); b && !b->isTrigger)
+            box = b;
+    if (box == nullptr) return glm::length(d) < kBiteDistance;
+    Vec3 f = creature.forward();
+    f.y = 0;
+    if (glm::length(f) < 0.01f) return glm::length(d) < kBiteDistance;
+    f = glm::normalize(f);
+    const Vec3 right(f.z, 0, -f.x);
+    constexpr float kReach = 0.3f;
+    const Vec3 size = box->size;
+    const Vec3 centre = box->center;
+    const float x = glm::dot(d, right) - centre.x;
+    const float z = glm::dot(d, f) - centre.z;
+    return std::fabs(x) < 0.5f * size.x + kReach && std::fabs(z) < 0.5f * size.z + kReach;
+}
+
+/// Where the second dinosaur can meet a walker on its way: the first point of the walker's
+/// waypoint chain that the creature reaches (turning on the spot, then running straight) no
+/// later than the walker does, where blocked(point) is false. A walker is far quicker to meet than
+/// to chase: it keeps to its chain, so the creature waits on it and the walker comes into its jaws.
+template <class Blocked>
+bool meetingPoint(const GameObject& t, const MoveAiPointsScript& walker, const Vec3& me,
+                  const Vec3& fwd, const Blocked& blocked, Vec3& out, float* when = nullptr) {
+    Vec3 pos = t.position();
+    const float gap = glm::length(Vec3(pos.x - me.x, 0, pos.z - me.z));
+    const float speed = gap < kInterceptNear
+                            ? MoveAiPointsScript::kNearSpeed
+                            : std::max(walker.speed, MoveAiPointsScript::kFarSpeed);
+    const GameObject* wp = walker.target.get();
+    for (float time = 0; time <= kInterceptHorizon && wp != nullptr; time += kInterceptStep) {
+        const Vec3 d(pos.x - me.x, 0, pos.z - me.z);
+        // It runs backward to what lies behind it, so it never turns more than 90 degrees.
+        const float turn = std::fabs(headingError(fwd, d));
+        const float need = std::min(turn, 180 - turn) / kDino2Turn + glm::length(d) / kDino2Speed;
+        if (need <= time && !blocked(pos)) {
+            out = pos;
+            if (when != nullptr) *when = time;
+            return true;
+        }
+        // The walker's step along its chain.
+        float move = speed * kInterceptStep;
+        for (int hops = 0; move > 0 && wp != nullptr && hops < 8; ++hops) {
+            const Vec3 w = wp->position();
+            const Vec3 to(w.x - pos.x, 0, w.z - pos.z);
+            const float len = glm::length(to);
+            if (len > move) {
+                pos += to * (move / len);
+                break;
+            }
+            pos = Vec3(w.x, pos.y, w.z);
+            move -= len;
+            const auto* next = wp->getComponent<NextAiPointAssign>();
+            wp = next != nullptr ? next->nextPoint.get() : nullptr;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -240,6 +326,13 @@ void LevelBot::steer(GameObject& creature) {
         liveZones_.push_back({s, s->position(), r});
     }
 
+    // The second dinosaur cannot eat under fire, so it meets walkers outside the zones.
+    auto shotAt = [this](const Vec3& p) {
+        for (const LiveZone& z : liveZones_)
+            if (glm::length(Vec3(p.x - z.center.x, 0, p.z - z.center.z)) < z.radius + 3)
+                return true;
+        return false;
+    };
     // The cost of a target is its distance plus kZonePenalty per soldier zone the way to it
     // crosses (a soldier's own zone does not count for it); a soldier whose zone the creature
     // stands in is eaten first. Penalties only add, so the targets are looked at nearest first
@@ -265,8 +358,15 @@ void LevelBot::steer(GameObject& creature) {
         auto it = givenUp_.find(r.target->name());
         if (it != givenUp_.end() && it->second > now) return;
         float cost = r.distance;
-        // The second dinosaur runs fast and turns slowly: a person behind it costs the turn.
-        if (kind_ == Kind::Dinosaur2)
+        // The second dinosaur runs fast and turns slowly: what a walker costs it is the time
+        // until it can meet it on its way (as distance run); another person costs the turn.
+        Vec3 meet;
+        float when = 0;
+        const auto* mover = r.target->getComponent<MoveAiPointsScript>();
+        if (kind_ == Kind::Dinosaur2 && mover != nullptr && mover->enabled() &&
+            meetingPoint(*r.target, *mover, me, fwd, shotAt, meet, &when))
+            cost = when * kDino2Speed;
+        else if (kind_ == Kind::Dinosaur2)
             cost += kTurnCost *
                     std::fabs(headingError(fwd, Vec3(r.position.x - me.x, 0, r.position.z - me.z)));
         // A creature that cannot eat soldiers is shot through a whole meal in a zone: it
@@ -283,6 +383,10 @@ void LevelBot::steer(GameObject& creature) {
             for (const LiveZone& z : liveZones_)
                 if (z.soldier == r.target && glm::length(me - z.center) < z.radius + 1)
                     cost -= 1000;
+        // The second dinosaur keeps to the walker it is meeting unless another is clearly
+        // cheaper: flipping between two near ones costs it a turn each time.
+        if (kind_ == Kind::Dinosaur2 && r.target->name() == chasing_)
+            cost = cost * kKeepShare - kKeepTarget;
         if (cost < bestCost) {
             bestCost = cost;
             best = r.target;
@@ -294,7 +398,8 @@ void LevelBot::steer(GameObject& creature) {
             for (const LiveZone& z : liveZones_)
                 if (z.soldier == r.target && glm::length(me - z.center) < z.radius + 1) consider(r);
     for (const Reachable& r : reachable_) {
-        if (r.distance >= bestCost) break;
+        // A walker coming toward the second dinosaur can cost less than its distance.
+        if (r.distance >= bestCost && kind_ != Kind::Dinosaur2) break;
         consider(r);
     }
     if (best == nullptr || bestCost >= 1000)
@@ -341,9 +446,21 @@ void LevelBot::steer(GameObject& creature) {
     // of chasing it, unless the walker is already at its jaws.
     const bool waylay =
         kind_ == Kind::Crocodile && glm::length(Vec3(p.x - me.x, 0, p.z - me.z)) > kCrocChaseRange;
-    if (const Vec3 d(p.x - me.x, 0, p.z - me.z);
-        waylay ||
-        (glm::length(d) < kAmbushRange && std::fabs(headingError(fwd, d)) > kAmbushAngle)) {
+    // The second dinosaur turns too slowly to chase a running walker: it meets it on its way.
+    if (const auto* mover = best->getComponent<MoveAiPointsScript>();
+        kind_ == Kind::Dinosaur2 && mover != nullptr && mover->enabled()) {
+        Vec3 meet;
+        const Vec3 d(p.x - me.x, 0, p.z - me.z);
+        // Coming at it head-on: charge it rather than wait.
+        const bool headOn =
+            glm::length(d) < kChargeRange && std::fabs(headingError(fwd, d)) < kChargeAngle;
+        if (!headOn && meetingPoint(*best, *mover, me, fwd, shotAt, meet)) {
+            p = meet;
+            ambush = true;
+        }
+    } else if (const Vec3 d(p.x - me.x, 0, p.z - me.z);
+               waylay ||
+               (glm::length(d) < kAmbushRange && std::fabs(headingError(fwd, d)) > kAmbushAngle)) {
         const auto* walker = best->getComponent<MoveAiPointsScript>();
         if (const GameObject* wp =
                 walker != nullptr && walker->enabled() ? walker->target.get() : nullptr) {
@@ -379,8 +496,7 @@ void LevelBot::steer(GameObject& creature) {
             for (const LiveZone& z : zones)
                 if (glm::length(Vec3(me.x - z.center.x, 0, me.z - z.center.z)) < z.radius + 3)
                     underFire = true;
-        const bool touching =
-            !underFire && glm::length(Vec3(at.x - me.x, 0, at.z - me.z)) < kBiteDistance;
+        const bool touching = !underFire && touches(creature, at);
         if (biteHeld_ && now - biteSince_ > kBiteHoldSeconds)
             holdBite(false, now);
         else if (!biteHeld_ && touching && now >= biteRestUntil_)
@@ -403,6 +519,17 @@ void LevelBot::steerTo(const Vec3& me, const Vec3& fwd, const Vec3& p, bool wait
 void LevelBot::setAxes(float err, float dist, bool hold, bool faceOnly) {
     Input* in = engine_.extension<Input>();
     if (in == nullptr) return;
+    // The second dinosaur turns slowly and runs backward as fast as forward: what lies behind
+    // it is reached backing up, its tail turned toward it.
+    // Which way it runs changes only past a margin, or it would rock to and fro at 90 degrees.
+    if (kind_ != Kind::Dinosaur2 || hold)
+        backing_ = false;
+    else if (std::fabs(err) > 90 + kBackMargin)
+        backing_ = true;
+    else if (std::fabs(err) < 90 - kBackMargin)
+        backing_ = false;
+    const bool backward = backing_;
+    if (backward) err = err > 0 ? err - 180 : err + 180;
     float h = std::clamp(err / 25.0f, -1.0f, 1.0f);
     float v = 1.0f;
     const float a = std::fabs(err);
@@ -417,7 +544,7 @@ void LevelBot::setAxes(float err, float dist, bool hold, bool faceOnly) {
         v = std::max(v, 0.2f);
     }
     in->setAxis("Horizontal", h);
-    in->setAxis("Vertical", v);
+    in->setAxis("Vertical", backward ? -v : v);
     axesHeld_ = true;
 }
 
@@ -480,45 +607,47 @@ bool LevelBot::setPiece(GameObject& creature) {
     return false;
 }
 
+bool loadGameplayWith(GameApp& app, const std::string& want) {
+    Engine& engine = app.engine();
+    auto load = [&] {
+        if (engine.loadScene("GamePlay") &&
+            engine.sceneIndex("GamePlay") == engine.activeSceneIndex())
+            return true;
+        log::error("The gameplay scene could not be loaded");
+        return false;
+    };
+    if (!load()) return false;
+    if (want.empty()) return true;
+    // The creature order is the scene's MainPlayers list, so a name is looked up there.
+    const GameManager* gm = GameManager::instance(engine);
+    const int count = gm != nullptr ? static_cast<int>(gm->MainPlayers.size()) : 0;
+    int index = -1;
+    if (std::all_of(want.begin(), want.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+        want.size() < 4)
+        index = std::stoi(want);
+    for (int k = 0; k < count && index < 0; ++k) {
+        const GameObject* o = gm->MainPlayers[static_cast<std::size_t>(k)].get();
+        if (o != nullptr && equalsNoCase(o->name(), want)) index = k;
+    }
+    if (index < 0 || index >= count) {
+        std::string names;
+        for (int k = 0; k < count; ++k)
+            if (const GameObject* o = gm->MainPlayers[static_cast<std::size_t>(k)].get())
+                names += (names.empty() ? "" : ", ") + o->name();
+        log::error("No creature '" + want + "' in the gameplay scene (0.." +
+                   std::to_string(count - 1) + ": " + names + ")");
+        return false;
+    }
+    app.state().gameData.SetCurrentGunIndex(index);
+    return load();
+}
+
 BotResult playLevel(GameApp& app, const BotOptions& options) {
     BotResult result;
     Engine& engine = app.engine();
     app.state().globalConstant.selectedlevel = options.level;
     app.state().gameData.SetCurrentGunIndex(options.creature);
-    auto load = [&] {
-        if (engine.loadScene("GamePlay") &&
-            engine.sceneIndex("GamePlay") == engine.activeSceneIndex())
-            return true;
-        log::error("The bot could not load the gameplay scene");
-        return false;
-    };
-    if (!load()) return result;
-    if (!options.creatureName.empty()) {
-        // The creature order is the scene's MainPlayers list, so a name is looked up there.
-        const GameManager* gm = GameManager::instance(engine);
-        const int count = gm != nullptr ? static_cast<int>(gm->MainPlayers.size()) : 0;
-        int index = -1;
-        const std::string& want = options.creatureName;
-        if (!want.empty() &&
-            std::all_of(want.begin(), want.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-            want.size() < 4)
-            index = std::stoi(want);
-        for (int k = 0; k < count && index < 0; ++k) {
-            const GameObject* o = gm->MainPlayers[static_cast<std::size_t>(k)].get();
-            if (o != nullptr && equalsNoCase(o->name(), want)) index = k;
-        }
-        if (index < 0 || index >= count) {
-            std::string names;
-            for (int k = 0; k < count; ++k)
-                if (const GameObject* o = gm->MainPlayers[static_cast<std::size_t>(k)].get())
-                    names += (names.empty() ? "" : ", ") + o->name();
-            log::error("No creature '" + want + "' in the gameplay scene (0.." +
-                       std::to_string(count - 1) + ": " + names + ")");
-            return result;
-        }
-        app.state().gameData.SetCurrentGunIndex(index);
-        if (!load()) return result;
-    }
+    if (!loadGameplayWith(app, options.creatureName)) return result;
     LevelBot bot(engine, options);
     float nextProgress = 0;
     auto report = [&](bool force) {

@@ -25,8 +25,12 @@
 // cannot eat soldiers) and never fires. The snake's meals count nothing, so it keeps people at a
 // stand-off distance and kills them with its fire attack only (a tap of H for every fire while
 // someone is in the attack's reach). The second dinosaur eats people only, and only while the
-// bite key C is held against them: it holds C when a person is within touching distance and
-// lets go after a short while without a meal, because a held bite freezes it.
+// bite key C is held against them: it holds C when a person touches its body and lets go after
+// a short while without a meal, because a held bite freezes it. It turns too slowly to chase a
+// running walker, so it heads for the first point of the walker's waypoint chain that it can
+// reach before the walker does (outside the soldier zones: it cannot eat under fire) and waits
+// there, charges a walker coming at it head-on, ranks people by that meeting time, keeps to the
+// one it follows unless another is clearly cheaper, and runs backward to what lies behind it.
 
 #include <cstdint>
 #include <map>
@@ -182,9 +186,16 @@ private:
     float lastFire_ = -100;
     Kind kind_ = Kind::Dinosaur;
     bool biteHeld_ = false;
+    bool backing_ = false;
     float biteSince_ = 0;
     float biteRestUntil_ = 0;
 };
+
+/// Loads the gameplay scene (for the level already selected) with the creature named by want:
+/// its number, or the name of a MainPlayers object of the scene (case-insensitive); an empty
+/// want keeps the saved creature. False, with an error naming the scene's creatures, when
+/// there is no such creature or the scene does not load.
+bool loadGameplayWith(GameApp& app, const std::string& want);
 
 /// Plays options.level in app's engine from the gameplay scene: sets `selectedlevel`, loads
 /// "GamePlay" and steps frames of options.frameLength until an end panel is up (or the time

@@ -23,6 +23,10 @@ public:
     virtual ~Creature() = default;
     /// The end-of-run pose when health runs out: the controls go, the creature stops.
     virtual void playDeath() = 0;
+    /// The level-complete pose, told once when the level is won. A creature with such a pose
+    /// starts it through its animation state machine, whose pose state calls the pose
+    /// operation; a creature without one keeps this default and does nothing.
+    virtual void playLevelComplete() {}
     /// Flips the sprint toggle; false (and nothing changes) for a creature without a sprint.
     virtual bool toggleSprint() = 0;
     /// The controller as a component: its object is what movers watch and soldiers aim at.

@@ -84,6 +84,7 @@ void GameManager::onStart() {
     if (Device* device = engine().extension<Device>())
         device->setSleepTimeout(SleepTimeout::NeverSleep);
     isRun = true;
+    creatureToldWon_ = false;
     log::info("Selected Player is===" + std::to_string(selectedplayer));
 
     // While one of these panels is up nothing behind it takes touches, keys or drags.
@@ -110,6 +111,7 @@ void GameManager::onFrame() {
     }
     if (ActualTarget <= 0 && !isover) {
         isover = true;
+        tellCreatureLevelWon();
         CallWaitLevelComplete();
     }
     if (s.CrocoHealthValue <= 0 && !isover) {
@@ -211,6 +213,8 @@ Routine GameManager::callWaitLevelFailRoutine() {
 }
 
 void GameManager::LevelComplete() {
+    // A win by the escape or the rescue reaches the creature here.
+    tellCreatureLevelWon();
     setActive(GamePlayPanel, false);
     setActive(CFController, false);
     setActive(RunningBtn, false);
@@ -487,6 +491,12 @@ GameObject* GameManager::listEntry(const std::vector<Ref<GameObject>>& list, int
 
 void GameManager::tellCreatureToDie() {
     if (Creature* creature = currentCreature(engine())) creature->playDeath();
+}
+
+void GameManager::tellCreatureLevelWon() {
+    if (creatureToldWon_) return;
+    creatureToldWon_ = true;
+    if (Creature* creature = currentCreature(engine())) creature->playLevelComplete();
 }
 
 }  // namespace jb::game

@@ -294,6 +294,9 @@ private:
     GameObject* listEntry(const std::vector<Ref<GameObject>>& list, int index, const char* what);
     /// Plays the death pose of the scene's creature (Creature.h), when there is one.
     void tellCreatureToDie();
+    /// Tells the creature of the run its level is won (once per level run).
+    void tellCreatureLevelWon();
+    bool creatureToldWon_ = false;
 };
 
 }  // namespace jb::game

@@ -159,6 +159,10 @@ void CrocodileController::CrocodileDied() {
     speedmove = 0;
 }
 
+void CrocodileController::playLevelComplete() {
+    setAnim("iscom", true);
+}
+
 void CrocodileController::OnLevelCompleteEffect() {
     setAnim("isrun", false);
     setAnim("speedrun", false);

@@ -132,6 +132,8 @@ public:
     // --- Creature seam ------------------------------------------------------------------------
 
     void playDeath() override { CrocodileDied(); }
+    /// Sets "iscom": the state machine's pose state calls OnLevelCompleteEffect.
+    void playLevelComplete() override;
     bool toggleSprint() override {
         SpeedRunTrue();
         return true;

@@ -103,6 +103,10 @@ void SnakeController::LevComp() {
     setActive(LevCompSound, true);
 }
 
+void SnakeController::playLevelComplete() {
+    setAnim("iscom", true);
+}
+
 void SnakeController::playDeath() {
     speedmove = 0;
     setAnim("isRun", false);

@@ -101,6 +101,8 @@ public:
 
     /// The snake has no death animation: when the run is lost it stops and the controls go.
     void playDeath() override;
+    /// Sets "iscom": the state machine's pose state calls LevComp.
+    void playLevelComplete() override;
     /// No sprint.
     bool toggleSprint() override { return false; }
     Component& creatureComponent() override { return *this; }

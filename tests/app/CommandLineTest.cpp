@@ -147,6 +147,12 @@ TEST(CommandLine, GoodCommandLinesChooseTheirRun) {
         EXPECT_EQ(h.app.seed, c.seed);
         EXPECT_EQ(h.app.memoryStore, c.memoryStore);
     }
+    // A windowed level run plays the named creature; a creature needs a level.
+    const ParseResult withCreature = parse(words("--level 13 --creature Dinosaur2"), true);
+    ASSERT_EQ(withCreature.exitCode, 0) << withCreature.error;
+    EXPECT_EQ(withCreature.line.kind, RunKind::Desktop);
+    EXPECT_EQ(withCreature.line.desktop.creature, "Dinosaur2");
+    EXPECT_NE(parse(words("--creature 3"), true).exitCode, 0);
     // A bot or level run keeps a named data directory.
     EXPECT_FALSE(parse(words("--bot --data-dir /tmp/x"), true).line.headless.app.memoryStore);
     // Settings of the run, the last one for a key winning.

@@ -123,7 +123,7 @@ def snake():
         lg.obj("HeadPivot", pos=(0, 0.7, 0.6), children=[
             lg.part("Head", "Sphere", (1.3, 0.9, 1.6), SNAKE_DARK, pos=(0, 0, 0.4)),
             lg.part("Jaw", "Box", (0.9, 0.2, 1.2), "#c62828", pos=(0, -0.35, 0.7),
-                    comps=[jaw_open(["bite 0", "eat", "fire"], 45)]),
+                    comps=[jaw_open(["bite 0", "eat", "fire", "complete"], 45)]),
             lg.part("EyeL", "Sphere", (0.2, 0.2, 0.2), "#ffeb3b", pos=(-0.4, 0.3, 0.8)),
             lg.part("EyeR", "Sphere", (0.2, 0.2, 0.2), "#ffeb3b", pos=(0.4, 0.3, 0.8))])] + chain)
     return lg.obj("Snake", tag="Player", active=False, comps=body((1.6, 1.4, 3.0), (0, 0.9, 0.2)) + [
@@ -345,9 +345,13 @@ def snake_controller():
         # Held fire: the attack object comes once per clip pass while the button stays down.
         {"name": "fire", "length": 1.2, "events": [{"time": 0.3, "op": "AttackEffect"}],
          "transitions": [{"to": "idle", "exitTime": 1.0}]},
+        # The level-complete pose ("iscom", set when the level is won) for good.
+        {"name": "complete", "length": 2.0, "loop": False,
+         "events": [{"time": 0.0, "op": "LevComp"}], "transitions": []},
     ]
-    anys = [{"to": "fire", "when": {"IsFireAttack": True}}]
-    return {"parameters": _params(["isRun", "isBite", "IsBitLoop", "IsFireAttack"]),
+    anys = [{"to": "complete", "when": {"iscom": True}},
+            {"to": "fire", "when": {"IsFireAttack": True, "iscom": False}}]
+    return {"parameters": _params(["isRun", "isBite", "IsBitLoop", "IsFireAttack", "iscom"]),
             "layers": [{"name": "Base", "defaultState": "idle", "states": states,
                         "anyState": anys}]}
 

@@ -479,6 +479,54 @@ TEST_F(InputTest, BoundKeysAndPadButtonsReachTheGameOnlyThroughShownControls) {
     EXPECT_EQ(keyFlags(Key::H), "DH-");
 }
 
+// The bite is held, not tapped: like the steering keys, a bite key or pad button still held when
+// the controls come back (after a meal, the objective panel) holds the bite button again, and
+// lets it go when it comes up. Pressed while they are hidden, it does nothing until then.
+TEST_F(InputTest, AHeldBiteKeyHoldsTheBiteButtonWheneverItIsShown) {
+    buildLayer();
+    GameObject& panel = engine.createObject("Panel");
+    panel.setActive(false);
+    in.addModal(panel);
+    struct Hide {
+        const char* name;
+        std::function<void(bool)> set;
+    };
+    const Hide hides[] = {
+        {"layer off", [&](bool hidden) { root->setActive(!hidden); }},
+        {"modal panel", [&](bool hidden) { panel.setActive(hidden); }},
+    };
+    const std::function<void(bool)> presses[] = {
+        [&](bool d) { d ? in.pressKey(Key::C) : in.releaseKey(Key::C); },
+        [&](bool d) { d ? in.padPress(PadButton::B) : in.padRelease(PadButton::B); },
+    };
+    for (const Hide& h : hides)
+        for (std::size_t p = 0; p < std::size(presses); ++p) {
+            SCOPED_TRACE(std::string(h.name) + (p == 0 ? ", key C" : ", pad B"));
+            h.set(true);
+            frame();
+            presses[p](true);
+            frame();
+            EXPECT_EQ(keyFlags(Key::C), "---");
+            h.set(false);
+            frame();
+            EXPECT_EQ(keyFlags(Key::C), "DH-");
+            frame();
+            EXPECT_EQ(keyFlags(Key::C), "-H-");
+            // Hidden while held (a meal): dropped at once, held again when shown.
+            h.set(true);
+            frame();
+            EXPECT_EQ(keyFlags(Key::C), "---");
+            h.set(false);
+            frame();
+            EXPECT_EQ(keyFlags(Key::C), "DH-");
+            presses[p](false);
+            frame();
+            EXPECT_EQ(keyFlags(Key::C), "--U");
+            frame();
+            EXPECT_EQ(keyFlags(Key::C), "---");
+        }
+}
+
 TEST_F(InputTest, AModalScreenBlocksTheLayerAndMarksTouches) {
     buildLayer();
     GameObject& panel = engine.createObject("Panel");

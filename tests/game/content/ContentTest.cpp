@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/base/Log.h"
 #include "engine/base/Math.h"
 #include "engine/input/Input.h"
@@ -27,6 +28,7 @@
 #include "game/core/GameManager.h"
 #include "game/creatures/DinoSaurController.h"
 #include "game/creatures/OnAttactEffect.h"
+#include "game/creatures/SnakeController.h"
 #include "game/world/LevelBounds.h"
 #include "game/world/MoveAiPointsScript.h"
 #include "game/world/NextAiPointAssign.h"
@@ -347,6 +349,60 @@ TEST(Content, SceneChainLeadsFromTheFirstSceneIntoTheChosenLevel) {
     ASSERT_NE(gm, nullptr);
     EXPECT_EQ(gm->ActualTarget, 6);
     EXPECT_TRUE(gm->Levels[4]->activeSelf());
+}
+
+// Winning a level puts the crocodile and the snake in their level-complete pose: the level
+// controller tells the creature, its state machine enters the pose state, and the pose
+// operation bound to that state's event stops the creature, hides the controls and shows the
+// pose camera. The dinosaurs have no such pose and keep playing the ending as before.
+TEST(Content, WinningStartsTheCreaturesLevelCompletePose) {
+    struct Case {
+        int creature;
+        const char* poseState;  // null: no pose
+        const char* camera;     // shown by the pose, relative to the creature
+    };
+    for (const Case c : {Case{1, "complete", "RotatingCamera"}, Case{2, "complete", "LevCompCam"},
+                         Case{0, nullptr, nullptr}, Case{3, nullptr, nullptr}}) {
+        SCOPED_TRACE("creature " + std::to_string(c.creature));
+        GameApp app(AppOptions::throwaway());
+        Engine& engine = app.engine();
+        app.state().globalConstant.selectedlevel = 0;
+        app.state().gameData.SetCurrentGunIndex(c.creature);
+        ASSERT_TRUE(engine.loadScene("GamePlay"));
+        GameManager* gm = GameManager::instance(engine);
+        ASSERT_NE(gm, nullptr);
+        gm->OkbtnClick();
+        tickSeconds(engine, 0.5f);
+        GameObject* creature = gm->MainPlayers[static_cast<std::size_t>(c.creature)].get();
+        ASSERT_NE(creature, nullptr);
+        const Animator* anim = creature->getComponent<Animator>();
+        ASSERT_NE(anim, nullptr);
+        const std::string before = anim->currentStateName();
+        ASSERT_TRUE(gm->CFController->activeInHierarchy());
+
+        gm->ActualTarget = 0;
+        tickSeconds(engine, 0.5f);
+        if (c.poseState == nullptr) {
+            EXPECT_NE(anim->currentStateName(), "complete");
+            EXPECT_TRUE(gm->CFController->activeInHierarchy());  // until the HUD goes at 4 s
+        } else {
+            EXPECT_EQ(anim->currentStateName(), c.poseState) << "was " << before;
+            EXPECT_FALSE(gm->CFController->activeInHierarchy());
+            GameObject* cam = creature->findChild(c.camera);
+            ASSERT_NE(cam, nullptr);
+            EXPECT_TRUE(cam->activeInHierarchy());
+            // (The crocodile's frame step puts its speed back to 5 while it stands; with the
+            // controls gone it stays where it is.)
+            if (const auto* snake = creature->getComponent<SnakeController>()) {
+                EXPECT_EQ(snake->speedmove, 0);
+                EXPECT_TRUE(snake->LevCompSound->activeInHierarchy());
+            }
+        }
+        // The level still ends as before: the completion panel 5 s after the last target.
+        tickSeconds(engine, 5.0f);
+        EXPECT_TRUE(gm->levelcomplete_panel->activeInHierarchy());
+        EXPECT_FALSE(gm->levelfail_panel->activeInHierarchy());
+    }
 }
 
 }  // namespace

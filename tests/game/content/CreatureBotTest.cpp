@@ -1,5 +1,5 @@
-// The level bot with the other creatures, from a fresh saved state: the second dinosaur on the
-// levels it wins, the crocodile and the snake on the levels chosen for them (the README says why
+// The level bot with the other creatures, from a fresh saved state: the second dinosaur on every
+// level, the crocodile and the snake on the levels chosen for them (the README says why
 // each suits its creature). One test entry per run, so the runs share the machine's cores.
 
 #include <gtest/gtest.h>
@@ -21,16 +21,14 @@ struct CreatureRun {
     int level;
 };
 
-// Levels 13, 14 and 18 are still lost: the second dinosaur gains no health and cannot silence
-// soldiers, so it goes round their zones and runs out of time (or is shot on the last guarded
-// people).
-constexpr int kDinosaur2Levels[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 16, 17, 19, 20};
+constexpr int kLevelCount = 21;
 
 std::vector<CreatureRun> runs() {
     std::vector<CreatureRun> out;
     for (int level : {0, 1, 4, 6, 7, 16, 19}) out.push_back({"Crocodile", level});
     for (int level : {0, 2, 3, 9, 10, 12, 17}) out.push_back({"2", level});
-    for (int level : kDinosaur2Levels) out.push_back({"3", level});
+    // The second dinosaur wins every level, as the first one does.
+    for (int level = 0; level < kLevelCount; ++level) out.push_back({"3", level});
     return out;
 }
 

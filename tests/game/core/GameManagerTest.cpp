@@ -27,7 +27,9 @@ public:
     bool isspeedrun = false;
     bool hasSprint = true;
     int deaths = 0;
+    int wins = 0;
     void playDeath() override { ++deaths; }
+    void playLevelComplete() override { ++wins; }
     bool toggleSprint() override {
         if (hasSprint) isspeedrun = !isspeedrun;
         return hasSprint;
@@ -196,6 +198,36 @@ TEST(GameManagerEndings, TheLastTargetInTheFrameHealthRunsOutWins) {
     t.run(8);
     EXPECT_TRUE(t.active("HUD/levelcomplete_panel"));
     EXPECT_FALSE(t.active("HUD/levelfail_panel"));
+}
+
+// The creature hears of the win once per run, when the last target falls or when the escape or
+// the rescue completes the level directly (which may happen on every entry of the trigger).
+TEST(GameManagerEndings, TheCreatureIsToldOfTheWinOncePerRun) {
+    {
+        CoreTestApp t;
+        GameManager& gm = t.gameplay(0);
+        FakeDino& dino = addDino(t);
+        gm.OkbtnClick();
+        gm.ActualTarget = 1;
+        gm.TargetMinus();
+        t.tick();
+        EXPECT_EQ(dino.wins, 1);
+        t.run(8);  // LevelComplete() runs 4 s later
+        EXPECT_EQ(dino.wins, 1);
+        EXPECT_EQ(dino.deaths, 0);
+    }
+    CoreTestApp t;
+    GameManager& gm = t.gameplay(0);
+    FakeDino& dino = addDino(t);
+    gm.OkbtnClick();
+    gm.LevelComplete();
+    gm.LevelComplete();
+    EXPECT_EQ(dino.wins, 1);
+    // The next run of the level tells it again.
+    GameManager& next = t.gameplay(0);
+    FakeDino& again = addDino(t);
+    next.LevelComplete();
+    EXPECT_EQ(again.wins, 1);
 }
 
 TEST(GameManagerEndings, CompletionPanel5SecondsAfterTheLastTargetWithRewardAndUnlock) {
