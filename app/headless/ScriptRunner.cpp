@@ -6,6 +6,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include "app/headless/MonkeyCommands.h"
 #include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
@@ -94,6 +95,7 @@ bool splitMember(const std::string& s, std::string& type, std::string& member) {
 ScriptRunner::ScriptRunner(game::GameApp& app, std::ostream& out)
     : app_(app), engine_(app.engine()), out_(out) {
     addBuiltins();
+    addReliabilityCommands(*this, app_);
 }
 
 void ScriptRunner::addCommand(const std::string& name, Command command) {
