@@ -44,6 +44,26 @@ std::string listText(const std::vector<int>& items) {
     return out;
 }
 
+// Videos watched towards a coin-store slot (1..7), through the slot's own getter.
+int watchVideo(const game::Vexa_GameData& d, int slot) {
+    switch (slot) {
+        case 1:
+            return d.GetWatchVideo1();
+        case 2:
+            return d.GetWatchVideo2();
+        case 3:
+            return d.GetWatchVideo3();
+        case 4:
+            return d.GetWatchVideo4();
+        case 5:
+            return d.GetWatchVideo5();
+        case 6:
+            return d.GetWatchVideo6();
+        default:
+            return d.GetWatchVideo7();
+    }
+}
+
 // The keys a player can reach on a keyboard or through the touch layer's emulated keys.
 constexpr Key kMonkeyKeys[] = {Key::H,         Key::Space,      Key::Escape,  Key::Enter,
                                Key::W,         Key::A,          Key::S,       Key::D,
@@ -289,14 +309,9 @@ void addReliabilityCommands(ScriptRunner& runner, game::GameApp& app) {
              else if (key == keys::kPurchasedItem)
                  got = listText(d.GetPurchaseItemList());
              else {
-                 using Getter = int (game::Vexa_GameData::*)() const;
-                 static constexpr Getter kWatch[7] = {
-                     &game::Vexa_GameData::GetWatchVideo1, &game::Vexa_GameData::GetWatchVideo2,
-                     &game::Vexa_GameData::GetWatchVideo3, &game::Vexa_GameData::GetWatchVideo4,
-                     &game::Vexa_GameData::GetWatchVideo5, &game::Vexa_GameData::GetWatchVideo6,
-                     &game::Vexa_GameData::GetWatchVideo7};
-                 for (int slot = 0; slot < 7; ++slot)
-                     if (key == keys::kWatchVideo[slot]) got = std::to_string((d.*kWatch[slot])());
+                 for (int slot = 0; slot < 7 && got.empty(); ++slot)
+                     if (key == keys::kWatchVideo[slot])
+                         got = std::to_string(watchVideo(d, slot + 1));
                  if (got.empty()) return ctx.fail("no typed accessor for saved key " + key);
              }
              if (got != ctx.args[1])
