@@ -65,9 +65,11 @@ void addSoakCommand(ScriptRunner& runner, game::GameApp& app) {
                  for (int creature = 0; creature < creatures; ++creature) {
                      for (int level = 0; level < game::kLevelCount; ++level) {
                          app.state().gameData.SetCurrentGunIndex(creature);
+                         // The bot's limit is on the app's clock, which runs on across levels.
+                         const double began = app.engine().clock().time();
                          game::bot::BotOptions bo;
                          bo.level = level;
-                         bo.timeLimit = seconds;
+                         bo.timeLimit = static_cast<float>(began) + seconds;
                          const game::bot::BotResult r = game::bot::playLevel(app, bo);
                          ++runs;
                          won += r.outcome == game::bot::Outcome::Won;
@@ -78,7 +80,7 @@ void addSoakCommand(ScriptRunner& runner, game::GameApp& app) {
                              line, sizeof line,
                              "soak round %d creature %d level %2d: %s, %.0f s, rss %ld KiB", round,
                              creature, level, game::bot::outcomeText(r.outcome),
-                             static_cast<double>(r.gameTime), rss);
+                             static_cast<double>(r.gameTime) - began, rss);
                          ctx.out << line << "\n" << std::flush;
                      }
                  }
