@@ -60,7 +60,7 @@ void addSoakCommand(ScriptRunner& runner, game::GameApp& app) {
              long firstRss = 0;
              Clock::time_point firstAt = start;
              int won = 0, runs = 0;
-             char line[200];
+             char line[320];
              for (int round = 1; round <= rounds; ++round) {
                  for (int creature = 0; creature < creatures; ++creature) {
                      for (int level = 0; level < game::kLevelCount; ++level) {
@@ -98,8 +98,10 @@ void addSoakCommand(ScriptRunner& runner, game::GameApp& app) {
              std::snprintf(
                  line, sizeof line,
                  "soak: %d runs (%d creatures x %d levels x %d rounds), %d won, %d errors "
-                 "logged, rss %ld -> %ld KiB after round 1, growth %s KiB/hour",
+                 "logged, rss %ld -> %ld KiB from the end of round 1 over %.1f min, growth %s "
+                 "KiB/hour",
                  runs, creatures, game::kLevelCount, rounds, won, errors, firstRss, lastRss,
+                 hours * 60,
                  rounds > 1 && hours > 0
                      ? std::to_string(static_cast<long>((lastRss - firstRss) / hours)).c_str()
                      : "n/a");
