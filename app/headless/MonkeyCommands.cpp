@@ -74,10 +74,19 @@ constexpr Key kMonkeyKeys[] = {Key::H,         Key::Space,      Key::Escape,  Ke
 // drop is caught whenever it happens.
 class RuleCheck {
 public:
-    explicit RuleCheck(game::GameApp& app) : app_(app) { read(unlockChase_, unlockEsc_); }
+    explicit RuleCheck(game::GameApp& app) : app_(app) {
+        read(unlockChase_, unlockEsc_);
+        // A sink rather than a capture: a run of millions of frames keeps no log lines.
+        sink_ = log::addSink([this](const LogLine& line) {
+            if (line.level == LogLevel::Error && firstError_.empty()) firstError_ = line.text;
+        });
+    }
+    ~RuleCheck() { log::removeSink(sink_); }
+    RuleCheck(const RuleCheck&) = delete;
+    RuleCheck& operator=(const RuleCheck&) = delete;
 
     /// The first broken rule after a frame, or empty.
-    std::string check(const LogCapture& log) {
+    std::string check() {
         const game::Vexa_GameData& data = app_.state().gameData;
         if (int gold = data.GetGold(); gold < 0) return "gold is " + std::to_string(gold);
         int chase = 0, esc = 0;
@@ -92,10 +101,7 @@ public:
         unlockEsc_ = esc;
         const auto& violations = RewardLedger::of(app_.engine()).violations();
         if (violations.size() > violationsSeen_) return violations[violationsSeen_].what;
-        const auto lines = log.lines();
-        for (; linesSeen_ < lines.size(); ++linesSeen_)
-            if (lines[linesSeen_].level == LogLevel::Error)
-                return "error logged: " + lines[linesSeen_].text;
+        if (!firstError_.empty()) return "error logged: " + firstError_;
         return {};
     }
 
@@ -109,7 +115,8 @@ private:
     int unlockChase_ = 0;
     int unlockEsc_ = 0;
     std::size_t violationsSeen_ = 0;
-    std::size_t linesSeen_ = 0;
+    int sink_ = 0;
+    std::string firstError_;
 };
 
 class Monkey {
@@ -220,7 +227,6 @@ private:
 MonkeyReport runMonkey(game::GameApp& app, std::uint32_t seed, long frames, float frameLength,
                        const std::function<void(long)>& afterFrame, long events) {
     MonkeyReport report;
-    LogCapture log;
     RuleCheck rules(app);
     Monkey monkey(app, seed);
     Engine& engine = app.engine();
@@ -238,7 +244,7 @@ MonkeyReport runMonkey(game::GameApp& app, std::uint32_t seed, long frames, floa
             report.digest ^= (h >> (8 * b)) & 0xFF;
             report.digest *= 1099511628211ull;
         }
-        if (std::string broken = rules.check(log); !broken.empty()) {
+        if (std::string broken = rules.check(); !broken.empty()) {
             report.broken = "frame " + std::to_string(f + 1) + ": " + broken;
             break;
         }

@@ -38,6 +38,21 @@ int creatureCount(game::GameApp& app) {
     return gm != nullptr ? static_cast<int>(gm->MainPlayers.size()) : 0;
 }
 
+// Counts error lines as they are logged; no line is kept, so a long soak does not grow its own
+// memory.
+struct ErrorCounter {
+    ErrorCounter()
+        : sink(log::addSink([this](const LogLine& l) {
+              if (l.level == LogLevel::Error && count++ == 0) first = l.text;
+          })) {}
+    ~ErrorCounter() { log::removeSink(sink); }
+    ErrorCounter(const ErrorCounter&) = delete;
+    ErrorCounter& operator=(const ErrorCounter&) = delete;
+    int count = 0;
+    std::string first;
+    int sink;
+};
+
 }  // namespace
 
 void addSoakCommand(ScriptRunner& runner, game::GameApp& app) {
@@ -46,7 +61,7 @@ void addSoakCommand(ScriptRunner& runner, game::GameApp& app) {
         {"soak ROUNDS SECONDS",
          "the level bot plays every level with every creature ROUNDS times, at most SECONDS of "
          "game time each; prints the resident size after each level and its growth per hour",
-         2, 2, false, [&app](CommandContext& ctx) {
+         2, 2, false, [&app, &runner](CommandContext& ctx) {
              const int rounds = std::atoi(ctx.args[0].c_str());
              const float seconds = std::strtof(ctx.args[1].c_str(), nullptr);
              if (rounds < 1 || rounds > 100000 || ctx.args[0] != std::to_string(rounds))
@@ -54,7 +69,7 @@ void addSoakCommand(ScriptRunner& runner, game::GameApp& app) {
              if (!(seconds > 0 && seconds <= 3600)) return ctx.fail("SECONDS must be in (0, 3600]");
              const int creatures = creatureCount(app);
              if (creatures == 0) return ctx.fail("the gameplay scene lists no creatures");
-             LogCapture log;
+             ErrorCounter errorLines;
              using Clock = std::chrono::steady_clock;
              const Clock::time_point start = Clock::now();
              long firstRss = 0;
@@ -82,6 +97,7 @@ void addSoakCommand(ScriptRunner& runner, game::GameApp& app) {
                              creature, level, game::bot::outcomeText(r.outcome),
                              static_cast<double>(r.gameTime) - began, rss);
                          ctx.out << line << "\n" << std::flush;
+                         runner.runLine("clear-log", "soak");  // the runner's own capture
                      }
                  }
                  // The first round warms caches and pools; growth is measured from its end.
@@ -93,8 +109,7 @@ void addSoakCommand(ScriptRunner& runner, game::GameApp& app) {
              const long lastRss = residentKiB();
              const double hours =
                  std::chrono::duration<double>(Clock::now() - firstAt).count() / 3600;
-             int errors = 0;
-             for (const LogLine& l : log.lines()) errors += l.level == LogLevel::Error;
+             const int errors = errorLines.count;
              std::snprintf(
                  line, sizeof line,
                  "soak: %d runs (%d creatures x %d levels x %d rounds), %d won, %d errors "
@@ -106,7 +121,9 @@ void addSoakCommand(ScriptRunner& runner, game::GameApp& app) {
                      ? std::to_string(static_cast<long>((lastRss - firstRss) / hours)).c_str()
                      : "n/a");
              ctx.out << line << "\n";
-             if (errors > 0) ctx.fail(std::to_string(errors) + " errors logged during the soak");
+             if (errors > 0)
+                 ctx.fail(std::to_string(errors) +
+                          " errors logged during the soak, the first: " + errorLines.first);
          }});
 }
 
