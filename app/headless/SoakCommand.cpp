@@ -3,7 +3,9 @@
 // adds the leak check. The creatures are the gameplay scene's own list, so a creature added to
 // the scene joins the soak without a change here.
 
+#include <malloc.h>
 #include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -28,6 +30,13 @@ long residentKiB() {
     long pages = 0, resident = 0;
     if (!(statm >> pages >> resident)) return 0;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Bytes the allocator has handed out and not had back, in KiB: unlike the resident size it does
+// not move with fragmentation or memory the allocator keeps for reuse.
+long heapInUseKiB() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<long>((m.uordblks + m.hblkhd) / 1024);
 }
 
 // The number of playable creatures, read from the gameplay scene's level controller.
@@ -72,7 +81,7 @@ void addSoakCommand(ScriptRunner& runner, game::GameApp& app) {
              ErrorCounter errorLines;
              using Clock = std::chrono::steady_clock;
              const Clock::time_point start = Clock::now();
-             long firstRss = 0;
+             long firstRss = 0, firstHeap = 0;
              Clock::time_point firstAt = start;
              int won = 0, runs = 0;
              char line[320];
@@ -91,11 +100,12 @@ void addSoakCommand(ScriptRunner& runner, game::GameApp& app) {
                          if (r.outcome == game::bot::Outcome::NotStarted)
                              return ctx.fail("level " + std::to_string(level) + " did not start");
                          const long rss = residentKiB();
-                         std::snprintf(
-                             line, sizeof line,
-                             "soak round %d creature %d level %2d: %s, %.0f s, rss %ld KiB", round,
-                             creature, level, game::bot::outcomeText(r.outcome),
-                             static_cast<double>(r.gameTime) - began, rss);
+                         std::snprintf(line, sizeof line,
+                                       "soak round %d creature %d level %2d: %s, %.0f s, rss %ld "
+                                       "KiB, heap %ld KiB",
+                                       round, creature, level, game::bot::outcomeText(r.outcome),
+                                       static_cast<double>(r.gameTime) - began, rss,
+                                       heapInUseKiB());
                          ctx.out << line << "\n" << std::flush;
                          runner.runLine("clear-log", "soak");  // the runner's own capture
                      }
@@ -103,23 +113,28 @@ void addSoakCommand(ScriptRunner& runner, game::GameApp& app) {
                  // The first round warms caches and pools; growth is measured from its end.
                  if (round == 1) {
                      firstRss = residentKiB();
+                     firstHeap = heapInUseKiB();
                      firstAt = Clock::now();
                  }
              }
              const long lastRss = residentKiB();
+             const long lastHeap = heapInUseKiB();
              const double hours =
                  std::chrono::duration<double>(Clock::now() - firstAt).count() / 3600;
              const int errors = errorLines.count;
+             auto perHour = [&](long from, long to) {
+                 return rounds > 1 && hours > 0
+                            ? std::to_string(static_cast<long>((to - from) / hours))
+                            : std::string("n/a");
+             };
              std::snprintf(
                  line, sizeof line,
                  "soak: %d runs (%d creatures x %d levels x %d rounds), %d won, %d errors "
-                 "logged, rss %ld -> %ld KiB from the end of round 1 over %.1f min, growth %s "
-                 "KiB/hour",
-                 runs, creatures, game::kLevelCount, rounds, won, errors, firstRss, lastRss,
-                 hours * 60,
-                 rounds > 1 && hours > 0
-                     ? std::to_string(static_cast<long>((lastRss - firstRss) / hours)).c_str()
-                     : "n/a");
+                 "logged; from the end of round 1 over %.1f min: rss %ld -> %ld KiB "
+                 "(%s KiB/hour), heap in use %ld -> %ld KiB (%s KiB/hour)",
+                 runs, creatures, game::kLevelCount, rounds, won, errors, hours * 60, firstRss,
+                 lastRss, perHour(firstRss, lastRss).c_str(), firstHeap, lastHeap,
+                 perHour(firstHeap, lastHeap).c_str());
              ctx.out << line << "\n";
              if (errors > 0)
                  ctx.fail(std::to_string(errors) +
