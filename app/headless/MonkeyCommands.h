@@ -1,6 +1,6 @@
 #pragma once
 // Runner commands for long randomized runs and typed reads of the game's state:
-//   monkey SEED FRAMES      seeded random input with per-frame rule checks
+//   monkey SEED N [frames|events]   seeded random input with per-frame rule checks
 //   expect-data KEY VALUE   a saved value read through the game's typed accessors
 //   expect-owned LIST       the owned-creature list ("0,2")
 //   expect-claimed true|false NAME   an achievement's claim flag
