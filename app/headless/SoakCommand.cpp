@@ -131,10 +131,14 @@ void addSoakCommand(ScriptRunner& runner, game::GameApp& app) {
                  line, sizeof line,
                  "soak: %d runs (%d creatures x %d levels x %d rounds), %d won, %d errors "
                  "logged; from the end of round 1 over %.1f min: rss %ld -> %ld KiB "
-                 "(%s KiB/hour), heap in use %ld -> %ld KiB (%s KiB/hour)",
+                 "(%s KiB/hour), heap in use %s",
                  runs, creatures, game::kLevelCount, rounds, won, errors, hours * 60, firstRss,
-                 lastRss, perHour(firstRss, lastRss).c_str(), firstHeap, lastHeap,
-                 perHour(firstHeap, lastHeap).c_str());
+                 lastRss, perHour(firstRss, lastRss).c_str(),
+                 // A sanitizer's allocator does not report to mallinfo2.
+                 lastHeap == 0 ? "not reported by this allocator"
+                               : (std::to_string(firstHeap) + " -> " + std::to_string(lastHeap) +
+                                  " KiB (" + perHour(firstHeap, lastHeap) + " KiB/hour)")
+                                     .c_str());
              ctx.out << line << "\n";
              if (errors > 0)
                  ctx.fail(std::to_string(errors) +
