@@ -9,7 +9,9 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build/release}"
 binary="$build/tests/engine/storage/jb_storage_tests"
 filter="SqlitePrefStoreTest.UnreadableFileIsMovedAside:"
-filter+="SqlitePrefStoreTest.ReadOnlyFileIsMovedAsideWithItsValuesCarriedOver"
+filter+="SqlitePrefStoreTest.ReadOnlyFileIsMovedAsideWithItsValuesCarriedOver:"
+filter+="SqlitePrefStoreTest.ReadOnlyFolderIsReadInPlaceAndNothingOnDiskChanges"
+expected=3
 user="${JB_TEST_USER:-jbtest}"
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -29,9 +31,9 @@ out="$(cd "$dir" && setpriv --reuid="$user" --regid="$user" --clear-groups \
   exit 1
 }
 echo "$out" | grep -E '^\[ +(OK|FAILED|SKIPPED) +\]' || true
-if echo "$out" | grep -q '\[  SKIPPED \]' || ! echo "$out" | grep -q '\[  PASSED  \] 2 tests'; then
-  echo "unprivileged-tests: expected 2 tests to run and pass as $user" >&2
+if echo "$out" | grep -q '\[  SKIPPED \]' || ! echo "$out" | grep -q "\[  PASSED  \] $expected tests"; then
+  echo "unprivileged-tests: expected $expected tests to run and pass as $user" >&2
   echo "$out" >&2
   exit 1
 fi
-echo "unprivileged-tests: 2 tests passed as $user"
+echo "unprivileged-tests: $expected tests passed as $user"

@@ -10,6 +10,7 @@
 
 #include "app/headless/AdCommands.h"
 #include "app/headless/MenuCommands.h"
+#include "app/headless/MonkeyCommands.h"
 #include "engine/anim/Animator.h"
 #include "engine/base/CharConv.h"
 #include "engine/input/Input.h"
@@ -59,10 +60,21 @@ bool parseLong(const std::string& s, long& out) {
     return res.ec == std::errc() && res.ptr == s.data() + s.size();
 }
 
+// A whole number that fits the game's 32-bit integers; anything wider is refused, not cut.
+bool parseInt(const std::string& s, int& out) {
+    long v = 0;
+    if (!parseLong(s, v) || v < INT32_MIN || v > INT32_MAX) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
 bool parseFloat(const std::string& s, float& out) {
     auto res = fromChars(s.data(), s.data() + s.size(), out);
     return res.ec == std::errc() && res.ptr == s.data() + s.size() && std::isfinite(out);
 }
+
+// Longest advance of one `seconds` line: a day of game time (5.2 million frames at 1/60 s).
+constexpr float kMaxSeconds = 86400;
 
 std::string hex(std::uint64_t v) {
     char buf[17];
@@ -91,6 +103,7 @@ ScriptRunner::ScriptRunner(game::GameApp& app, std::ostream& out)
     addPromoCommands(*this, app);
     addAdCommands(*this, engine_);
     addMenuCommands(*this, engine_);
+    addReliabilityCommands(*this, app_);
 }
 
 void ScriptRunner::addCommand(const std::string& name, Command command) {
@@ -116,6 +129,13 @@ int ScriptRunner::run(std::istream& script, const std::string& scriptName) {
 
 bool ScriptRunner::runLine(const std::string& rawLine, const std::string& where) {
     std::string line = rawLine;
+    // Scripts saved with Windows line endings read as written; a carriage return anywhere
+    // else is a fault of the script, reported as such.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (auto cr = line.find('\r'); cr != std::string::npos) {
+        out_ << where << ": carriage return inside the line (column " << cr + 1 << ")\n";
+        return false;
+    }
     if (auto hash = line.find('#'); hash != std::string::npos) {
         // '#' inside the rest-of-line argument of a command is kept only when escaped as "\#".
         std::string kept;
@@ -204,18 +224,19 @@ void ScriptRunner::addBuiltins() {
     };
 
     // --- Scenes and time -------------------------------------------------------------------
-    addCommand("load", {"load SCENE|INDEX", "load a scene by name, alias or build index, now", 1, 1,
-                        false, [this](CommandContext& ctx) {
-                            long index = 0;
-                            bool ok = parseLong(ctx.args[0], index)
-                                          ? engine_.loadScene(static_cast<int>(index))
-                                          : engine_.loadScene(ctx.args[0]);
-                            int wanted = parseLong(ctx.args[0], index)
-                                             ? static_cast<int>(index)
-                                             : engine_.sceneIndex(ctx.args[0]);
-                            if (!ok || engine_.activeSceneIndex() != wanted)
-                                ctx.fail("scene \"" + ctx.args[0] + "\" could not be loaded");
-                        }});
+    addCommand("load",
+               {"load SCENE|INDEX", "load a scene by name, alias or build index, now", 1, 1, false,
+                [this](CommandContext& ctx) {
+                    long wide = 0;
+                    int index = 0;
+                    const bool numeric = parseLong(ctx.args[0], wide);
+                    if (numeric && !parseInt(ctx.args[0], index))
+                        return ctx.fail("scene index " + ctx.args[0] + " is not a 32-bit integer");
+                    bool ok = numeric ? engine_.loadScene(index) : engine_.loadScene(ctx.args[0]);
+                    int wanted = numeric ? index : engine_.sceneIndex(ctx.args[0]);
+                    if (!ok || engine_.activeSceneIndex() != wanted)
+                        ctx.fail("scene \"" + ctx.args[0] + "\" could not be loaded");
+                }});
     addCommand("frame-length",
                {"frame-length SECONDS", "length of one frame for frames/seconds (default 1/60)", 1,
                 1, false, [this](CommandContext& ctx) {
@@ -233,9 +254,10 @@ void ScriptRunner::addBuiltins() {
     addCommand("seconds", {"seconds S", "advance S seconds of real (unscaled) time in whole frames",
                            1, 1, false, [this](CommandContext& ctx) {
                                float s = 0;
-                               if (!parseFloat(ctx.args[0], s) || s < 0)
-                                   return ctx.fail("S must be >= 0");
-                               advanceFrames(std::lround(s / frameLength_));
+                               if (!parseFloat(ctx.args[0], s) || s < 0 || s > kMaxSeconds)
+                                   return ctx.fail("S must be a number of seconds in 0.." +
+                                                   floatToText(kMaxSeconds));
+                               advanceFrames(std::lround(static_cast<double>(s) / frameLength_));
                            }});
     addCommand("timescale", {"timescale X", "set the global time scale", 1, 1, false,
                              [this](CommandContext& ctx) {
@@ -244,17 +266,16 @@ void ScriptRunner::addBuiltins() {
                                      return ctx.fail("X must be >= 0");
                                  engine_.clock().setTimeScale(v);
                              }});
-    addCommand("expect-scene", {"expect-scene NAME|INDEX", "assert the active scene", 1, 1, false,
-                                [this](CommandContext& ctx) {
-                                    long index = 0;
-                                    int wanted = parseLong(ctx.args[0], index)
-                                                     ? static_cast<int>(index)
-                                                     : engine_.sceneIndex(ctx.args[0]);
-                                    if (engine_.activeSceneIndex() != wanted)
-                                        ctx.fail("active scene is " + engine_.activeSceneName() +
-                                                 " (" + std::to_string(engine_.activeSceneIndex()) +
-                                                 "), not " + ctx.args[0]);
-                                }});
+    addCommand(
+        "expect-scene",
+        {"expect-scene NAME|INDEX", "assert the active scene", 1, 1, false,
+         [this](CommandContext& ctx) {
+             int index = 0;
+             int wanted = parseInt(ctx.args[0], index) ? index : engine_.sceneIndex(ctx.args[0]);
+             if (engine_.activeSceneIndex() != wanted)
+                 ctx.fail("active scene is " + engine_.activeSceneName() + " (" +
+                          std::to_string(engine_.activeSceneIndex()) + "), not " + ctx.args[0]);
+         }});
     addCommand("print-time", {"print-time", "print scaled and unscaled time and the frame count", 0,
                               0, false, [this](CommandContext& ctx) {
                                   ctx.out << "time " << engine_.clock().time() << " unscaled "
@@ -340,7 +361,7 @@ void ScriptRunner::addBuiltins() {
                             OpArg arg;
                             if (ctx.args.size() == 3) {
                                 const std::string& a = ctx.args[2];
-                                long i = 0;
+                                int i = 0;
                                 float f = 0;
                                 // The operation's declared argument kind decides how to read ARG.
                                 OpArgKind kind = OpArgKind::String;
@@ -353,9 +374,9 @@ void ScriptRunner::addBuiltins() {
                                 }
                                 switch (kind) {
                                     case OpArgKind::Int:
-                                        if (!parseLong(a, i))
-                                            return ctx.fail("argument must be an integer");
-                                        arg = static_cast<int>(i);
+                                        if (!parseInt(a, i))
+                                            return ctx.fail("argument must be a 32-bit integer");
+                                        arg = i;
                                         break;
                                     case OpArgKind::Float:
                                         if (!parseFloat(a, f))
@@ -512,13 +533,13 @@ void ScriptRunner::addBuiltins() {
                               [input](CommandContext& ctx) { input().clearAxis(ctx.args[0]); }});
     auto touchCmd = [input](int kind) {
         return [input, kind](CommandContext& ctx) {
-            long id = 0;
+            int id = 0;
             float x = 0, y = 0;
-            if (!parseLong(ctx.args[0], id)) return ctx.fail("ID must be an integer");
+            if (!parseInt(ctx.args[0], id)) return ctx.fail("ID must be a 32-bit integer");
             if (kind != 3 &&
                 (ctx.args.size() < 3 || !parseFloat(ctx.args[1], x) || !parseFloat(ctx.args[2], y)))
                 return ctx.fail("X and Y must be numbers");
-            const int i = static_cast<int>(id);
+            const int i = id;
             if (kind == 0) input().touchBegin(i, {x, y});
             if (kind == 1) input().touchMove(i, {x, y});
             if (kind == 2) input().touchEnd(i, {x, y});
@@ -547,9 +568,10 @@ void ScriptRunner::addBuiltins() {
     addCommand("select-option",
                {"select-option PATH INDEX", "pick an option of a drop-down by clicking it", 2, 2,
                 false, [ui](CommandContext& ctx) {
-                    long i = 0;
-                    if (!parseLong(ctx.args[1], i)) return ctx.fail("INDEX must be an integer");
-                    if (!ui().clickDropdownOption(ctx.args[0], static_cast<int>(i)))
+                    int i = 0;
+                    if (!parseInt(ctx.args[1], i))
+                        return ctx.fail("INDEX must be a 32-bit integer");
+                    if (!ui().clickDropdownOption(ctx.args[0], i))
                         ctx.fail("could not pick option " + ctx.args[1] + " of " + ctx.args[0]);
                 }});
     addCommand("expect-anim",
@@ -569,10 +591,11 @@ void ScriptRunner::addBuiltins() {
                     GameObject* o = objectAt(ctx, ctx.args[0]);
                     if (o == nullptr) return;
                     Animator* a = o->getComponent<Animator>();
-                    long layer = 0;
+                    int layer = 0;
                     if (a == nullptr) return ctx.fail(ctx.args[0] + " has no Animator");
-                    if (!parseLong(ctx.args[1], layer)) return ctx.fail("LAYER must be an integer");
-                    std::string got = a->currentStateName(static_cast<int>(layer));
+                    if (!parseInt(ctx.args[1], layer))
+                        return ctx.fail("LAYER must be a 32-bit integer");
+                    std::string got = a->currentStateName(layer);
                     if (got != ctx.args[2]) ctx.fail(ctx.args[0] + " is in state \"" + got + "\"");
                 }});
     addCommand("screen",
@@ -594,10 +617,10 @@ void ScriptRunner::addBuiltins() {
                             }});
     addCommand("quality", {"quality LEVEL", "set the graphics quality level (0..2)", 1, 1, false,
                            [this](CommandContext& ctx) {
-                               long q = 0;
-                               if (!parseLong(ctx.args[0], q))
-                                   return ctx.fail("LEVEL must be an integer");
-                               engine_.extension<Device>()->setQualityLevel(static_cast<int>(q));
+                               int q = 0;
+                               if (!parseInt(ctx.args[0], q))
+                                   return ctx.fail("LEVEL must be a 32-bit integer");
+                               engine_.extension<Device>()->setQualityLevel(q);
                            }});
     addCommand("network", {"network online|offline|auto", "set network reachability", 1, 1, false,
                            [this](CommandContext& ctx) {

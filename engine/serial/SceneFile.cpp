@@ -171,8 +171,9 @@ std::string parserMessage(std::string_view what) {
 // Text the one-pass parser refused goes through the full parser, which names the fault. The
 // depth check runs before it so that hostile nesting never reaches its recursion.
 [[noreturn]] void failParse(std::string_view text, const std::string& label) {
-    const detail::JsonScanResult scan = detail::scanJson(text, kMaxJsonDepth);
+    const detail::JsonScanResult scan = detail::scanJson(text, kMaxJsonDepth, kMaxJsonValues);
     if (!scan.depthError.empty()) fail(label + ": " + scan.depthError);
+    if (!scan.sizeError.empty()) fail(label + ": " + scan.sizeError);
     try {
         const nlohmann::json parsed = nlohmann::json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::exception& e) {
@@ -186,17 +187,18 @@ detail::JsonDocument parseText(std::string text, const std::string& label) {
     if (text.size() > kMaxFileBytes)
         fail(label + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
     detail::JsonDocument doc;
-    if (detail::parseJson(text, kMaxJsonDepth, doc)) return doc;
+    if (detail::parseJson(text, kMaxJsonDepth, doc, kMaxJsonValues)) return doc;
     // The one-pass parser refuses a few valid forms the full parser takes (a number that
-    // rounds to zero, a key spelled with and without escapes); their canonical form is read.
-    const detail::JsonScanResult scan = detail::scanJson(text, kMaxJsonDepth);
-    if (scan.depthError.empty() && scan.duplicateKey.empty()) {
+    // rounds to zero); their canonical form is read.
+    const detail::JsonScanResult scan = detail::scanJson(text, kMaxJsonDepth, kMaxJsonValues);
+    if (scan.depthError.empty() && scan.sizeError.empty() && scan.duplicateKey.empty()) {
         std::string canonical;
         try {
             canonical = nlohmann::json::parse(text.begin(), text.end()).dump();
         } catch (const nlohmann::json::exception&) {
         }
-        if (!canonical.empty() && detail::parseJson(canonical, kMaxJsonDepth, doc)) return doc;
+        if (!canonical.empty() && detail::parseJson(canonical, kMaxJsonDepth, doc, kMaxJsonValues))
+            return doc;
     }
     failParse(text, label);
 }
@@ -294,7 +296,11 @@ Color readColor(const Json& v, const Where& where) {
     if (!v.is_array() || (v.size() != 3 && v.size() != 4))
         fail(where + ": expected [r, g, b, a] or \"#rrggbbaa\", got " + describe(v));
     float ch[4] = {1, 1, 1, 1};
-    for (std::size_t i = 0; i < v.size(); ++i) ch[i] = readFloat(v[i], Where(where, i));
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        ch[i] = readFloat(v[i], Where(where, i));
+        if (!(ch[i] >= 0 && ch[i] <= 1))
+            fail(Where(where, i) + ": colour channel " + dumpNumber(v[i]) + " is outside 0..1");
+    }
     return Color{ch[0], ch[1], ch[2], ch[3]};
 }
 

@@ -94,8 +94,8 @@
 // <what>" (syntax errors: "<file>: line L, column C: ..."). Nothing is half-loaded: trees are
 // built detached, references and calls are checked, and only then handed over; no component
 // callback runs while loading. Limits: kMaxFileBytes per file, kMaxJsonDepth bracket nesting
-// (checked before parsing), kMaxObjectDepth hierarchy levels, kMaxTemplateNesting templates
-// nested in each other.
+// and kMaxJsonValues values (both checked before anything is built), kMaxObjectDepth hierarchy
+// levels, kMaxTemplateNesting templates nested in each other.
 
 #include <cstddef>
 #include <memory>
@@ -110,6 +110,9 @@ namespace jb {
 inline constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 /// Deepest nesting of JSON arrays and objects accepted.
 inline constexpr int kMaxJsonDepth = 256;
+/// Most JSON values (numbers, strings, literals, arrays, objects) in one file; the largest level
+/// has about 32 000. Counted before anything is built, so a huge array costs no memory.
+inline constexpr std::size_t kMaxJsonValues = 1000000;
 /// Deepest object hierarchy (a root alone is depth 1), nested template copies included.
 inline constexpr int kMaxObjectDepth = 64;
 /// Longest chain of templates nested in each other.

@@ -1,6 +1,7 @@
 #include "engine/storage/SqlitePrefStore.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -178,6 +179,30 @@ std::optional<std::string> moveAside(const std::string& path, std::string* error
     return aside;
 }
 
+// True when new files can be made in the folder that holds path (SQLite's -wal and -shm files,
+// the name a damaged file is moved to).
+bool folderWritable(const std::string& path) {
+    fs::path folder = fs::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    return access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+// A file: URI for path; the characters a URI gives a meaning to are percent-encoded.
+std::string fileUri(const std::string& path, const char* query) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c <= 0x20 || c >= 0x7F) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xF];
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri + "?" + query;
+}
+
 }  // namespace
 
 struct SqlitePrefStore::Connection {
@@ -227,6 +252,42 @@ struct SqlitePrefStore::Connection {
         if (rc != SQLITE_OK) return failure(db, rc, "prepare");
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         return {};
+    }
+
+    // Opens path without writing anything next to it and reads every valid row: first read-only
+    // (which still applies a committed -wal when its -shm can be used), then as immutable (the
+    // main file alone; a -wal beside it is not read). *ignoredWal tells when the latter happened
+    // with a -wal present.
+    OpenResult openReadOnly(const std::string& path, std::vector<Row>* rows, bool* ignoredWal) {
+        *ignoredWal = false;
+        OpenResult r;
+        for (const char* query : {"mode=ro", "immutable=1"}) {
+            sqlite3_close(db);
+            db = nullptr;
+            rows->clear();
+            const std::string uri = fileUri(path, query);
+            int rc = sqlite3_open_v2(uri.c_str(), &db,
+                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                     nullptr);
+            if (rc != SQLITE_OK) {
+                r = failure(db, rc, "open");
+                continue;
+            }
+            sqlite3_extended_result_codes(db, 1);
+            sqlite3_busy_timeout(db, kBusyTimeoutMs);
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            r = quickCheck();
+            if (r.status == OpenStatus::Ok) r = checkSchema();
+            if (r.status == OpenStatus::Ok) r = load(path, rows);
+            if (r.status == OpenStatus::Ok) {
+                std::error_code ec;
+                *ignoredWal = std::string_view(query) == "immutable=1" &&
+                              fs::file_size(path + "-wal", ec) > 0 && !ec;
+                return r;
+            }
+        }
+        rows->clear();
+        return r;
     }
 
     OpenResult quickCheck() {
@@ -342,6 +403,25 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path) 
     // Whatever could be read is kept for this run even when the file cannot take writes.
     for (auto& [key, value] : rows) store->loadValue(std::move(key), std::move(value));
     rows.clear();
+
+    if (r.status != OpenStatus::Unavailable && exists(path) && !folderWritable(path)) {
+        // A folder that takes no new files: SQLite cannot make the files WAL mode needs, and the
+        // file cannot be moved aside. A valid file is read in place and the run continues from
+        // memory; nothing on disk changes.
+        std::vector<Row> readOnlyRows;
+        bool ignoredWal = false;
+        auto readOnly = std::make_unique<Connection>();
+        OpenResult ro = readOnly->openReadOnly(path, &readOnlyRows, &ignoredWal);
+        if (ro.status == OpenStatus::Ok) {
+            readOnly.reset();
+            for (auto& [key, value] : readOnlyRows)
+                store->loadValue(std::move(key), std::move(value));
+            log::error("Preference file " + path + " is in a folder that cannot be written (" +
+                       r.reason + "); read its " + std::to_string(store->size()) + " keys" +
+                       (ignoredWal ? " without the changes in its -wal file" : "") + memoryOnly);
+            return store;
+        }
+    }
 
     if (r.status == OpenStatus::Unavailable || !exists(path)) {
         log::error("Preference file " + path + " cannot be used (" + r.reason + ")" + memoryOnly);

@@ -11,9 +11,11 @@
 // error, a directory in its place) is renamed to "<path>.damaged-<n>" (never deleted), together
 // with its -wal and -shm files; an error naming both paths is logged and the store starts empty on
 // a fresh file. A readable file that cannot be written is moved aside the same way, but its values
-// are copied into the fresh file. When no usable file can be had (the path cannot be created, the
-// file is locked by another process, damage cannot be moved aside), the store runs from memory for
-// this run; persistent() tells which.
+// are copied into the fresh file. In a folder that takes no new files (WAL mode cannot make its
+// -shm file there, nothing can be moved aside) a valid file is read in place, read-only, and the
+// run continues from memory; nothing on disk changes. When no usable file can be had (the path
+// cannot be created, the file is locked by another process, damage cannot be moved aside), the
+// store runs from memory for this run; persistent() tells which.
 //
 // Write failures: when a write cannot be committed the error is logged and the in-memory value is
 // still updated, so the running game sees what it wrote. The key is tried again with each later

@@ -31,8 +31,12 @@ const JsonValue* JsonValue::find(std::string_view key) const {
 
 class JsonParser {
 public:
-    JsonParser(JsonDocument& doc, int maxDepth)
-        : doc_(doc), p_(doc.text_->data()), end_(p_ + doc.text_->size()), maxDepth_(maxDepth) {}
+    JsonParser(JsonDocument& doc, int maxDepth, std::size_t maxValues)
+        : doc_(doc),
+          p_(doc.text_->data()),
+          end_(p_ + doc.text_->size()),
+          maxDepth_(maxDepth),
+          valuesLeft_(maxValues) {}
 
     bool run() {
         skipSpace();
@@ -74,7 +78,8 @@ private:
     }
 
     bool value(JsonValue& out, int depth) {
-        if (p_ == end_) return false;
+        if (p_ == end_ || valuesLeft_ == 0) return false;
+        --valuesLeft_;
         switch (*p_) {
             case '{':
                 return object(out, depth);
@@ -393,6 +398,7 @@ private:
     const char* p_;
     const char* end_;
     int maxDepth_;
+    std::size_t valuesLeft_;
     std::byte* block_ = nullptr;
     std::size_t blockSize_ = 0;
     std::size_t used_ = 0;
@@ -401,10 +407,10 @@ private:
     std::string scratch_;
 };
 
-bool parseJson(std::string& text, int maxDepth, JsonDocument& out) {
+bool parseJson(std::string& text, int maxDepth, JsonDocument& out, std::size_t maxValues) {
     JsonDocument doc;
     doc.text_ = std::make_unique<std::string>(std::move(text));
-    JsonParser parser(doc, maxDepth);
+    JsonParser parser(doc, maxDepth, maxValues);
     if (!parser.run()) {
         text = std::move(*doc.text_);
         return false;

@@ -96,15 +96,18 @@ public:
 
 private:
     friend class JsonParser;
-    friend bool parseJson(std::string& text, int maxDepth, JsonDocument& out);
+    friend bool parseJson(std::string& text, int maxDepth, JsonDocument& out,
+                          std::size_t maxValues);
     std::unique_ptr<std::string> text_;  // on the heap: views into it survive moves
     std::vector<std::unique_ptr<std::byte[]>> blocks_;
     JsonValue root_;
 };
 
 /// Parses text into out, which takes the text over (text is left empty). Returns false, leaving
-/// text and out as they were, for anything that is not strict JSON or nests arrays and objects
-/// deeper than maxDepth; also for an object with a repeated key.
-bool parseJson(std::string& text, int maxDepth, JsonDocument& out);
+/// text and out as they were, for anything that is not strict JSON, nests arrays and objects
+/// deeper than maxDepth or holds more than maxValues values (it stops there, so memory stays in
+/// proportion to maxValues); also for an object with a repeated key.
+bool parseJson(std::string& text, int maxDepth, JsonDocument& out,
+               std::size_t maxValues = std::size_t{1} << 20);
 
 }  // namespace jb::detail

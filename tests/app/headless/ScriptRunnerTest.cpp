@@ -81,6 +81,16 @@ TEST(ScriptRunner, FailuresNameTheScriptLineAndStop) {
         {"load First\ncall SceneSwitch NoSuchOp\n",
          "test.jbs:2: no component of SceneSwitch took NoSuchOp"},
         {"set-global nothing 1\n", "test.jbs:1: cannot set global nothing to 1"},
+        // Numbers are range-checked, not cut to 32 bits or rounded into nothing.
+        {"load 4294967296\n", "test.jbs:1: scene index 4294967296 is not a 32-bit integer"},
+        {"load -4294967296\n", "test.jbs:1: scene index -4294967296 is not a 32-bit integer"},
+        {"seconds 1e30\n", "test.jbs:1: S must be a number of seconds in 0..86400"},
+        {"touch-begin 4294967297 1 1\n", "test.jbs:1: ID must be a 32-bit integer"},
+        {"select-option Menu 2147483648\n", "test.jbs:1: INDEX must be a 32-bit integer"},
+        // Windows line endings read as written; a stray carriage return is named.
+        {"load First\r\nframes 1\r\nexpect-scene Menu\r\n",
+         "test.jbs:3: active scene is First (0), not Menu\n"},
+        {"echo a\rb\n", "test.jbs:1: carriage return inside the line (column 7)"},
     };
     for (const Case& c : cases) {
         ScriptResult r = runScript(c.script);

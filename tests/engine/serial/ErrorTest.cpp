@@ -2,6 +2,7 @@
 // path and the field, hands nothing over and runs no component callback.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "engine/serial/detail/JsonScan.h"
 #include "tests/engine/serial/SerialTestTypes.h"
@@ -36,6 +37,14 @@ std::string object(const std::string& keys) {
 }
 
 const std::string kButton = "menu.json: Canvas/Panel/PlayButton: ";
+
+// "0, 0, ..., 0" with n zeros.
+std::string zeros(std::size_t n) {
+    std::string s;
+    s.reserve(n * 2);
+    for (std::size_t i = 0; i < n; ++i) s += i == 0 ? "0" : ",0";
+    return s;
+}
 
 std::vector<BrokenCase> brokenCases() {
     return {
@@ -156,6 +165,15 @@ std::vector<BrokenCase> brokenCases() {
          "menu.json: uses[0]: no such file or folder \"templates/none.json\""},
         {"uses not a list", R"({"uses": "templates", "objects": []})",
          "menu.json: uses: expected an array of paths, got string \"templates\""},
+        {"duplicate key written with an escape",
+         "{\"objects\": [{\"name\": \"A\",\n \"na\\u006de\": \"B\"}]}",
+         "menu.json: line 2, column 2: duplicate key \"na\\u006de\""},
+        {"colour channel above 1", fields(R"("c": [1, 0.5, 1.5])"),
+         kButton + "AllFields.c[2]: colour channel 1.5 is outside 0..1"},
+        {"colour channel below 0", fields(R"("cs": [[0, 0, 0, 1], [0, 0, 0, -0.25]])"),
+         kButton + "AllFields.cs[1][3]: colour channel -0.25 is outside 0..1"},
+        {"too many values", fields("\"fs\": [" + zeros(kMaxJsonValues) + "]"),
+         "menu.json: line 3, column 2000071: more than 1000000 values"},
     };
 }
 
@@ -218,6 +236,26 @@ std::string nestedObjects(int depth) {
     return json;
 }
 
+// Refused from the count before the values are built: the parser used to take 1.4 GB of memory
+// for this file before it said no.
+TEST_F(BrokenScene, HugeArrayIsRefusedBeforeItIsBuilt) {
+    std::string json = "{\"objects\": [], \"x\": [" + zeros(30'000'000) + "]}";
+    ASSERT_GT(json.size(), 60'000'000u);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    Engine engine;
+    SceneContent out;
+    std::string error;
+    EXPECT_FALSE(loadSceneJson(engine, json, out, error, "huge.json"));
+    EXPECT_EQ(error, "huge.json: line 1, column 2000016: more than 1000000 values");
+    EXPECT_EQ(buildObjectFromJson(engine, json, error, "huge.json"), nullptr);
+    EXPECT_NE(error.find("more than 1000000 values"), std::string::npos) << error;
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    // The text itself and one copy of it, plus the capped parse (16 bytes per value).
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "KiB of peak growth";
+}
+
 TEST_F(BrokenScene, ObjectHierarchyDepthIsCapped) {
     Engine engine;
     std::string error;
@@ -275,6 +313,10 @@ TEST(JsonScan, CountsOnlyStructuralBrackets) {
         {"{\"a\": 1,\n  \"b\": 2, \"a\": 3}", 8, false, "line 2, column 11: duplicate key \"a\""},
         {R"({"a": "x", "b": "a"})", 8, false, ""},  // a value equal to a key is not a key
         {R"({"k\\": 1, "k\\": 2})", 8, false, "line 1, column 12: duplicate key \"k\\\\\""},
+        {R"({"time": 1, "ti\u006de": 2})", 8, false,
+         "line 1, column 13: duplicate key \"ti\\u006de\""},
+        {R"({"a\ud83d\ude00": 1, "a😀": 2})", 8, false, "line 1, column 22: duplicate key \"a😀\""},
+        {R"({"t\\u006d": 1, "tm": 2})", 8, false, ""},  // an escaped backslash, not an escape
     };
     for (const Case& c : cases) {
         const auto r = detail::scanJson(c.text, c.maxDepth);

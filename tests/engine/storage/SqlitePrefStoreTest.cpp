@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -238,6 +239,51 @@ TEST_F(SqlitePrefStoreTest, ReadOnlyFileIsMovedAsideWithItsValuesCarriedOver) {
     auto reopened = SqlitePrefStore::open(path_);
     EXPECT_EQ(reopened->getInt("Gold", 0), 5);
     EXPECT_EQ(reopened->getInt("coins", 0), 2);
+}
+
+// Every file in dir with its bytes, to show that nothing on disk changed.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(dir))
+        files[e.path().filename().string()] = readBytes(e.path().string());
+    return files;
+}
+
+// A folder that takes no new files (a read-only mount, a locked-down install): WAL mode cannot
+// make its -shm file and nothing can be moved aside, so the store is read in place.
+TEST_F(SqlitePrefStoreTest, ReadOnlyFolderIsReadInPlaceAndNothingOnDiskChanges) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+    for (bool fileReadOnly : {false, true}) {
+        SCOPED_TRACE(fileReadOnly ? "read-only file" : "writable file");
+        test::TempDir dir;
+        const std::string path = dir.file(kPrefFileName);
+        {
+            auto store = SqlitePrefStore::open(path);
+            store->setInt("Gold", 750);
+            store->setFloat("SoundVolume", 0.25f);
+            store->setString("PurchasedItem", "AQAAAAACAAAA");
+        }
+        if (fileReadOnly) {
+            ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+        }
+        ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+        const auto before = snapshot(dir.path());
+        {
+            LogCapture log;
+            auto store = SqlitePrefStore::open(path);
+            EXPECT_FALSE(store->persistent());
+            EXPECT_EQ(store->getInt("Gold", 0), 750);
+            EXPECT_EQ(store->getFloat("SoundVolume", 1), 0.25f);
+            EXPECT_EQ(store->getString("PurchasedItem", ""), "AQAAAAACAAAA");
+            store->setInt("Gold", 800);  // play goes on from memory
+            EXPECT_EQ(store->getInt("Gold", 0), 800);
+            EXPECT_EQ(errorCount(log), 1);
+            EXPECT_TRUE(hasErrorNaming(log, path, "cannot be written"));
+            EXPECT_TRUE(hasErrorNaming(log, "3 keys", "will not be saved"));
+        }
+        EXPECT_EQ(snapshot(dir.path()), before);
+        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    }
 }
 
 TEST_F(SqlitePrefStoreTest, PathThatCannotBeCreatedGivesAMemoryOnlyStore) {
