@@ -15,6 +15,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/FieldText.h"
 #include "engine/services/RewardLedger.h"
+#include "engine/services/SimulatedAds.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/GameApp.h"
@@ -155,6 +156,15 @@ private:
         return {unit() * s.x, unit() * s.y};
     }
 
+    /// True while a full-screen ad is on screen; a tap then presses its close or skip button
+    /// once that is shown.
+    bool adOnScreen(MonkeyReport& report) {
+        SimulatedAds* ads = engine_.extension<SimulatedAds>();
+        if (ads == nullptr || !ads->current()) return false;
+        if (ads->canClose() && ads->closeCurrent()) ++report.clicks;
+        return true;
+    }
+
     void event(MonkeyReport& report) {
         const int roll = pick(1000);
         if (roll < 300) {  // a finger: down, moving, up
@@ -163,7 +173,11 @@ private:
                 input_.touchBegin(id, at_[id] = anywhere());
                 down_[id] = true;
             } else if (pick(3) != 0) {
-                at_[id] += Vec2(unit() - 0.5f, unit() - 0.5f) * 120.0f;
+                // One draw per statement: the order of a call's arguments differs between
+                // compilers, and the run must repeat in every build.
+                const float dx = unit() - 0.5f;
+                const float dy = unit() - 0.5f;
+                at_[id] += Vec2(dx, dy) * 120.0f;
                 input_.touchMove(id, at_[id]);
             } else {
                 input_.touchEnd(id, at_[id]);
@@ -187,6 +201,8 @@ private:
                 default:
                     input_.releaseKey(k);
             }
+        } else if (roll < 998 && adOnScreen(report)) {
+            // A full-screen ad covers the screen: a finger can only reach its close button.
         } else if (roll < 950) {  // a widget that would take a finger's click now
             std::vector<Vec2> targets;
             engine_.forEachObject([&](GameObject& o) {
