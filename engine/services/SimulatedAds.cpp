@@ -7,6 +7,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/scene/TypeInfo.h"
+#include "engine/services/RewardLedger.h"
 #include "engine/services/Settings.h"
 
 namespace jb {
@@ -423,6 +424,10 @@ bool SimulatedAds::endCurrent(AdShowResult result) {
     if (u == nullptr) return false;
     current_ = nullptr;
     u->state = State::Idle;
+    // The network's own record of a rewarded video watched to its end, against which the
+    // rewards paid can be checked.
+    if (u->kind == AdKind::Rewarded && result == AdShowResult::Finished)
+        RewardLedger::of(engine_).videoFinished(adNetworkKey(u->network));
     switch (u->network) {
         case AdNetworkId::AdMob:
             post([u] {

@@ -1,11 +1,17 @@
 #include "game/ads/Data_Jelk.h"
 
+#include "engine/services/RewardLedger.h"
+
 #include "game/ads/Vexa_InAppStore.h"
 #include "game/core/AppState.h"
 
 namespace jb::game {
 
 void Data_Jelk::RewardedAdWatched(Engine& engine) {
+    // Every path calls this once per finished video: the ledger pairs it with the network's
+    // latest finished video, so a second payment for one video shows up there.
+    RewardLedger& ledger = RewardLedger::of(engine);
+    ledger.rewardPaid(ledger.finished());
     AppState& app = appState(engine);
     Vexa_InAppStore* store = engine.findObjectOfType<Vexa_InAppStore>();
     const int slot = app.globalConstant.watchVideo;

@@ -7,6 +7,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/Log.h"
 #include "engine/services/RemoteSettings.h"
+#include "engine/services/RewardLedger.h"
 #include "game/ads/AdMob_Jelk.h"
 #include "game/ads/AdsIds_Jelk.h"
 #include "game/ads/AppController_Jelk.h"
@@ -231,7 +232,7 @@ TEST(ShowAds_Jelk, RewardedPathsPayOnlyAFinishedVideoAndOnlyOnce) {
                      std::to_string(static_cast<int>(c.result)));
         LogCapture logs;
         AdsTestApp f;
-        f.engine().createObject("AppLovinListener").addComponent<Lovin_Jelk>();
+        auto& lovin = f.engine().createObject("AppLovinListener").addComponent<Lovin_Jelk>();
         auto& buttons = f.engine().createObject("Buttons").addComponent<ShowAds_Jelk>();
         f.ads().unityAds().initialize("game", false);
         f.frames(1);
@@ -246,6 +247,18 @@ TEST(ShowAds_Jelk, RewardedPathsPayOnlyAFinishedVideoAndOnlyOnce) {
         EXPECT_EQ(f.appState().gameData.GetGold(), c.gold);
         if (c.network == AdNetworkId::UnityAds && c.result == AdShowResult::Finished) {
             EXPECT_EQ(logs.count("The ad was successfully shown."), 1);
+        }
+        // The ledger pairs each finished video with one payment.
+        const RewardLedger& ledger = RewardLedger::of(f.engine());
+        const int finished = c.result == AdShowResult::Finished ? 1 : 0;
+        EXPECT_EQ(ledger.finished(), finished);
+        EXPECT_EQ(ledger.paid(), finished);
+        EXPECT_TRUE(ledger.violations().empty());
+        if (c.network == AdNetworkId::AppLovin && finished == 1) {
+            // A network that repeats its reward event pays again: the ledger records it.
+            lovin.onAppLovinEventReceived("REWARDAPPROVEDINFO|10|Coins");
+            ASSERT_EQ(ledger.violations().size(), 1u);
+            EXPECT_EQ(ledger.violations()[0].what, "video 1 from applovin paid 2 times");
         }
     }
 }
