@@ -8,6 +8,7 @@
 // The registry is an engine extension, created on first use. Pointers read from it are valid
 // until the next change to the scene.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,12 +37,20 @@ struct RegistrySlot {
 /// Members in the order they joined; leaving leaves a hole, filled in by the next read.
 class RegistryList {
 public:
-    void add(Component* c, RegistrySlot& slot);
+    /// Adds a member. When most of the list is holes and no walk is running, they are removed
+    /// first: a run that never reads the list (headless) would otherwise keep every member that
+    /// ever joined.
+    template <class T, class SlotOf>
+    void add(Component* c, RegistrySlot& slot, SlotOf&& slotOf) {
+        if (walking_ == 0 && holes_ >= kCompactAt && holes_ * 2 > items_.size()) items<T>(slotOf);
+        add(c, slot);
+    }
     void remove(RegistrySlot& slot);
-    /// The members, holes removed (order kept). slotOf maps a member to its slot.
+    /// The members, holes removed (order kept) unless a walk is running (a walk skips holes).
+    /// slotOf maps a member to its slot.
     template <class T, class SlotOf>
     const std::vector<Component*>& items(SlotOf&& slotOf) {
-        if (holes_ > 0) {
+        if (holes_ > 0 && walking_ == 0) {
             std::size_t w = 0;
             for (Component* c : items_) {
                 if (c == nullptr) continue;
@@ -53,10 +62,25 @@ public:
         }
         return items_;
     }
+    /// Entries held, holes included.
+    std::size_t capacityUsed() const { return items_.size(); }
+
+    /// Marks a walk over the list, during which members that join keep their places.
+    struct Walk {
+        explicit Walk(RegistryList& l) : list(l) { ++list.walking_; }
+        ~Walk() { --list.walking_; }
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
+        RegistryList& list;
+    };
 
 private:
+    static constexpr std::size_t kCompactAt = 64;
+    void add(Component* c, RegistrySlot& slot);
+
     std::vector<Component*> items_;
     std::size_t holes_ = 0;
+    int walking_ = 0;
 };
 
 }  // namespace detail
@@ -71,7 +95,9 @@ public:
     /// that stop running during the walk are skipped; those that start are visited at the end.
     template <class T, class Fn>
     void forEach(Fn&& fn) {
-        const std::vector<Component*>& items = listOf<T>().template items<T>(slotOf<T>);
+        detail::RegistryList& list = listOf<T>();
+        const std::vector<Component*>& items = list.template items<T>(slotOf<T>);
+        const detail::RegistryList::Walk walk(list);
         for (std::size_t i = 0; i < items.size(); ++i)
             if (Component* c = items[i]) fn(*static_cast<T*>(c));
     }
@@ -79,7 +105,12 @@ public:
     // --- Called by the components themselves -------------------------------------------------
     template <class T>
     void join(T& c) {
-        listOf<T>().add(&c, slotOf<T>(&c));
+        listOf<T>().template add<T>(&c, slotOf<T>(&c), slotOf<T>);
+    }
+    /// Entries a kind's list holds, holes included (for checks that it stays bounded).
+    template <class T>
+    std::size_t capacityUsed() {
+        return listOf<T>().capacityUsed();
     }
     template <class T>
     void leave(T& c) {

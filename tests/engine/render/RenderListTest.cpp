@@ -22,6 +22,7 @@
 #include "engine/render/PartMotion.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/RenderList.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/render/ShapeRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -171,6 +172,22 @@ TEST(RenderList, CopiesOfLiveRenderersAreTrackedOnTheirOwn) {
     EXPECT_EQ(&s.list.items[0].renderer->gameObject(), &copy);
     copy.setActive(false);
     EXPECT_TRUE(s.build().items.empty());
+}
+
+TEST(RenderList, RenderersComingAndGoingUnreadKeepTheRegistryBounded) {
+    // A headless run never draws, so nothing reads the registry; level after level of
+    // renderers joining and leaving must not pile up in it.
+    Scene s;
+    for (int round = 0; round < 50; ++round) {
+        std::vector<GameObject*> made;
+        for (int i = 0; i < 40; ++i) made.push_back(&s.place("Prop", {0, 0, 10}).gameObject());
+        for (GameObject* o : made) s.engine.remove(*o);
+        s.engine.flushRemovals();
+    }
+    EXPECT_LE(RenderRegistry::of(s.engine).capacityUsed<ShapeRenderer>(), 200u);
+    s.place("Last", {0, 0, 10});
+    ASSERT_EQ(s.build().items.size(), 1u);
+    EXPECT_EQ(s.list.items[0].renderer->gameObject().name(), "Last");
 }
 
 TEST(RenderList, PassesCullByMaskLayerDistanceFrustumAndQuality) {
