@@ -39,6 +39,11 @@ if(JB_SANITIZE)
   target_compile_options(jb_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)
   target_link_options(jb_options INTERFACE -fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # clang 14's function-type check cannot compile coroutines ("Cannot represent a difference
+    # across sections"); the other undefined-behaviour checks stay.
+    target_compile_options(jb_options INTERFACE -fno-sanitize=function)
+  endif()
 endif()
 
 # jb_module(NAME SOURCES... DEPS ...): a static library for one module.
