@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/desktop/DesktopHost.h"
+#include "app/desktop/ShotSteps.h"
 #include "engine/scene/Engine.h"
 #include "engine/services/Device.h"
 #include "engine/ui/Localization.h"
@@ -21,20 +22,13 @@ using namespace jb;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 30.0f;
-
 struct Shooter {
     desktop::DesktopHost& host;
     Engine& engine;
     std::string out;
     bool ok = true;
 
-    void run(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            host.pumpEvents();
-            host.frame(kFrame);
-        }
-    }
+    void run(int frames) { desktop::runShotFrames(host, frames); }
     void click(const std::string& path) {
         if (!engine.extension<UiSystem>()->clickObject(path)) {
             std::fprintf(stderr, "jb_menu_screenshots: could not click %s\n", path.c_str());
@@ -44,15 +38,7 @@ struct Shooter {
     }
     void shoot(const std::string& name) {
         run(20);
-        host.requestCapture();
-        host.pumpEvents();
-        host.frame(kFrame);
-        const std::string path = out + "/" + name + ".png";
-        if (!host.saveCapture(path)) {
-            ok = false;
-            return;
-        }
-        std::printf("wrote %s\n", path.c_str());
+        if (!desktop::shootFrame(host, out + "/" + name + ".png")) ok = false;
     }
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/desktop/DesktopHost.h"
+#include "app/desktop/ShotSteps.h"
 #include "engine/anim/Animator.h"
 #include "engine/base/Log.h"
 #include "engine/scene/GameObject.h"
@@ -22,22 +23,14 @@ using namespace jb;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 30.0f;
+constexpr float kFrame = desktop::kShotFrame;
 
 bool shoot(desktop::DesktopHost& host, const std::string& path) {
-    host.requestCapture();
-    host.pumpEvents();
-    host.frame(kFrame);
-    if (!host.saveCapture(path)) return false;
-    std::printf("wrote %s\n", path.c_str());
-    return true;
+    return desktop::shootFrame(host, path);
 }
 
 void run(desktop::DesktopHost& host, int frames) {
-    for (int i = 0; i < frames; ++i) {
-        host.pumpEvents();
-        host.frame(kFrame);
-    }
+    desktop::runShotFrames(host, frames);
 }
 
 /// The in-level HUD, objective confirmed and controls up, in windows of five shapes. The health
