@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "engine/base/Log.h"
+#include "engine/services/Device.h"
 #include "engine/services/Settings.h"
 
 namespace jb {
@@ -99,6 +100,14 @@ bool ConnectivityProbe::check(Callback callback) {
     pendingAnswer_.reset();
     startMs_ = now_();
 
+#if JB_PLATFORM_WEB
+    // A page cannot open a TCP connection: the browser's online state, through the device
+    // service, is the answer (delivered at the frame's end like a reply).
+    Device* device = engine_.extension<Device>();
+    pendingAnswer_ =
+        device != nullptr ? device->isNetworkReachable() : Device::hasActiveNetworkInterface();
+    return true;
+#else
     fd_ =
         ::socket(target_.ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0) {
@@ -127,12 +136,19 @@ bool ConnectivityProbe::check(Callback callback) {
         pendingAnswer_ = false;
     }
     return true;
+#endif
 }
 
 void ConnectivityProbe::endFrame() {
     if (!busy_) return;
     const double elapsed = now_() - startMs_;
     const double timeoutMs = timeout_ * 1000;
+#if JB_PLATFORM_WEB
+    // No round trip to measure: the browser's answer stands.
+    (void)elapsed;
+    (void)timeoutMs;
+    finish(pendingAnswer_.value_or(false));
+#else
     if (!pendingAnswer_) {
         pollfd p{fd_, POLLOUT, 0};
         if (::poll(&p, 1, 0) > 0) {
@@ -147,6 +163,7 @@ void ConnectivityProbe::endFrame() {
         }
     }
     finish(probeVerdict(*pendingAnswer_, elapsed, timeoutMs));
+#endif
 }
 
 void ConnectivityProbe::finish(bool ok) {
