@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "engine/base/CharConv.h"
 #include "engine/base/Log.h"
 #include "engine/services/Device.h"
 #include "engine/services/Settings.h"
@@ -73,7 +74,7 @@ void ConnectivityProbe::applySettings(const Settings& settings) {
     if (auto v = settings.get("probe.address")) setTarget(*v);
     if (auto v = settings.get("probe.timeout")) {
         double s = 0;
-        auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), s);
+        auto [p, ec] = fromChars(v->data(), v->data() + v->size(), s);
         if (ec == std::errc() && p == v->data() + v->size() && s > 0 && s <= 60)
             timeout_ = s;
         else
@@ -144,10 +145,8 @@ void ConnectivityProbe::endFrame() {
     const double elapsed = now_() - startMs_;
     const double timeoutMs = timeout_ * 1000;
 #if JB_PLATFORM_WEB
-    // No round trip to measure: the browser's answer stands.
-    (void)elapsed;
-    (void)timeoutMs;
-    finish(pendingAnswer_.value_or(false));
+    // The browser's answer, held to the same time rule as a reply.
+    finish(probeVerdict(pendingAnswer_.value_or(false), elapsed, timeoutMs));
 #else
     if (!pendingAnswer_) {
         pollfd p{fd_, POLLOUT, 0};

@@ -13,7 +13,7 @@
 // does not look at the device's reachability mode; callers ask the device first.
 // In the web build a page can open no TCP socket: check() takes the device service's answer
 // (the browser's online state, or the fixed reachability mode) and delivers it at the frame's
-// end the same way, with no round trip measured.
+// end under the same verdict, the time from check() to that frame's end as the round trip.
 
 #include <chrono>
 #include <cstdint>

@@ -169,9 +169,15 @@ TEST(ConnectivityProbe, AnswersFromTheDeviceInTheBrowser) {
         ASSERT_TRUE(f.check());
         EXPECT_FALSE(f.check()) << "one check at a time";
         EXPECT_TRUE(f.answers.empty()) << "answered at the frame's end, not from check()";
-        f.frame(5000);  // no round trip or time-out applies
+        f.frame(3);
         EXPECT_EQ(f.answers, std::vector<bool>{mode == ReachabilityMode::Online});
     }
+    // Online, but the frame's end came too late: too slow, as a slow reply would be.
+    ProbeFixture late("127.0.0.1:9");
+    Device::install(late.engine, Settings{}).setReachabilityMode(ReachabilityMode::Online);
+    ASSERT_TRUE(late.check());
+    late.frame(120);
+    EXPECT_EQ(late.answers, std::vector<bool>{false});
 }
 #endif
 
