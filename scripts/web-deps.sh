@@ -106,12 +106,17 @@ cm=(quiet_emcmake cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREF
 echo "web-deps: zlib"
 zs="$(dir_of zlib)"
 rm -rf "$work/zlib" && mkdir -p "$work/zlib" "$prefix/include" "$prefix/lib"
-# Compiled directly: zlib's CMake renames zconf.h inside the source tree.
-for c in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate \
-  inftrees trees uncompr zutil; do
-  emcc -O2 -c "$zs/$c.c" -o "$work/zlib/$c.o" &
+# Compiled directly: zlib's CMake renames zconf.h inside the source tree. Z_HAVE_UNISTD_H:
+# the gz* files call read/write/lseek, which this toolchain refuses undeclared.
+zobjs=(adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate
+  inftrees trees uncompr zutil)
+for c in "${zobjs[@]}"; do
+  emcc -O2 -DZ_HAVE_UNISTD_H -c "$zs/$c.c" -o "$work/zlib/$c.o" &
 done
 wait
+for c in "${zobjs[@]}"; do
+  [ -f "$work/zlib/$c.o" ] || { echo "web-deps: zlib: $c.c did not compile" >&2; exit 1; }
+done
 emar rcs "$prefix/lib/libz.a" "$work"/zlib/*.o
 cp "$zs/zlib.h" "$zs/zconf.h" "$prefix/include/"
 

@@ -1,12 +1,18 @@
 #include "engine/net/Http.h"
 
+#if JB_PLATFORM_WEB
+// No libcurl in a browser: file addresses are read from the packed files, http(s) is refused.
+#include <fstream>
+#else
 #include <curl/curl.h>
+
+#include <mutex>
+#endif
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <map>
-#include <mutex>
 
 #include "engine/base/Log.h"
 #include "engine/scene/Engine.h"
@@ -40,12 +46,17 @@ struct BodySink {
 struct HttpTransfer {
     class Http* client = nullptr;
     std::uint64_t id = 0;
+#if JB_PLATFORM_WEB
+    // Never set: every transfer is settled when asked for and reported at the next poll.
+    void* easy = nullptr;
+#else
     CURL* easy = nullptr;
-    std::string url;
-    std::string scheme;
     std::string protocols;  // for CURLOPT_PROTOCOLS_STR, kept alive while the handle is
     std::string redirectProtocols;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+#endif
+    std::string url;
+    std::string scheme;
     BodySink sink;
     bool done = false;
     HttpResult result;
@@ -104,6 +115,7 @@ void applyStatus(std::string_view scheme, long status, HttpResult& r) {
     }
 }
 
+#if !JB_PLATFORM_WEB
 size_t writeBody(char* data, size_t size, size_t nmemb, void* user) {
     auto* t = static_cast<HttpTransfer*>(user);
     const std::size_t n = size * nmemb;
@@ -120,20 +132,25 @@ void globalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+#endif
 
 }  // namespace
 
 struct Http::Impl : System {
     Engine& engine;
+#if !JB_PLATFORM_WEB
     CURLM* multi = nullptr;
+#endif
     std::uint64_t nextId = 1;
     // Every transfer not yet finished, by id (started ones and refused ones waiting for the
     // next poll to report it).
     std::map<std::uint64_t, std::shared_ptr<HttpTransfer>> live;
 
     explicit Impl(Engine& e) : engine(e) {
+#if !JB_PLATFORM_WEB
         globalInit();
         multi = curl_multi_init();
+#endif
         engine.addSystem(this);
     }
     ~Impl() override {
@@ -143,17 +160,23 @@ struct Http::Impl : System {
             t->client = nullptr;
         }
         live.clear();
+#if !JB_PLATFORM_WEB
         if (multi) curl_multi_cleanup(multi);
+#endif
     }
 
-    void beginFrame() override { poll(); }
+    void beginFrame() override {
+        poll();
+    }
 
-    void detach(HttpTransfer& t) {
+    void detach([[maybe_unused]] HttpTransfer& t) {
+#if !JB_PLATFORM_WEB
         if (t.easy) {
             curl_multi_remove_handle(multi, t.easy);
             curl_easy_cleanup(t.easy);
             t.easy = nullptr;
         }
+#endif
     }
 
     // Marks a transfer finished and tells whoever waits. The transfer must be out of `live`
@@ -184,10 +207,24 @@ struct Http::Impl : System {
         keep->completion.complete();
     }
 
+    // Hands a transfer to libcurl; a transfer it refuses becomes an error.
+    void start([[maybe_unused]] HttpTransfer& t) {
+#if !JB_PLATFORM_WEB
+        if (t.easy != nullptr && curl_multi_add_handle(multi, t.easy) != CURLM_OK) {
+            curl_easy_cleanup(t.easy);
+            t.easy = nullptr;
+            t.result.error = "cannot start a transfer";
+        }
+#endif
+    }
+
     void poll();
+#if !JB_PLATFORM_WEB
     void complete(const std::shared_ptr<HttpTransfer>& t, CURLcode code);
+#endif
 };
 
+#if !JB_PLATFORM_WEB
 void Http::Impl::complete(const std::shared_ptr<HttpTransfer>& t, CURLcode code) {
     HttpResult& r = t->result;
     long status = 0;
@@ -211,6 +248,7 @@ void Http::Impl::complete(const std::shared_ptr<HttpTransfer>& t, CURLcode code)
     }
     finish(t);
 }
+#endif
 
 void Http::Impl::poll() {
     // Callback requests whose owner is gone end unheard.
@@ -239,6 +277,7 @@ void Http::Impl::poll() {
             ++it;
         }
     }
+#if !JB_PLATFORM_WEB
     if (live.empty()) return;
     int running = 0;
     curl_multi_perform(multi, &running);
@@ -254,6 +293,7 @@ void Http::Impl::poll() {
         live.erase(it);
         complete(keep, msg->data.result);
     }
+#endif
 }
 
 // --- HttpRequest ---------------------------------------------------------------------------------
@@ -352,6 +392,61 @@ std::string Http::checkUrl(std::string_view url, const HttpOptions& options) {
 
 namespace {
 
+#if JB_PLATFORM_WEB
+// A file address's path ("file:///a%20b" or "file://localhost/a%20b" -> "/a b"); empty when it
+// names another host or holds a bad escape.
+std::string filePath(std::string_view url) {
+    std::string_view rest = url.substr(7);  // after "file://"
+    if (rest.substr(0, 9) == "localhost") rest.remove_prefix(9);
+    if (rest.empty() || rest.front() != '/') return {};
+    std::string out;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] != '%') {
+            out += rest[i];
+            continue;
+        }
+        if (i + 2 >= rest.size() || !std::isxdigit(static_cast<unsigned char>(rest[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(rest[i + 2])))
+            return {};
+        out += static_cast<char>(std::stoi(std::string(rest.substr(i + 1, 2)), nullptr, 16));
+        i += 2;
+    }
+    if (out.find('\0') != std::string::npos) return {};
+    return out;
+}
+
+// Reads a packed file through the same size cap as a download.
+void readFile(HttpTransfer& t) {
+    const std::string path = filePath(t.url);
+    if (path.empty()) {
+        t.result.error = "refused " + shown(t.url) + ": not a local file address";
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        t.result.error = "cannot open " + shown(path);
+        return;
+    }
+    char buf[16384];
+    while (in) {
+        in.read(buf, sizeof buf);
+        const auto n = static_cast<std::size_t>(in.gcount());
+        if (n > 0 && !t.sink.append(buf, n)) break;
+    }
+    if (t.sink.overflow) {
+        t.result.error = capText(t.sink.maxBytes);
+        return;
+    }
+    if (in.bad()) {
+        t.sink.body.clear();
+        t.result.error = "cannot read " + shown(path);
+        return;
+    }
+    t.result.ok = true;
+    t.result.body = std::move(t.sink.body);
+}
+#endif
+
 std::shared_ptr<HttpTransfer> makeTransfer(Http* client, std::uint64_t id, std::string_view url,
                                            const HttpOptions& options) {
     auto t = std::make_shared<HttpTransfer>();
@@ -365,6 +460,14 @@ std::shared_ptr<HttpTransfer> makeTransfer(Http* client, std::uint64_t id, std::
         return t;
     }
     t->scheme = schemeOf(url);
+#if JB_PLATFORM_WEB
+    // Settled now, reported at the next poll like every other outcome.
+    if (t->scheme == "file")
+        readFile(*t);
+    else
+        t->result.error = "HTTP is not available in this build";
+    return t;
+#else
     for (const std::string& s : options.schemes)
         if (builtInScheme(s)) t->protocols += (t->protocols.empty() ? "" : ",") + s;
     t->redirectProtocols = t->scheme;
@@ -391,17 +494,14 @@ std::shared_ptr<HttpTransfer> makeTransfer(Http* client, std::uint64_t id, std::
     curl_easy_setopt(e, CURLOPT_USERAGENT, "jawbreak/0.1");
     t->easy = e;
     return t;
+#endif
 }
 
 }  // namespace
 
 HttpRequest Http::get(std::string_view url, const HttpOptions& options) {
     auto t = makeTransfer(this, impl_->nextId++, url, options);
-    if (t->easy != nullptr && curl_multi_add_handle(impl_->multi, t->easy) != CURLM_OK) {
-        curl_easy_cleanup(t->easy);
-        t->easy = nullptr;
-        t->result.error = "cannot start a transfer";
-    }
+    impl_->start(*t);
     impl_->live[t->id] = t;
     return HttpRequest(t);
 }
@@ -412,11 +512,7 @@ std::uint64_t Http::get(std::string_view url, RefBase owner, Callback done,
     t->callback = std::move(done);
     t->hasOwner = !owner.isNull();
     t->owner = owner;
-    if (t->easy != nullptr && curl_multi_add_handle(impl_->multi, t->easy) != CURLM_OK) {
-        curl_easy_cleanup(t->easy);
-        t->easy = nullptr;
-        t->result.error = "cannot start a transfer";
-    }
+    impl_->start(*t);
     impl_->live[t->id] = t;
     return t->id;
 }

@@ -11,7 +11,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "engine/base/CharConv.h"
 #include "engine/base/Log.h"
+#include "engine/services/Device.h"
 #include "engine/services/Settings.h"
 
 namespace jb {
@@ -72,7 +74,7 @@ void ConnectivityProbe::applySettings(const Settings& settings) {
     if (auto v = settings.get("probe.address")) setTarget(*v);
     if (auto v = settings.get("probe.timeout")) {
         double s = 0;
-        auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), s);
+        auto [p, ec] = fromChars(v->data(), v->data() + v->size(), s);
         if (ec == std::errc() && p == v->data() + v->size() && s > 0 && s <= 60)
             timeout_ = s;
         else
@@ -99,6 +101,14 @@ bool ConnectivityProbe::check(Callback callback) {
     pendingAnswer_.reset();
     startMs_ = now_();
 
+#if JB_PLATFORM_WEB
+    // A page cannot open a TCP connection: the browser's online state, through the device
+    // service, is the answer (delivered at the frame's end like a reply).
+    Device* device = engine_.extension<Device>();
+    pendingAnswer_ =
+        device != nullptr ? device->isNetworkReachable() : Device::hasActiveNetworkInterface();
+    return true;
+#else
     fd_ =
         ::socket(target_.ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ < 0) {
@@ -127,12 +137,17 @@ bool ConnectivityProbe::check(Callback callback) {
         pendingAnswer_ = false;
     }
     return true;
+#endif
 }
 
 void ConnectivityProbe::endFrame() {
     if (!busy_) return;
     const double elapsed = now_() - startMs_;
     const double timeoutMs = timeout_ * 1000;
+#if JB_PLATFORM_WEB
+    // The browser's answer, held to the same time rule as a reply.
+    finish(probeVerdict(pendingAnswer_.value_or(false), elapsed, timeoutMs));
+#else
     if (!pendingAnswer_) {
         pollfd p{fd_, POLLOUT, 0};
         if (::poll(&p, 1, 0) > 0) {
@@ -147,6 +162,7 @@ void ConnectivityProbe::endFrame() {
         }
     }
     finish(probeVerdict(*pendingAnswer_, elapsed, timeoutMs));
+#endif
 }
 
 void ConnectivityProbe::finish(bool ok) {

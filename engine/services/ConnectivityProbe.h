@@ -11,6 +11,9 @@
 //   probe.timeout     seconds                                                    (1)
 // The default target is loopback: a default run never reaches past the machine. The probe
 // does not look at the device's reachability mode; callers ask the device first.
+// In the web build a page can open no TCP socket: check() takes the device service's answer
+// (the browser's online state, or the fixed reachability mode) and delivers it at the frame's
+// end under the same verdict, the time from check() to that frame's end as the round trip.
 
 #include <chrono>
 #include <cstdint>

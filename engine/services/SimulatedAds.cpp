@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/base/CharConv.h"
 #include "engine/base/Log.h"
 #include "engine/scene/TypeInfo.h"
 #include "engine/services/RewardLedger.h"
@@ -50,7 +51,7 @@ std::string lower(std::string_view s) {
 
 std::optional<float> parseFloat(std::string_view s) {
     float v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    auto [p, ec] = fromChars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
     return v;
 }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string>
 
+#include "engine/base/CharConv.h"
 #include "engine/base/Handle.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Text.h"
@@ -24,7 +25,7 @@ inline void setText(const Ref<Text>& text, std::string value) {
 /// A number in its shortest plain decimal form: 3 for 3.0, 0.5 for 0.5.
 inline std::string plainNumber(float v) {
     char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    const auto r = toChars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
 

@@ -167,8 +167,9 @@ try {
   await sleep(1500);
   figures.menuFrameMs = +(await frameTime(s, 3000)).toFixed(1);
   await screenshot(s, 'web-menu.png');
-  // 2. A first tap: full screen is asked for, audio may start.
-  await tap(s, kPhone.width / 2, kPhone.height / 2);
+  // 2. A first tap: full screen is asked for, audio may start. It lands on open ground right
+  // of the menu's buttons, clear of the promotion window (whose Play opens a store page).
+  await tap(s, kPhone.width * 0.88, kPhone.height * 0.62);
   await sleep(300);
   const gold0 = await evaluate(s, 'Module.jbGold');
   check(typeof gold0 === 'number', `the saved gold is readable (${gold0})`);

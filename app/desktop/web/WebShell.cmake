@@ -2,20 +2,20 @@
 # Emscripten): jb_desktop over WebGL 2 and OpenGL ES 3.0, and the site in build/web/site:
 # index.html, jawbreak.js/.wasm, and the content and fonts packed into jawbreak.data.
 pkg_check_modules(JB_SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2)
-find_package(PNG REQUIRED)
 find_library(JB_IMGUI_LIB imgui REQUIRED)
 find_path(JB_IMGUI_INCLUDE imgui.h PATH_SUFFIXES imgui REQUIRED)
 
 jb_module(jb_desktop
   SOURCES
-    Audio.cpp DesktopHost.cpp Fonts.cpp GlUtil.cpp InputBackend.cpp
-    Inspector.cpp Meshes.cpp PngIo.cpp RunDesktop.cpp SceneRenderer.cpp
-    Textures.cpp UiPainter.cpp Window.cpp
-  DEPS jb_game jb_game_bot jb_render jb_ui jb_input jb_audio jb_anim jb_services jb_app_common)
+    AdOverlay.cpp Audio.cpp DesktopHost.cpp Fonts.cpp GlUtil.cpp InputBackend.cpp
+    Inspector.cpp Meshes.cpp RunDesktop.cpp SceneRenderer.cpp Textures.cpp UiPainter.cpp
+    Window.cpp
+  DEPS jb_game jb_game_bot jb_render jb_ui jb_input jb_audio jb_anim jb_services jb_image
+    jb_app_common)
 # Emscripten's own SDL 1 headers would shadow <SDL.h>; SDL 2's include/SDL2 comes first.
 target_include_directories(jb_desktop SYSTEM BEFORE PUBLIC ${JB_SDL2_INCLUDE_DIRS}
   ${JB_IMGUI_INCLUDE} ${JB_IMGUI_INCLUDE}/backends)
-target_link_libraries(jb_desktop PUBLIC ${JB_SDL2_LINK_LIBRARIES} ${JB_IMGUI_LIB} PNG::PNG)
+target_link_libraries(jb_desktop PUBLIC ${JB_SDL2_LINK_LIBRARIES} ${JB_IMGUI_LIB})
 target_compile_definitions(jb_desktop PUBLIC JB_HAS_DESKTOP=1)
 
 # The fonts the page needs: DejaVu Sans, and of the CJK font only the glyphs the string tables

@@ -92,6 +92,9 @@ struct TempDir {
 };
 
 TEST(NoRemoteConnection, DefaultRunOpensNoConnectionBeyondLoopback) {
+#if JB_PLATFORM_WEB
+    GTEST_SKIP() << "needs fork and a preloaded library; a page opens no socket at all";
+#endif
     TempDir dir;
     const ChildRun r = runScript(dir.path, JB_ADS_DEFAULT_SCRIPT, {});
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -99,6 +102,9 @@ TEST(NoRemoteConnection, DefaultRunOpensNoConnectionBeyondLoopback) {
 }
 
 TEST(NoRemoteConnection, AdsOnRunProbesLoopbackOnlyAndPlaysTheAdFlow) {
+#if JB_PLATFORM_WEB
+    GTEST_SKIP() << "needs fork and a preloaded library; a page opens no socket at all";
+#endif
     TempDir dir;
     const fs::path remote = dir.path / "remote.json";
     std::ofstream(remote) << R"({"AdsOn": true, "BannerView": true})";

@@ -14,6 +14,9 @@ namespace jb::headless {
 namespace {
 
 TEST(PromoCommands, PointTheMenuWindowAtAServerAndWait) {
+#if JB_PLATFORM_WEB
+    GTEST_SKIP() << "the loopback server needs threads, and the web build has no HTTP";
+#endif
     test::LoopbackHttpServer server;
     server.serve("/pic.png", test::pngBytes(8, 4, 200, 10, 10));
     server.serve("/d.json", R"({"Version":5,"AppsList-Android":[{"AppTitle":"T","IconUrl":")" +

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "engine/base/Log.h"
@@ -98,8 +100,14 @@ protected:
         std::ofstream(dir / "controls.json", std::ios::binary) << text;
         return dir / "controls.json";
     }
-    const std::filesystem::path dir =
-        std::filesystem::path(::testing::TempDir()) / ("jb_controls_" + std::to_string(::getpid()));
+    // A directory of its own (mkdtemp): under Node every process has the same pid.
+    static std::filesystem::path makeDir() {
+        std::string made =
+            (std::filesystem::path(::testing::TempDir()) / "jb_controls_XXXXXX").string();
+        if (::mkdtemp(made.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        return made;
+    }
+    const std::filesystem::path dir = makeDir();
 };
 
 TEST_F(ControlsFile, LoadingLogsARefusedFileAndKeepsTheDefaults) {

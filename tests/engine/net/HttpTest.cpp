@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 
 #include "engine/base/Log.h"
@@ -40,7 +41,8 @@ public:
     static void describe(TypeBuilder<Fetcher>& t) { t.name("HttpTestFetcher"); }
 };
 
-class HttpTest : public ::testing::Test {
+// The client alone: refused and file addresses need no server.
+class HttpClientTest : public ::testing::Test {
 protected:
     HttpOptions quick() const {
         HttpOptions o;
@@ -58,35 +60,51 @@ protected:
         return r.result();
     }
 
-    LoopbackHttpServer server;
     Engine engine;
     Http& http = Http::install(engine);
 };
 
+// With a loopback server, which answers each connection on a thread of its own.
+class HttpTest : public HttpClientTest {
+protected:
+    void SetUp() override {
+#if JB_PLATFORM_WEB
+        GTEST_SKIP() << "the loopback server needs threads, and the web build has no HTTP";
+#else
+        server_ = std::make_unique<LoopbackHttpServer>();
+#endif
+    }
+    LoopbackHttpServer& server() {
+        return *server_;
+    }
+
+    std::unique_ptr<LoopbackHttpServer> server_;
+};
+
 TEST_F(HttpTest, AnswersAndLimits) {
     const std::string big(100000, 'b');
-    server.serve("/hello", "hello");
-    server.serve("/empty", "");
-    server.serve("/500", "boom", 500);
-    server.serve("/204", "", 204);
-    server.serve("/big", big);
-    server.serve("/exact", std::string(64 * 1024, 'e'));
-    server.route("/stall", Route{Kind::Stall});
+    server().serve("/hello", "hello");
+    server().serve("/empty", "");
+    server().serve("/500", "boom", 500);
+    server().serve("/204", "", 204);
+    server().serve("/big", big);
+    server().serve("/exact", std::string(64 * 1024, 'e'));
+    server().route("/stall", Route{Kind::Stall});
     Route trickle{Kind::Trickle};
     trickle.interval = std::chrono::milliseconds(300);
-    server.route("/trickle", trickle);
-    server.route("/endless", Route{Kind::Endless});
+    server().route("/trickle", trickle);
+    server().route("/endless", Route{Kind::Endless});
     Route loop{Kind::Redirect};
-    loop.location = server.url("/loop");
-    server.route("/loop", loop);
+    loop.location = server().url("/loop");
+    server().route("/loop", loop);
     for (int i = 1; i <= 4; ++i) {
         Route hop{Kind::Redirect};
-        hop.location = server.url(i == 1 ? "/hello" : "/hop" + std::to_string(i - 1));
-        server.route("/hop" + std::to_string(i), hop);
+        hop.location = server().url(i == 1 ? "/hello" : "/hop" + std::to_string(i - 1));
+        server().route("/hop" + std::to_string(i), hop);
     }
     Route toFile{Kind::Redirect};
     toFile.location = "file:///etc/hostname";
-    server.route("/tofile", toFile);
+    server().route("/tofile", toFile);
 
     struct Case {
         const char* path;
@@ -113,7 +131,7 @@ TEST_F(HttpTest, AnswersAndLimits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         double seconds = 0;
-        const HttpResult r = fetch(server.url(c.path), quick(), &seconds);
+        const HttpResult r = fetch(server().url(c.path), quick(), &seconds);
         EXPECT_EQ(r.ok, c.ok) << r.error;
         EXPECT_LT(seconds, 1.0 + 1.0);
         if (c.ok) {
@@ -125,11 +143,11 @@ TEST_F(HttpTest, AnswersAndLimits) {
             EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
         }
     }
-    EXPECT_LE(server.hits("/loop"), 4) << "at most three redirects are followed";
+    EXPECT_LE(server().hits("/loop"), 4) << "at most three redirects are followed";
     EXPECT_EQ(http.activeCount(), 0u);
 }
 
-TEST_F(HttpTest, RefusedAddressesFailOnALaterFrame) {
+TEST_F(HttpClientTest, RefusedAddressesFailOnALaterFrame) {
     HttpOptions httpOnly = quick();
     httpOnly.schemes = {"http"};
     struct Case {
@@ -159,7 +177,7 @@ TEST_F(HttpTest, RefusedAddressesFailOnALaterFrame) {
     }
 }
 
-TEST_F(HttpTest, FileAddresses) {
+TEST_F(HttpClientTest, FileAddresses) {
     std::string dir = (std::filesystem::temp_directory_path() / "jb-net-XXXXXX").string();
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
     std::ofstream(dir + "/small.txt") << "file body";
@@ -174,8 +192,28 @@ TEST_F(HttpTest, FileAddresses) {
     const HttpResult missing = fetch("file://" + dir + "/none.txt", quick());
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.error, "");
+    // A host part of localhost and escaped characters, as file addresses made from paths have.
+    std::ofstream(dir + "/two words.txt") << "escaped";
+    const HttpResult escaped = fetch("file://localhost" + dir + "/two%20words.txt", quick());
+    EXPECT_TRUE(escaped.ok) << escaped.error;
+    EXPECT_EQ(escaped.body, "escaped");
     std::filesystem::remove_all(dir);
 }
+
+#if JB_PLATFORM_WEB
+TEST_F(HttpClientTest, BrowserBuildRefusesHttpWithAClearErrorOnALaterFrame) {
+    for (const char* url : {"http://127.0.0.1:1/x", "https://127.0.0.1:1/x"}) {
+        SCOPED_TRACE(url);
+        HttpRequest r = http.get(url, quick());
+        EXPECT_FALSE(r.done());
+        engine.tick(1.0f / 60.0f);
+        ASSERT_TRUE(r.done());
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.error(), "HTTP is not available in this build");
+    }
+    EXPECT_EQ(http.activeCount(), 0u);
+}
+#endif
 
 TEST_F(HttpTest, ClosedPortFailsQuickly) {
     int closedPort = 0;
@@ -191,16 +229,16 @@ TEST_F(HttpTest, ClosedPortFailsQuickly) {
 }
 
 TEST_F(HttpTest, RoutinesAndCallbacksHearOnTheMainThread) {
-    server.serve("/a", "alpha");
+    server().serve("/a", "alpha");
     GameObject& obj = engine.createObject("Fetcher");
     auto& f = obj.addComponent<Fetcher>();
-    f.url = server.url("/a");
+    f.url = server().url("/a");
     f.options = quick();
     std::optional<HttpResult> heard;
     const auto mainThread = std::this_thread::get_id();
     std::thread::id heardOn;
     http.get(
-        server.url("/a"), obj.getComponent<Fetcher>()->ref(),
+        server().url("/a"), obj.getComponent<Fetcher>()->ref(),
         [&](const HttpResult& r) {
             heard = r;
             heardOn = std::this_thread::get_id();
@@ -216,11 +254,11 @@ TEST_F(HttpTest, RoutinesAndCallbacksHearOnTheMainThread) {
 }
 
 TEST_F(HttpTest, CancelledBySceneUnloadOwnerRemovalAndHandle) {
-    server.route("/stall", Route{Kind::Stall});
+    server().route("/stall", Route{Kind::Stall});
     engine.addScene({"Waiting", {}, [this](Engine&, SceneContent& out, std::string&) {
                          auto root = Engine::makeDetached("Root");
                          auto& f = root->addComponent<Fetcher>();
-                         f.url = server.url("/stall");
+                         f.url = server().url("/stall");
                          f.options.totalTimeout = 30;
                          out.roots.push_back(std::move(root));
                          return true;
@@ -228,13 +266,13 @@ TEST_F(HttpTest, CancelledBySceneUnloadOwnerRemovalAndHandle) {
     engine.addScene({"Empty", {}, [](Engine&, SceneContent&, std::string&) { return true; }});
     engine.loadScene("Waiting");
     pumpUntil(
-        engine, [&] { return server.openConnections() == 1; }, 5);
+        engine, [&] { return server().openConnections() == 1; }, 5);
     ASSERT_EQ(http.activeCount(), 1u);
     engine.loadScene("Empty");
     EXPECT_EQ(http.activeCount(), 0u) << "the routine's request went with its scene";
     pumpUntil(
-        engine, [&] { return server.openConnections() == 0; }, 5);
-    EXPECT_EQ(server.openConnections(), 0) << "the connection was closed";
+        engine, [&] { return server().openConnections() == 0; }, 5);
+    EXPECT_EQ(server().openConnections(), 0) << "the connection was closed";
 
     // A callback request ends unheard once its owner is freed.
     GameObject& owner = engine.createObject("Owner");
@@ -242,7 +280,7 @@ TEST_F(HttpTest, CancelledBySceneUnloadOwnerRemovalAndHandle) {
     HttpOptions slow = quick();
     slow.totalTimeout = 30;
     http.get(
-        server.url("/stall"), owner.addComponent<Fetcher>().ref(),
+        server().url("/stall"), owner.addComponent<Fetcher>().ref(),
         [&](const HttpResult&) { called = true; }, slow);
     engine.remove(owner);
     pumpUntil(
@@ -252,10 +290,10 @@ TEST_F(HttpTest, CancelledBySceneUnloadOwnerRemovalAndHandle) {
 
     // Dropping a request handle ends its transfer.
     {
-        server.route("/stall2", Route{Kind::Stall});
-        HttpRequest r = http.get(server.url("/stall2"), slow);
+        server().route("/stall2", Route{Kind::Stall});
+        HttpRequest r = http.get(server().url("/stall2"), slow);
         pumpUntil(
-            engine, [&] { return server.hits("/stall2") == 1; }, 5);
+            engine, [&] { return server().hits("/stall2") == 1; }, 5);
     }
     EXPECT_EQ(http.activeCount(), 0u);
 }

@@ -11,6 +11,7 @@
 
 #include "engine/scene/Engine.h"
 #include "engine/services/ConnectivityProbe.h"
+#include "engine/services/Device.h"
 #include "engine/services/Settings.h"
 
 namespace jb {
@@ -74,6 +75,14 @@ struct ProbeFixture {
     }
 };
 
+// The browser build answers from the device's online state and opens no socket.
+#if JB_PLATFORM_WEB
+#define SKIP_WITHOUT_SOCKETS() \
+    GTEST_SKIP() << "a page opens no TCP socket; see AnswersFromTheDevice"
+#else
+#define SKIP_WITHOUT_SOCKETS() (void)0
+#endif
+
 TEST(ConnectivityProbe, ParsesNumericTargetsOnly) {
     struct Case {
         const char* text;
@@ -98,6 +107,7 @@ TEST(ConnectivityProbe, VerdictAllowsAtMost119MillisecondsWithinTheTimeOut) {
 }
 
 TEST(ConnectivityProbe, AnswersFromTheFrameLoopAndDropsASecondRequest) {
+    SKIP_WITHOUT_SOCKETS();
     Listener listener;
     ProbeFixture f(listener.address());
     ASSERT_TRUE(f.check());
@@ -116,6 +126,7 @@ TEST(ConnectivityProbe, AnswersFromTheFrameLoopAndDropsASecondRequest) {
 }
 
 TEST(ConnectivityProbe, RoundTripBoundaryIs119Milliseconds) {
+    SKIP_WITHOUT_SOCKETS();
     Listener listener;
     for (double rtt : {119.0, 120.0}) {
         ProbeFixture f(listener.address());
@@ -126,6 +137,7 @@ TEST(ConnectivityProbe, RoundTripBoundaryIs119Milliseconds) {
 }
 
 TEST(ConnectivityProbe, RefusedConnectionIsAReplyAndSilenceTimesOut) {
+    SKIP_WITHOUT_SOCKETS();
     // A closed loopback port answers at once with a refusal: the host is there.
     int port = 0;
     {
@@ -147,6 +159,27 @@ TEST(ConnectivityProbe, RefusedConnectionIsAReplyAndSilenceTimesOut) {
     silent.frame(501);
     EXPECT_EQ(silent.answers, std::vector<bool>{false});
 }
+
+#if JB_PLATFORM_WEB
+TEST(ConnectivityProbe, AnswersFromTheDeviceInTheBrowser) {
+    for (ReachabilityMode mode : {ReachabilityMode::Online, ReachabilityMode::Offline}) {
+        SCOPED_TRACE(reachabilityModeName(mode));
+        ProbeFixture f("127.0.0.1:9");
+        Device::install(f.engine, Settings{}).setReachabilityMode(mode);
+        ASSERT_TRUE(f.check());
+        EXPECT_FALSE(f.check()) << "one check at a time";
+        EXPECT_TRUE(f.answers.empty()) << "answered at the frame's end, not from check()";
+        f.frame(3);
+        EXPECT_EQ(f.answers, std::vector<bool>{mode == ReachabilityMode::Online});
+    }
+    // Online, but the frame's end came too late: too slow, as a slow reply would be.
+    ProbeFixture late("127.0.0.1:9");
+    Device::install(late.engine, Settings{}).setReachabilityMode(ReachabilityMode::Online);
+    ASSERT_TRUE(late.check());
+    late.frame(120);
+    EXPECT_EQ(late.answers, std::vector<bool>{false});
+}
+#endif
 
 TEST(ConnectivityProbe, BadSettingsKeepTheLoopbackDefault) {
     Engine engine;

@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "engine/base/Log.h"
@@ -17,10 +19,10 @@ namespace {
 struct TempFile {
     std::string path;
     explicit TempFile(const std::string& text) {
-        path = (std::filesystem::temp_directory_path() /
-                ("jb_remote_" + std::to_string(::getpid()) + "_" +
-                 std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".json"))
-                   .string();
+        // A name of its own (mkstemps): under Node every process has the same pid.
+        path = (std::filesystem::temp_directory_path() / "jb_remote_XXXXXX.json").string();
+        const int fd = ::mkstemps(path.data(), 5);
+        if (fd >= 0) ::close(fd);
         std::ofstream(path) << text;
     }
     ~TempFile() { std::filesystem::remove(path); }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "engine/base/Log.h"
 #include "engine/net/Http.h"
@@ -38,29 +39,39 @@ struct AppRun {
 class RemoteSettingsFetch : public ::testing::Test {
 protected:
     void SetUp() override {
+#if JB_PLATFORM_WEB
+        GTEST_SKIP() << "the loopback server needs threads, and the web build has no HTTP";
+#else
+        server_ = std::make_unique<LoopbackHttpServer>();
+#endif
         dir = ::testing::TempDir() + "jb_remote_fetch_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void TearDown() override {
+        if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+    LoopbackHttpServer& server() {
+        return *server_;
+    }
     std::string dir;
-    LoopbackHttpServer server;
+    std::unique_ptr<LoopbackHttpServer> server_;
 };
 
 TEST_F(RemoteSettingsFetch, FetchedValuesApplyAtOnceAndFromTheNextStart) {
-    server.serve("/remote.json", R"({"AdsOn": true, "AdPriority0": 9})");
+    server().serve("/remote.json", R"({"AdsOn": true, "AdPriority0": 9})");
     {
         AppRun run(dir);
-        run.fetch(server.url("/remote.json"));
+        run.fetch(server().url("/remote.json"));
         EXPECT_TRUE(run.remote.getBool("AdsOn", false));
         EXPECT_EQ(run.remote.getInt("AdPriority0", 0), 9);
         EXPECT_TRUE(run.files.exists(game::kRemoteSettingsCacheName));
     }
     // Next start, with the server gone: the kept copy is read before any answer arrives, and
     // the failed fetch keeps it.
-    const std::string url = server.url("/remote.json");
-    server.serve("/remote.json", "", 500);
+    const std::string url = server().url("/remote.json");
+    server().serve("/remote.json", "", 500);
     LogCapture logs;
     AppRun next(dir);
     game::fetchRemoteSettings(next.engine, url);
@@ -88,10 +99,10 @@ TEST_F(RemoteSettingsFetch, ABadAnswerChangesNothingAndIsNotKept) {
     error.body = R"({"AdsOn": true})";
     for (const Case& c : {Case{"/notjson", notJson}, Case{"/huge", huge}, Case{"/503", error}}) {
         SCOPED_TRACE(c.name);
-        server.route(c.name, c.route);
+        server().route(c.name, c.route);
         LogCapture logs;
         AppRun run(dir);
-        run.fetch(server.url(c.name));
+        run.fetch(server().url(c.name));
         EXPECT_FALSE(run.remote.getBool("AdsOn", false));
         EXPECT_FALSE(run.files.exists(game::kRemoteSettingsCacheName));
         EXPECT_FALSE(logs.lines().empty());

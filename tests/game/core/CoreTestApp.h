@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include "engine/audio/AudioSystem.h"
@@ -112,8 +114,10 @@ inline std::string gameplaySceneJson() {
 inline const std::string& contentDir() {
     static const std::string dir = [] {
         namespace fs = std::filesystem;
-        const fs::path root =
-            fs::path(::testing::TempDir()) / ("jb_core_content_" + std::to_string(::getpid()));
+        // A directory of its own (mkdtemp): under Node every process has the same pid.
+        std::string made = (fs::path(::testing::TempDir()) / "jb_core_content_XXXXXX").string();
+        if (::mkdtemp(made.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        const fs::path root = made;
         fs::create_directories(root / "scenes");
         fs::create_directories(root / "sounds");
         fs::create_directories(root / "strings");
@@ -127,6 +131,13 @@ inline const std::string& contentDir() {
         std::ofstream(root / "scenes/gameplay.json") << gameplaySceneJson();
         return root.string();
     }();
+    // Removed when the test process ends.
+    static const struct Remove {
+        ~Remove() {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    } remove;
     return dir;
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -42,11 +43,18 @@ std::string colourPng(int i) {
 
 class Promo : public ::testing::Test {
 protected:
+    /// False for tests that read only file addresses.
+    virtual bool needsServer() const { return true; }
     void SetUp() override {
+#if JB_PLATFORM_WEB
+        if (needsServer())
+            GTEST_SKIP() << "the loopback server needs threads, and the web build has no HTTP";
+#endif
         fs::create_directory(tmp.path() / "data");
         startRun();
     }
     void TearDown() override {
+        if (IsSkipped()) return;
         engine.reset();
         std::set<std::string> top;
         for (const auto& e : fs::directory_iterator(tmp.path()))
@@ -67,7 +75,9 @@ protected:
         Http::install(*engine);
         SpriteStore::install(*engine);
     }
-    std::string dataDir() const { return tmp.file("data"); }
+    std::string dataDir() const {
+        return tmp.file("data");
+    }
 
     /// The promotion window: an image and two buttons, with the handler on the root.
     Handler& addWindow(const std::string& url, bool logOn = true) {
@@ -101,9 +111,9 @@ protected:
         std::string apps;
         for (int i = 0; i < n; ++i) {
             const std::string path = "/img/" + tag + std::to_string(i);
-            server.serve(path, colourPng(i + (tag == "a" ? 0 : 3)));
+            server().serve(path, colourPng(i + (tag == "a" ? 0 : 3)));
             apps += std::string(i ? "," : "") + R"({"AppTitle":"App )" + std::to_string(i) +
-                    R"(","IconUrl":")" + server.url(path) + R"(","Id":"com.test.)" + tag +
+                    R"(","IconUrl":")" + server().url(path) + R"(","Id":"com.test.)" + tag +
                     std::to_string(i) + R"("})";
         }
         return R"({"Version":)" + std::to_string(version) + R"(,"AppsList)" + suffix + R"(":[)" +
@@ -122,8 +132,8 @@ protected:
     }
     /// Caches a catalogue of n apps (version 1) through a first run, then starts a new run.
     Snapshot cacheCatalogue(int n) {
-        server.serve("/seed.json", descriptor(1, n));
-        Handler& h = addWindow(server.url("/seed.json"), false);
+        server().serve("/seed.json", descriptor(1, n));
+        Handler& h = addWindow(server().url("/seed.json"), false);
         run(h);
         EXPECT_EQ(snapshot().size(), static_cast<std::size_t>(n) + 1);
         startRun();
@@ -136,8 +146,14 @@ protected:
         return out;
     }
 
+    /// Started when first used.
+    LoopbackHttpServer& server() {
+        if (!server_) server_ = std::make_unique<LoopbackHttpServer>();
+        return *server_;
+    }
+
     TempDir tmp;
-    LoopbackHttpServer server;
+    std::unique_ptr<LoopbackHttpServer> server_;
     std::uint32_t seed = 1;
     std::unique_ptr<Engine> engine;
     Device* device = nullptr;
@@ -145,9 +161,9 @@ protected:
 
 TEST_F(Promo, FirstRunStoresTheCatalogueAndShowsARandomApp) {
     const std::string text = descriptor(1, 3);
-    server.serve("/d.json", text);
+    server().serve("/d.json", text);
     LogCapture log;
-    Handler& h = addWindow(server.url("/d.json"));
+    Handler& h = addWindow(server().url("/d.json"));
     run(h);
 
     EXPECT_EQ(
@@ -162,7 +178,7 @@ TEST_F(Promo, FirstRunStoresTheCatalogueAndShowsARandomApp) {
     ASSERT_TRUE(h._currentDesc.has_value());
     EXPECT_EQ(h._currentDesc->Version, 1);
     EXPECT_EQ(h._currentDesc->AppsCount, 3);
-    EXPECT_EQ(server.hits("/d.json"), 1) << "no second check in the first run";
+    EXPECT_EQ(server().hits("/d.json"), 1) << "no second check in the first run";
     EXPECT_TRUE(Handler::_updatesChecked(*engine));
 
     // The chosen app's picture is shown, and both buttons open its store page.
@@ -184,23 +200,23 @@ TEST_F(Promo, FirstRunStoresTheCatalogueAndShowsARandomApp) {
 
     // A later set-up in the same run (a scene reload) shows the cache without downloading.
     engine->remove(h.gameObject());
-    Handler& again = addWindow(server.url("/d.json"));
+    Handler& again = addWindow(server().url("/d.json"));
     run(again);
-    EXPECT_EQ(server.hits("/d.json"), 1);
+    EXPECT_EQ(server().hits("/d.json"), 1);
     EXPECT_TRUE(again.PromoImage->enabled());
     EXPECT_EQ(snapshot(), files);
 }
 
 TEST_F(Promo, SameVersionChangesNothingEvenWithOtherContents) {
     const Snapshot cached = cacheCatalogue(2);
-    const int imageHits = server.hits("/img/a0");
-    server.serve("/same.json", descriptor(1, 4, "b"));
+    const int imageHits = server().hits("/img/a0");
+    server().serve("/same.json", descriptor(1, 4, "b"));
     LogCapture log;
-    Handler& h = addWindow(server.url("/same.json"));
+    Handler& h = addWindow(server().url("/same.json"));
     run(h);
     EXPECT_EQ(snapshot(), cached);
-    EXPECT_EQ(server.hits("/same.json"), 1) << "one refresh per run";
-    EXPECT_EQ(server.hits("/img/a0"), imageHits) << "cached pictures are not fetched again";
+    EXPECT_EQ(server().hits("/same.json"), 1) << "one refresh per run";
+    EXPECT_EQ(server().hits("/img/a0"), imageHits) << "cached pictures are not fetched again";
     EXPECT_TRUE(log.contains(LogLevel::Info, "SelfCrossPromo: Downloaded version is not new."));
     EXPECT_EQ(h._currentDesc->AppsCount, 2);
     EXPECT_TRUE(h.PromoImage->enabled());
@@ -209,9 +225,9 @@ TEST_F(Promo, SameVersionChangesNothingEvenWithOtherContents) {
 TEST_F(Promo, HigherVersionWithFewerAppsReplacesPicturesAndDeletesTheRest) {
     cacheCatalogue(5);
     const std::string text = descriptor(2, 3, "b");
-    server.serve("/v2.json", text);
+    server().serve("/v2.json", text);
     LogCapture log;
-    Handler& h = addWindow(server.url("/v2.json"));
+    Handler& h = addWindow(server().url("/v2.json"));
     run(h);
     const Snapshot files = snapshot();
     EXPECT_EQ(files.size(), 4u);
@@ -227,18 +243,18 @@ TEST_F(Promo, HigherVersionWithFewerAppsReplacesPicturesAndDeletesTheRest) {
 }
 
 TEST_F(Promo, FailedFirstDownloadLeavesNothingAndTheNextSetUpTriesAgain) {
-    server.serve("/fail.json", "down", 500);
+    server().serve("/fail.json", "down", 500);
     LogCapture log;
-    Handler& h = addWindow(server.url("/fail.json"));
+    Handler& h = addWindow(server().url("/fail.json"));
     run(h);
     EXPECT_TRUE(snapshot().empty());
     EXPECT_EQ(promoLines(log, LogLevel::Error),
               std::vector<std::string>{"SelfCrossPromo: WWW error: HTTP status 500"});
     EXPECT_FALSE(h._currentDesc.has_value());
     engine->remove(h.gameObject());
-    Handler& again = addWindow(server.url("/fail.json"));
+    Handler& again = addWindow(server().url("/fail.json"));
     run(again);
-    EXPECT_EQ(server.hits("/fail.json"), 2);
+    EXPECT_EQ(server().hits("/fail.json"), 2);
 }
 
 TEST_F(Promo, UnreadableDescriptorsAreLoggedAndLeaveTheCache) {
@@ -259,9 +275,9 @@ TEST_F(Promo, UnreadableDescriptorsAreLoggedAndLeaveTheCache) {
     for (const char* text : cases) {
         SCOPED_TRACE(text);
         startRun();
-        server.serve("/bad.json", text);
+        server().serve("/bad.json", text);
         LogCapture log;
-        Handler& h = addWindow(server.url("/bad.json"), false);
+        Handler& h = addWindow(server().url("/bad.json"), false);
         run(h);
         EXPECT_EQ(snapshot(), cached);
         EXPECT_EQ(
@@ -275,9 +291,9 @@ TEST_F(Promo, UnreadableDescriptorsAreLoggedAndLeaveTheCache) {
 TEST_F(Promo, WithLogOffOnlyErrorsAreWritten) {
     std::string text = descriptor(1, 2);
     text.replace(text.find("/img/a1"), 7, "/img/gone");
-    server.serve("/d.json", text);
+    server().serve("/d.json", text);
     LogCapture log;
-    Handler& h = addWindow(server.url("/d.json"), false);
+    Handler& h = addWindow(server().url("/d.json"), false);
     run(h);
     EXPECT_TRUE(promoLines(log, LogLevel::Info).empty());
     EXPECT_EQ(promoLines(log, LogLevel::Error),
@@ -290,8 +306,8 @@ TEST_F(Promo, WithLogOffOnlyErrorsAreWritten) {
 TEST_F(Promo, TheRunningAppItselfIsHiddenButItsButtonsStillWork) {
     std::string text = descriptor(1, 1);
     text.replace(text.find("com.test.a0"), 11, device->packageId());
-    server.serve("/self.json", text);
-    Handler& h = addWindow(server.url("/self.json"));
+    server().serve("/self.json", text);
+    Handler& h = addWindow(server().url("/self.json"));
     run(h);
     EXPECT_FALSE(h.PromoImage->enabled());
     ASSERT_TRUE(h.OkBtn->click());
@@ -300,13 +316,13 @@ TEST_F(Promo, TheRunningAppItselfIsHiddenButItsButtonsStillWork) {
 
 TEST_F(Promo, CorruptCacheShowsNothingAndDoesNotDownload) {
     ASSERT_TRUE(DataFiles(dataDir()).write(Handler::kSettingsFileName, "{broken"));
-    server.serve("/d.json", descriptor(1, 1));
+    server().serve("/d.json", descriptor(1, 1));
     LogCapture log;
-    Handler& h = addWindow(server.url("/d.json"));
+    Handler& h = addWindow(server().url("/d.json"));
     run(h);
     EXPECT_TRUE(log.contains(LogLevel::Error, "SelfCrossPromo: Json parse error"));
     EXPECT_TRUE(log.contains(LogLevel::Error, "SelfCrossPromo: desciptor is NULL"));
-    EXPECT_EQ(server.hits("/d.json"), 0);
+    EXPECT_EQ(server().hits("/d.json"), 0);
 }
 
 // Hostile descriptor answers, with a catalogue cached: each ends within its time-out plus a
@@ -314,17 +330,17 @@ TEST_F(Promo, CorruptCacheShowsNothingAndDoesNotDownload) {
 TEST_F(Promo, HostileDescriptorAnswersEndInTimeAndLeaveTheCache) {
     Route trickle{Kind::Trickle};
     trickle.interval = std::chrono::milliseconds(300);
-    server.route("/stall.json", Route{Kind::Stall});
-    server.route("/trickle.json", trickle);
-    server.route("/endless.json", Route{Kind::Endless});
+    server().route("/stall.json", Route{Kind::Stall});
+    server().route("/trickle.json", trickle);
+    server().route("/endless.json", Route{Kind::Endless});
     Route loop{Kind::Redirect};
-    loop.location = server.url("/loop.json");
-    server.route("/loop.json", loop);
+    loop.location = server().url("/loop.json");
+    server().route("/loop.json", loop);
     Route toFile{Kind::Redirect};
     toFile.location = "file://" + dataDir() + "/SelfCrossPromo.json";
-    server.route("/tofile.json", toFile);
-    server.serve("/500.json", "{}", 500);
-    server.serve("/huge.json", std::string(100 * 1024, ' ') + descriptor(9, 1));
+    server().route("/tofile.json", toFile);
+    server().serve("/500.json", "{}", 500);
+    server().serve("/huge.json", std::string(100 * 1024, ' ') + descriptor(9, 1));
 
     const Snapshot cached = cacheCatalogue(1);
     for (const char* path : {"/stall.json", "/trickle.json", "/endless.json", "/loop.json",
@@ -332,14 +348,14 @@ TEST_F(Promo, HostileDescriptorAnswersEndInTimeAndLeaveTheCache) {
         SCOPED_TRACE(path);
         startRun();
         LogCapture log;
-        Handler& h = addWindow(server.url(path), false);
+        Handler& h = addWindow(server().url(path), false);
         const double seconds = run(h);
         EXPECT_LT(seconds, kTimeout + 1.0);
         EXPECT_EQ(snapshot(), cached);
         const auto errors = promoLines(log, LogLevel::Error);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0].rfind("SelfCrossPromo: WWW error: ", 0), 0u) << errors[0];
-        EXPECT_LE(server.hits("/loop.json"), 4);
+        EXPECT_LE(server().hits("/loop.json"), 4);
     }
 }
 
@@ -347,19 +363,19 @@ TEST_F(Promo, HostileDescriptorAnswersEndInTimeAndLeaveTheCache) {
 TEST_F(Promo, HostilePicturesKeepTheCachedOne) {
     const Snapshot cached = cacheCatalogue(1);
     const std::string good = colourPng(0);
-    server.serve("/p/truncated", good.substr(0, good.size() / 2));
-    server.serve("/p/huge", pngHeaderOnly(1000000, 1000000));
-    server.serve("/p/text", "<html>not a picture</html>");
-    server.route("/p/stall", Route{Kind::Stall});
-    server.route("/p/endless", Route{Kind::Endless});
+    server().serve("/p/truncated", good.substr(0, good.size() / 2));
+    server().serve("/p/huge", pngHeaderOnly(1000000, 1000000));
+    server().serve("/p/text", "<html>not a picture</html>");
+    server().route("/p/stall", Route{Kind::Stall});
+    server().route("/p/endless", Route{Kind::Endless});
     const std::string urls[] = {
-        server.url("/p/truncated"),
-        server.url("/p/huge"),
-        server.url("/p/text"),
-        server.url("/p/stall"),
-        server.url("/p/endless"),
-        server.url("/p/missing"),
-        server.url("/../../../../etc/passwd"),
+        server().url("/p/truncated"),
+        server().url("/p/huge"),
+        server().url("/p/text"),
+        server().url("/p/stall"),
+        server().url("/p/endless"),
+        server().url("/p/missing"),
+        server().url("/../../../../etc/passwd"),
         "file:///etc/passwd",
         "file://" + dataDir() + "/SelfCrossPromo.json",
         "/etc/passwd",
@@ -374,9 +390,9 @@ TEST_F(Promo, HostilePicturesKeepTheCachedOne) {
         const std::string text = R"({"Version":)" + std::to_string(version++) +
                                  R"(,"AppsList-Android":[{"AppTitle":"x","IconUrl":")" + url +
                                  R"(","Id":"com.test.x"}]})";
-        server.serve("/v.json", text);
+        server().serve("/v.json", text);
         LogCapture log;
-        Handler& h = addWindow(server.url("/v.json"), false);
+        Handler& h = addWindow(server().url("/v.json"), false);
         const double seconds = run(h);
         EXPECT_LT(seconds, kTimeout + 1.0);
         const Snapshot files = snapshot();
@@ -393,15 +409,15 @@ TEST_F(Promo, HostileIdentifiersNeverBecomePathsOrCommands) {
                                           "com.ok.app?x=1&id=2#frag"};
     std::string apps;
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        server.serve("/img/" + std::to_string(i), colourPng(1));
+        server().serve("/img/" + std::to_string(i), colourPng(1));
         std::string escaped;
         for (char c : ids[i])
             escaped += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
         apps += std::string(i ? "," : "") + R"({"AppTitle":"../../x","IconUrl":")" +
-                server.url("/img/" + std::to_string(i)) + R"(","Id":")" + escaped + R"("})";
+                server().url("/img/" + std::to_string(i)) + R"(","Id":")" + escaped + R"("})";
     }
-    server.serve("/ids.json", R"({"Version":1,"AppsList-Android":[)" + apps + "]}");
-    Handler& h = addWindow(server.url("/ids.json"), false);
+    server().serve("/ids.json", R"({"Version":1,"AppsList-Android":[)" + apps + "]}");
+    Handler& h = addWindow(server().url("/ids.json"), false);
     run(h);
     EXPECT_EQ(snapshot().size(), ids.size() + 1) << "only the fixed file names";
     for (const std::string& id : ids) {
@@ -414,7 +430,12 @@ TEST_F(Promo, HostileIdentifiersNeverBecomePathsOrCommands) {
     EXPECT_FALSE(fs::exists("pwned"));
 }
 
-TEST_F(Promo, TheBundledCatalogueLoadsFromItsFileAddress) {
+class PromoBundled : public Promo {
+protected:
+    bool needsServer() const override { return false; }
+};
+
+TEST_F(PromoBundled, TheBundledCatalogueLoadsFromItsFileAddress) {
     const std::string content = std::string(JB_SOURCE_DIR) + "/content/";
     auto* config = &engine->emplaceExtension<game::SelfCrossPromoConfig>();
     config->defaultConfigFileUrl = game::fileUrl(content + game::kBundledPromoCatalogue);
