@@ -252,8 +252,14 @@ TEST_F(BrokenScene, HugeArrayIsRefusedBeforeItIsBuilt) {
     EXPECT_NE(error.find("more than 1000000 values"), std::string::npos) << error;
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
-    // The text itself and one copy of it, plus the capped parse (16 bytes per value).
-    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "KiB of peak growth";
+    // The text itself and one copy of it, plus the capped parse (16 bytes per value); the
+    // address sanitizer's allocator adds its own margin around each block.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long kMaxGrowthKiB = 400 * 1024;
+#else
+    constexpr long kMaxGrowthKiB = 200 * 1024;
+#endif
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, kMaxGrowthKiB) << "KiB of peak growth";
 }
 
 TEST_F(BrokenScene, ObjectHierarchyDepthIsCapped) {
