@@ -34,9 +34,14 @@ long residentKiB() {
 
 // Bytes the allocator has handed out and not had back, in KiB: unlike the resident size it does
 // not move with fragmentation or memory the allocator keeps for reuse.
+// 0 where the C library cannot say (the browser build's).
 long heapInUseKiB() {
+#if defined(__GLIBC__)
     const struct mallinfo2 m = mallinfo2();
     return static_cast<long>((m.uordblks + m.hblkhd) / 1024);
+#else
+    return 0;
+#endif
 }
 
 // The number of playable creatures, read from the gameplay scene's level controller.
