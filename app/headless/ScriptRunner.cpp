@@ -55,14 +55,15 @@ std::vector<std::string> splitWords(const std::string& line, bool restOfLine, in
     return words;
 }
 
-bool parseLong(const std::string& s, long& out) {
+// 64 bits on every platform (long is 32 bits in WebAssembly).
+bool parseLong(const std::string& s, long long& out) {
     auto res = std::from_chars(s.data(), s.data() + s.size(), out);
     return res.ec == std::errc() && res.ptr == s.data() + s.size();
 }
 
 // A whole number that fits the game's 32-bit integers; anything wider is refused, not cut.
 bool parseInt(const std::string& s, int& out) {
-    long v = 0;
+    long long v = 0;
     if (!parseLong(s, v) || v < INT32_MIN || v > INT32_MAX) return false;
     out = static_cast<int>(v);
     return true;
@@ -227,7 +228,7 @@ void ScriptRunner::addBuiltins() {
     addCommand("load",
                {"load SCENE|INDEX", "load a scene by name, alias or build index, now", 1, 1, false,
                 [this](CommandContext& ctx) {
-                    long wide = 0;
+                    long long wide = 0;
                     int index = 0;
                     const bool numeric = parseLong(ctx.args[0], wide);
                     if (numeric && !parseInt(ctx.args[0], index))
@@ -246,7 +247,7 @@ void ScriptRunner::addBuiltins() {
                     frameLength_ = v;
                 }});
     addCommand("frames", {"frames N", "advance N frames", 1, 1, false, [this](CommandContext& ctx) {
-                              long n = 0;
+                              long long n = 0;
                               if (!parseLong(ctx.args[0], n) || n < 0)
                                   return ctx.fail("N must be a count");
                               advanceFrames(n);
@@ -256,7 +257,7 @@ void ScriptRunner::addBuiltins() {
                                float s = 0;
                                if (!parseFloat(ctx.args[0], s) || s < 0 || s > kMaxSeconds)
                                    return ctx.fail("S must be a number of seconds in 0.." +
-                                                   floatToText(kMaxSeconds));
+                                                   std::to_string(static_cast<int>(kMaxSeconds)));
                                advanceFrames(std::lround(static_cast<double>(s) / frameLength_));
                            }});
     addCommand("timescale", {"timescale X", "set the global time scale", 1, 1, false,
@@ -288,7 +289,7 @@ void ScriptRunner::addBuiltins() {
         return [this, type](CommandContext& ctx) {
             const std::string& key = ctx.args[0];
             const std::string& v = ctx.args[1];
-            long i = 0;
+            long long i = 0;
             float f = 0;
             switch (type) {
                 case PrefType::Int:
@@ -601,7 +602,7 @@ void ScriptRunner::addBuiltins() {
     addCommand("screen",
                {"screen WIDTH HEIGHT", "set the screen size in pixels (input, UI and device)", 2, 2,
                 false, [this, input, ui](CommandContext& ctx) {
-                    long w = 0, h = 0;
+                    long long w = 0, h = 0;
                     if (!parseLong(ctx.args[0], w) || !parseLong(ctx.args[1], h) || w < 1 ||
                         h < 1 || w > 16384 || h > 16384)
                         return ctx.fail("WIDTH and HEIGHT must be 1..16384");
