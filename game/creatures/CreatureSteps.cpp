@@ -4,6 +4,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/base/Log.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Engine.h"
@@ -44,6 +45,24 @@ void removeBody(Engine& engine, GameObject& t) {
 bool inState(const Ref<Animator>& anim, const char* state) {
     const Animator* a = anim.get();
     return a != nullptr && a->isInState(0, state);
+}
+
+void readJoystick(const Engine& engine, float& horizontal, float& vertical) {
+    const Input* input = engine.extension<Input>();
+    horizontal = input ? input->axis("Horizontal") : 0.0f;
+    vertical = input ? input->axis("Vertical") : 0.0f;
+}
+
+void joystickStep(GameObject& self, float horizontal, float vertical, float speed, float turnSpeed,
+                  float dt) {
+    self.translate(Vec3(0, 0, vertical * dt * speed), /*localAxes=*/true);
+    self.rotate(Vec3(0, horizontal * dt * turnSpeed, 0));
+}
+
+void reportUnsetFields(std::string_view who,
+                       std::initializer_list<std::pair<const char*, bool>> fields) {
+    for (const auto& [field, set] : fields)
+        if (!set) log::error(std::string(who) + ": editor field " + field + " is not set");
 }
 
 }  // namespace jb::game::creature_detail

@@ -48,22 +48,20 @@ void CrocodileController::onCreate() {
     const std::string who = "CrocodileController: " + gameObject().path();
     if (!anim) log::error(who + " has no Animator");
     if (!adiosrc) log::error(who + " has no AudioSource");
-    const std::pair<const char*, bool> required[] = {
-        {"MouthPeople", !MouthPeople.empty() && bool(MouthPeople[0])},
-        {"RotatingCamera", bool(RotatingCamera)},
-        {"CFController", bool(CFController)},
-        {"MainCamera", bool(MainCamera)},
-        {"WaterSplash", bool(WaterSplash)},
-        {"SmashedJet", bool(SmashedJet)},
-        {"SmashedBoat", bool(SmashedBoat)},
-        {"BoatMan", bool(BoatMan)},
-        {"BoatMan2", bool(BoatMan2)},
-        {"MouthObj", bool(MouthObj)},
-        {"MouthObj2", bool(MouthObj2)},
-        {"BloodParticles", bool(BloodParticles)},
-    };
-    for (const auto& [field, set] : required)
-        if (!set) log::error(who + ": editor field " + field + " is not set");
+    reportUnsetFields(who, {
+                               {"MouthPeople", !MouthPeople.empty() && bool(MouthPeople[0])},
+                               {"RotatingCamera", bool(RotatingCamera)},
+                               {"CFController", bool(CFController)},
+                               {"MainCamera", bool(MainCamera)},
+                               {"WaterSplash", bool(WaterSplash)},
+                               {"SmashedJet", bool(SmashedJet)},
+                               {"SmashedBoat", bool(SmashedBoat)},
+                               {"BoatMan", bool(BoatMan)},
+                               {"BoatMan2", bool(BoatMan2)},
+                               {"MouthObj", bool(MouthObj)},
+                               {"MouthObj2", bool(MouthObj2)},
+                               {"BloodParticles", bool(BloodParticles)},
+                           });
 }
 
 void CrocodileController::onFrame() {
@@ -88,13 +86,9 @@ void CrocodileController::onFrame() {
 }
 
 void CrocodileController::movement() {
-    const Input* input = engine().extension<Input>();
-    moveHorizontal = input ? input->axis("Horizontal") : 0.0f;
-    moveVertical = input ? input->axis("Vertical") : 0.0f;
-    const float dt = clock().deltaTime();
-    GameObject& self = gameObject();
-    self.translate(Vec3(0, 0, moveVertical * dt * speedmove), /*localAxes=*/true);
-    self.rotate(Vec3(0, moveHorizontal * dt * rotatespeed, 0));
+    readJoystick(engine(), moveHorizontal, moveVertical);
+    joystickStep(gameObject(), moveHorizontal, moveVertical, speedmove, rotatespeed,
+                 clock().deltaTime());
 }
 
 void CrocodileController::gait() {

@@ -26,33 +26,27 @@ void DinoControllerScript::onCreate() {
     anim = Ref<Animator>(gameObject().getComponent<Animator>());
     const std::string who = "DinoControllerScript: " + gameObject().path();
     if (!anim) log::error(who + " has no Animator");
-    const std::pair<const char*, bool> required[] = {
-        {"MouthPeople", !MouthPeople.empty() && bool(MouthPeople[0])},
-        {"RotatingCamera", bool(RotatingCamera)},
-        {"CFController", bool(CFController)},
-        {"managerScript", bool(managerScript)},
-        {"EnvPropsHitSpark", bool(EnvPropsHitSpark)},
-        {"EnvPropsHitSound", bool(EnvPropsHitSound)},
-        {"VehiclesExplosionSound", bool(VehiclesExplosionSound)},
-        {"BlastVehicleClone1", bool(BlastVehicleClone1)},
-        {"BlastVehicleClone2", bool(BlastVehicleClone2)},
-    };
-    for (const auto& [field, set] : required)
-        if (!set) log::error(who + ": editor field " + field + " is not set");
+    reportUnsetFields(who, {
+                               {"MouthPeople", !MouthPeople.empty() && bool(MouthPeople[0])},
+                               {"RotatingCamera", bool(RotatingCamera)},
+                               {"CFController", bool(CFController)},
+                               {"managerScript", bool(managerScript)},
+                               {"EnvPropsHitSpark", bool(EnvPropsHitSpark)},
+                               {"EnvPropsHitSound", bool(EnvPropsHitSound)},
+                               {"VehiclesExplosionSound", bool(VehiclesExplosionSound)},
+                               {"BlastVehicleClone1", bool(BlastVehicleClone1)},
+                               {"BlastVehicleClone2", bool(BlastVehicleClone2)},
+                           });
 }
 
 void DinoControllerScript::onFrame() {
-    const Input* input = engine().extension<Input>();
-    moveHorizontal = input ? input->axis("Horizontal") : 0.0f;
-    moveVertical = input ? input->axis("Vertical") : 0.0f;
+    readJoystick(engine(), moveHorizontal, moveVertical);
     if (inState(anim, kBiteState)) {
         moveHorizontal = 0;
         moveVertical = 0;
     }
-    const float dt = clock().deltaTime();
-    GameObject& self = gameObject();
-    self.translate(Vec3(0, 0, moveVertical * dt * speedmove), /*localAxes=*/true);
-    self.rotate(Vec3(0, moveHorizontal * dt * rotatespeed, 0));
+    joystickStep(gameObject(), moveHorizontal, moveVertical, speedmove, rotatespeed,
+                 clock().deltaTime());
     setAnim("isRun", moveHorizontal != 0 || moveVertical != 0);
 
     // Every held frame launches another DinoDelay, as the design has it.

@@ -59,25 +59,23 @@ void DinoSaurController::onCreate() {
     if (!adiosrc) log::error(who + " has no AudioSource");
     // Every editor field is required; name the missing ones once instead of failing quietly
     // at each use.
-    const std::pair<const char*, bool> required[] = {
-        {"RotatingCamera", bool(RotatingCamera)},
-        {"RotatingCamera2", bool(RotatingCamera2)},
-        {"ComboAttackCamera", bool(ComboAttackCamera)},
-        {"AngerRoarCamera", bool(AngerRoarCamera)},
-        {"SplashScore", bool(SplashScore)},
-        {"SplashScore2", bool(SplashScore2)},
-        {"CFController", bool(CFController)},
-        {"MainCamera", bool(MainCamera)},
-        {"MouthObj", bool(MouthObj)},
-        {"MouthObj2", bool(MouthObj2)},
-        {"BloodParticles", bool(BloodParticles)},
-        {"BlastedCar", bool(BlastedCar)},
-        {"AttackPrefeb", bool(AttackPrefeb)},
-        {"SparkParticle", bool(SparkParticle)},
-        {"FirePoint", bool(FirePoint)},
-    };
-    for (const auto& [field, set] : required)
-        if (!set) log::error(who + ": editor field " + field + " is not set");
+    reportUnsetFields(who, {
+                               {"RotatingCamera", bool(RotatingCamera)},
+                               {"RotatingCamera2", bool(RotatingCamera2)},
+                               {"ComboAttackCamera", bool(ComboAttackCamera)},
+                               {"AngerRoarCamera", bool(AngerRoarCamera)},
+                               {"SplashScore", bool(SplashScore)},
+                               {"SplashScore2", bool(SplashScore2)},
+                               {"CFController", bool(CFController)},
+                               {"MainCamera", bool(MainCamera)},
+                               {"MouthObj", bool(MouthObj)},
+                               {"MouthObj2", bool(MouthObj2)},
+                               {"BloodParticles", bool(BloodParticles)},
+                               {"BlastedCar", bool(BlastedCar)},
+                               {"AttackPrefeb", bool(AttackPrefeb)},
+                               {"SparkParticle", bool(SparkParticle)},
+                               {"FirePoint", bool(FirePoint)},
+                           });
 }
 
 void DinoSaurController::onFrame() {
@@ -105,13 +103,9 @@ void DinoSaurController::onFrame() {
 }
 
 void DinoSaurController::Movement() {
-    const Input* input = engine().extension<Input>();
-    moveHorizontal = input ? input->axis("Horizontal") : 0.0f;
-    moveVertical = input ? input->axis("Vertical") : 0.0f;
-    const float dt = clock().deltaTime();
-    GameObject& self = gameObject();
-    self.translate(Vec3(0, 0, moveVertical * dt * speedmove), /*localAxes=*/true);
-    self.rotate(Vec3(0, moveHorizontal * dt * rotatespeed, 0));
+    readJoystick(engine(), moveHorizontal, moveVertical);
+    joystickStep(gameObject(), moveHorizontal, moveVertical, speedmove, rotatespeed,
+                 clock().deltaTime());
 }
 
 void DinoSaurController::RunningAnimation() {

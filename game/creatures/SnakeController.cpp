@@ -32,35 +32,29 @@ void SnakeController::onCreate() {
     anim = Ref<Animator>(gameObject().getComponent<Animator>());
     const std::string who = "SnakeController: " + gameObject().path();
     if (!anim) log::error(who + " has no Animator");
-    const std::pair<const char*, bool> required[] = {
-        {"CFController", bool(CFController)},
-        {"AttackCam", bool(AttackCam)},
-        {"AttackCam2", bool(AttackCam2)},
-        {"Human1Ragdoll", bool(Human1Ragdoll)},
-        {"EnvPropsHitSpark", bool(EnvPropsHitSpark)},
-        {"EnvPropsHitSound", bool(EnvPropsHitSound)},
-        {"VehiclesExplosionSound", bool(VehiclesExplosionSound)},
-        {"MouthMan", bool(MouthMan)},
-        {"AttackPrefeb", bool(AttackPrefeb)},
-        {"AttackPoint", bool(AttackPoint)},
-        {"RagdollInstPoint", bool(RagdollInstPoint)},
-        {"LevCompCam", bool(LevCompCam)},
-        {"LevCompSound", bool(LevCompSound)},
-        {"controlfreak", bool(controlfreak)},
-        {"BGSound", bool(BGSound)},
-    };
-    for (const auto& [field, set] : required)
-        if (!set) log::error(who + ": editor field " + field + " is not set");
+    reportUnsetFields(who, {
+                               {"CFController", bool(CFController)},
+                               {"AttackCam", bool(AttackCam)},
+                               {"AttackCam2", bool(AttackCam2)},
+                               {"Human1Ragdoll", bool(Human1Ragdoll)},
+                               {"EnvPropsHitSpark", bool(EnvPropsHitSpark)},
+                               {"EnvPropsHitSound", bool(EnvPropsHitSound)},
+                               {"VehiclesExplosionSound", bool(VehiclesExplosionSound)},
+                               {"MouthMan", bool(MouthMan)},
+                               {"AttackPrefeb", bool(AttackPrefeb)},
+                               {"AttackPoint", bool(AttackPoint)},
+                               {"RagdollInstPoint", bool(RagdollInstPoint)},
+                               {"LevCompCam", bool(LevCompCam)},
+                               {"LevCompSound", bool(LevCompSound)},
+                               {"controlfreak", bool(controlfreak)},
+                               {"BGSound", bool(BGSound)},
+                           });
 }
 
 void SnakeController::onFrame() {
-    const Input* input = engine().extension<Input>();
-    moveHorizontal = input ? input->axis("Horizontal") : 0.0f;
-    moveVertical = input ? input->axis("Vertical") : 0.0f;
-    const float dt = clock().deltaTime();
-    GameObject& self = gameObject();
-    self.translate(Vec3(0, 0, moveVertical * dt * speedmove), /*localAxes=*/true);
-    self.rotate(Vec3(0, moveHorizontal * dt * rotatespeed, 0));
+    readJoystick(engine(), moveHorizontal, moveVertical);
+    joystickStep(gameObject(), moveHorizontal, moveVertical, speedmove, rotatespeed,
+                 clock().deltaTime());
 
     if (inState(anim, kBiteState)) {
         moveHorizontal = 0;
@@ -72,6 +66,7 @@ void SnakeController::onFrame() {
 
     // Held, not pressed: every held frame re-opens the attack camera and launches both
     // routines again.
+    const Input* input = engine().extension<Input>();
     if (input && input->key(Key::H)) {
         setAnim("IsFireAttack", true);
         speedmove = 0;
