@@ -1,5 +1,7 @@
 #include "game/ads/AdsCallerJelk.h"
 
+#include <functional>
+
 #include <exception>
 
 #include "engine/base/Log.h"
@@ -198,12 +200,9 @@ void AdsCallerJelk::advance() {
     }
 }
 
-void AdsCallerJelk::chartboostStep(std::string_view location) {
-    Engine& e = engine();
+void AdsCallerJelk::networkStep(const std::function<bool()>& tryShow) {
     try {
-        ChartboostSdk& chartboost = adNetworks(e).chartboost();
-        if (adsState(e).CB_Promotion && chartboost.hasInterstitial(location)) {
-            chartboost.showInterstitial(location);
+        if (tryShow()) {
             count = 0;
             return;
         }
@@ -213,6 +212,16 @@ void AdsCallerJelk::chartboostStep(std::string_view location) {
         return;
     }
     advance();
+}
+
+void AdsCallerJelk::chartboostStep(std::string_view location) {
+    networkStep([&] {
+        Engine& e = engine();
+        ChartboostSdk& chartboost = adNetworks(e).chartboost();
+        if (!adsState(e).CB_Promotion || !chartboost.hasInterstitial(location)) return false;
+        chartboost.showInterstitial(location);
+        return true;
+    });
 }
 
 void AdsCallerJelk::ChartBoostInterstitalMainMenuEnd() {
@@ -232,52 +241,32 @@ void AdsCallerJelk::ChartBoostInterstitalStatic() {
 }
 
 void AdsCallerJelk::AdmobInterstitail() {
-    Engine& e = engine();
-    try {
-        if (AdMob_Jelk::IsInterstitialReady(e)) {
-            AdMob_Jelk::ShowInterstitial(e);
-            count = 0;
-            return;
-        }
-    } catch (const std::exception& ex) {
-        removeOverlay();
-        log::error(ex.what());
-        return;
-    }
-    advance();
+    networkStep([&] {
+        if (!AdMob_Jelk::IsInterstitialReady(engine())) return false;
+        AdMob_Jelk::ShowInterstitial(engine());
+        return true;
+    });
 }
 
 void AdsCallerJelk::UnityInterstitail() {
-    try {
+    networkStep([&] {
         UnityAdsSdk& unity = adNetworks(engine()).unityAds();
-        if (unity.isReady()) {
-            unity.show({});
-            count = 0;
-            return;
-        }
-    } catch (const std::exception& ex) {
-        removeOverlay();
-        log::error(ex.what());
-        return;
-    }
-    advance();
+        if (!unity.isReady()) return false;
+        unity.show({});
+        return true;
+    });
 }
 
 void AdsCallerJelk::ApplovinInterstial() {
-    try {
+    networkStep([&] {
         AppLovinSdk& lovin = adNetworks(engine()).appLovin();
-        if (lovin.hasPreloadedInterstitial()) {
-            lovin.showInterstitial();
-            count = 0;
-            return;
+        if (!lovin.hasPreloadedInterstitial()) {
+            lovin.preloadInterstitial();
+            return false;
         }
-        lovin.preloadInterstitial();
-    } catch (const std::exception& ex) {
-        removeOverlay();
-        log::error(ex.what());
-        return;
-    }
-    advance();
+        lovin.showInterstitial();
+        return true;
+    });
 }
 
 void AdsCallerJelk::removeOverlay() {

@@ -9,6 +9,7 @@
 // stopped, and a wait on the scaled clock would never end there.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "engine/scene/Engine.h"
@@ -92,6 +93,10 @@ public:
 private:
     void dispatch();
     void removeOverlay();
+    /// One network's turn in the walk: tryShow shows its ad and says so. A shown ad resets
+    /// `count`; a thrown error removes the overlay, is logged and ends the walk; otherwise the
+    /// walk moves on to the next network.
+    void networkStep(const std::function<bool()>& tryShow);
     void setFlags(bool mainMenuEnd, bool gameLoopEnd, bool isStaticFlag);
     /// Main-menu and selection recipes: Chartboost at showAt, then AdMob.
     void menuRecipe(std::string_view showAt);
