@@ -709,6 +709,13 @@ void Input::removeZone(TouchZone& zone) {
     std::erase(zones_, Ref<TouchZone>(&zone));
 }
 
+std::vector<TouchZone*> Input::touchZones() const {
+    std::vector<TouchZone*> out;
+    for (const auto& r : zones_)
+        if (TouchZone* z = r.get()) out.push_back(z);
+    return out;
+}
+
 void Input::addLayer(TouchControls& layer) {
     Ref<TouchControls> r(&layer);
     if (std::find(layers_.begin(), layers_.end(), r) == layers_.end()) layers_.push_back(r);

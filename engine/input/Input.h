@@ -264,6 +264,8 @@ public:
     // --- Touch-control layer (TouchControls.h) -----------------------------------------------
     void addZone(TouchZone& zone);
     void removeZone(TouchZone& zone);
+    /// The enabled zones, in the order they were enabled (for tools that place fingers on them).
+    std::vector<TouchZone*> touchZones() const;
     void addLayer(TouchControls& layer);
     void removeLayer(TouchControls& layer);
 

@@ -209,18 +209,56 @@ const char* outcomeText(Outcome outcome) {
     return "Level not started";
 }
 
-LevelBot::LevelBot(Engine& engine, const BotOptions& options)
-    : engine_(engine), options_(options) {}
+namespace {
+
+// The default hands: the engine's input layer and UI system, as keys and a pad would drive them.
+class InputHands : public BotHands {
+public:
+    explicit InputHands(Engine& engine) : engine_(engine) {}
+    void steer(Vec2 axes) override {
+        if (Input* in = engine_.extension<Input>()) {
+            in->setAxis("Horizontal", axes.x);
+            in->setAxis("Vertical", axes.y);
+        }
+    }
+    void letGo() override {
+        if (Input* in = engine_.extension<Input>()) {
+            in->clearAxis("Horizontal");
+            in->clearAxis("Vertical");
+        }
+    }
+    void holdKey(Key key, bool held) override {
+        if (Input* in = engine_.extension<Input>()) held ? in->pressKey(key) : in->releaseKey(key);
+    }
+    void tapKey(Key key) override {
+        if (Input* in = engine_.extension<Input>()) in->tapKey(key);
+    }
+    bool click(GameObject& widget) override {
+        UiSystem* ui = engine_.extension<UiSystem>();
+        return ui != nullptr && ui->clickObject(widget.path());
+    }
+
+private:
+    Engine& engine_;
+};
+
+}  // namespace
+
+LevelBot::LevelBot(Engine& engine, const BotOptions& options, BotHands* hands)
+    : engine_(engine),
+      options_(options),
+      ownHands_(hands == nullptr ? std::make_unique<InputHands>(engine) : nullptr),
+      hands_(hands == nullptr ? ownHands_.get() : hands) {}
+
+LevelBot::~LevelBot() = default;
 
 bool LevelBot::clickFirstButtonUnder(GameObject& root) {
-    UiSystem* ui = engine_.extension<UiSystem>();
-    if (ui == nullptr) return false;
     std::vector<GameObject*> stack{&root};
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
         if (o->activeInHierarchy() && o->getComponent<Button>() != nullptr)
-            return ui->clickObject(o->path());
+            return hands_->click(*o);
         for (std::size_t i = o->childCount(); i-- > 0;) stack.push_back(o->child(i));
     }
     return false;
@@ -229,10 +267,7 @@ bool LevelBot::clickFirstButtonUnder(GameObject& root) {
 void LevelBot::release() {
     holdBite(false, static_cast<float>(engine_.clock().time()));
     if (!axesHeld_) return;
-    if (Input* in = engine_.extension<Input>()) {
-        in->clearAxis("Horizontal");
-        in->clearAxis("Vertical");
-    }
+    hands_->letGo();
     axesHeld_ = false;
 }
 
@@ -240,9 +275,14 @@ void LevelBot::drive() {
     GameManager* gm = GameManager::instance(engine_);
     if (gm == nullptr) return;
     const float now = static_cast<float>(engine_.clock().time());
-    if (confirmedAt_ < 0) {
-        if (activeObject(gm->ObjectivePanel) && clickFirstButtonUnder(*gm->ObjectivePanel))
-            confirmedAt_ = now;
+    // A click that did not take (a finger's tap can land before the panel takes it) is tried
+    // again a second later, counted in real time: the panel may hold the game's time still.
+    const double real = engine_.clock().unscaledTime();
+    if (confirmedAt_ < 0 || (activeObject(gm->ObjectivePanel) && real - confirmTriedAt_ > 1)) {
+        if (activeObject(gm->ObjectivePanel) && clickFirstButtonUnder(*gm->ObjectivePanel)) {
+            if (confirmedAt_ < 0) confirmedAt_ = now;
+            confirmTriedAt_ = real;
+        }
         return;
     }
     if (options_.standStill || gm->isover) {
@@ -268,13 +308,11 @@ void LevelBot::drive() {
 }
 
 void LevelBot::holdBite(bool hold, float now) {
-    Input* in = engine_.extension<Input>();
-    if (in == nullptr || hold == biteHeld_) return;
+    if (hold == biteHeld_) return;
+    hands_->holdKey(Key::C, hold);
     if (hold) {
-        in->pressKey(Key::C);
         biteSince_ = now;
     } else {
-        in->releaseKey(Key::C);
         biteRestUntil_ = now + kBiteRestSeconds;
     }
     biteHeld_ = hold;
@@ -305,8 +343,6 @@ void LevelBot::scanTargets() {
 }
 
 void LevelBot::steer(GameObject& creature) {
-    Input* in = engine_.extension<Input>();
-    if (in == nullptr) return;
     const float now = static_cast<float>(engine_.clock().time());
     const Vec3 me = creature.position();
     const Vec3 fwd = creature.forward();
@@ -414,13 +450,13 @@ void LevelBot::steer(GameObject& creature) {
     const bool fireShown = !touchControlState(engine_).bodyattackbtn;
     if (kind_ == Kind::Snake) {
         if (crowd >= 1 && now - lastFire_ > kSnakeFireInterval) {
-            in->tapKey(Key::H);
+            hands_->tapKey(Key::H);
             lastFire_ = now;
             ++fireAttacks_;
         }
     } else if (kind_ == Kind::Dinosaur && crowd >= kFireCrowd && fireShown && !exposed &&
                now - lastFire_ > 1.0f) {
-        in->tapKey(Key::H);
+        hands_->tapKey(Key::H);
         lastFire_ = now;
         ++fireAttacks_;
     }
@@ -517,8 +553,6 @@ void LevelBot::steerTo(const Vec3& me, const Vec3& fwd, const Vec3& p, bool wait
 }
 
 void LevelBot::setAxes(float err, float dist, bool hold, bool faceOnly) {
-    Input* in = engine_.extension<Input>();
-    if (in == nullptr) return;
     // The second dinosaur turns slowly and runs backward as fast as forward: what lies behind
     // it is reached backing up, its tail turned toward it.
     // Which way it runs changes only past a margin, or it would rock to and fro at 90 degrees.
@@ -543,8 +577,7 @@ void LevelBot::setAxes(float err, float dist, bool hold, bool faceOnly) {
         v = std::clamp(dist / 30.0f, 0.25f, 1.0f) * std::cos(a * 3.14159265f / 180.0f);
         v = std::max(v, 0.2f);
     }
-    in->setAxis("Horizontal", h);
-    in->setAxis("Vertical", backward ? -v : v);
+    hands_->steer({h, backward ? -v : v});
     axesHeld_ = true;
 }
 
@@ -566,7 +599,7 @@ bool LevelBot::setPiece(GameObject& creature) {
     }
     if (activeObject(pickButton_)) {
         release();
-        if (UiSystem* ui = engine_.extension<UiSystem>()) ui->clickObject(pickButton_->path());
+        hands_->click(*pickButton_);
         return true;
     }
     const Vec3 me = creature.position();

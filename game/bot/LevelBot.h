@@ -3,7 +3,8 @@
 // layer only. Each frame it reads the scene (the creature, the targets, the soldiers' zones, the
 // level controller's panels) and then sets the joystick axes "Horizontal" and "Vertical" and
 // taps the fire-attack key H; panels are confirmed by clicking their buttons through the UI
-// system, as a finger would.
+// system, as a finger would. Its hands (BotHands) carry that out: by default straight into the
+// input layer, or as the touches a player's fingers would make (TouchPlan.h).
 //
 // Steering: it heads for the cheapest target among the people ("Human1"), soldiers ("ArmyMan")
 // and animals ("Animal") still on foot: the distance, plus a penalty per soldier zone the way to
@@ -34,11 +35,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/base/Math.h"
+#include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
 
 namespace jb {
@@ -69,6 +72,24 @@ struct BotOptions {
     std::ostream* progress = nullptr;
     /// Game seconds between progress updates.
     float progressInterval = 1.0f;
+};
+
+/// What the bot does with its decisions. The default hands play them into the engine's input
+/// layer and UI system (steering axes, keys, widget clicks); other hands can carry the same
+/// decisions elsewhere, e.g. to fingers on a touch screen (TouchPlan.h).
+class BotHands {
+public:
+    virtual ~BotHands() = default;
+    /// Pushes the joystick to (Horizontal, Vertical), each -1..1.
+    virtual void steer(Vec2 axes) = 0;
+    /// Lets the joystick go.
+    virtual void letGo() = 0;
+    /// Holds key down (true) or lets it up.
+    virtual void holdKey(Key key, bool held) = 0;
+    /// Presses and releases key.
+    virtual void tapKey(Key key) = 0;
+    /// Clicks a widget; false when it cannot be clicked now.
+    virtual bool click(GameObject& widget) = 0;
 };
 
 enum class Outcome { Won, Lost, Unfinished, NotStarted };
@@ -115,7 +136,12 @@ public:
     /// A goal zone counts as reached this close to its centre.
     static constexpr float kGoalReach = 2.0f;
 
-    LevelBot(Engine& engine, const BotOptions& options);
+    /// hands: where the decisions go; null plays them into the engine's input layer. The hands
+    /// must outlive the bot.
+    LevelBot(Engine& engine, const BotOptions& options, BotHands* hands = nullptr);
+    ~LevelBot();
+    LevelBot(const LevelBot&) = delete;
+    LevelBot& operator=(const LevelBot&) = delete;
 
     /// Reads the scene and queues this frame's input; call once before each Engine::tick.
     void drive();
@@ -163,7 +189,10 @@ private:
 
     Engine& engine_;
     BotOptions options_;
+    std::unique_ptr<BotHands> ownHands_;
+    BotHands* hands_;
     float confirmedAt_ = -1;
+    double confirmTriedAt_ = 0;  // real time of the last click on the objective panel
     bool sprintRequested_ = false;
     bool axesHeld_ = false;
     std::string chasing_;
