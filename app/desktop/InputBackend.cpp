@@ -237,7 +237,10 @@ void InputBackend::handle(const SDL_Event& e, Vec2 scale, Vec2 drawable, bool wa
                 if (wantMouse) return;
                 const int id = fingerId(e.tfinger.fingerId, true);
                 input_.touchBegin(id, bottomUp(px));
-                if (!uiFingerActive_) {
+                // The UI's pointer follows one finger: the first to land on a widget (or beside
+                // an open option list, which closes it). A thumb on the joystick does not take
+                // it, so the other thumb can still press the buttons.
+                if (!uiFingerActive_ && (ui_.hitTest(px) != nullptr || ui_.openDropdown())) {
                     uiFingerActive_ = true;
                     uiFinger_ = e.tfinger.fingerId;
                     ui_.pointerDown(px);

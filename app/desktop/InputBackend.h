@@ -1,12 +1,13 @@
 #pragma once
 // SDL events into the engine's input queue and UI pointer: the mouse as one touch, fingers as
-// real multi-touch, keyboard keys as engine keys, and game controllers with hot-plug (buttons
-// as engine pad buttons, the left stick as the pad stick). What each key and button does is the
-// engine's binding table (engine/input/Controls.h), read at start from the user's controls
-// file. Tab / Shift+Tab, the pad's shoulders and (once a widget has focus) its d-pad move a
-// focus over the visible widgets; Enter or the pad's A button clicks the focused one; Escape or
-// the pad's B clicks the panel's back button (UiSystem::back) when there is one; Left / Right
-// (pad: d-pad) move a focused slider. Internal to the desktop app.
+// real multi-touch (the UI pointer follows the first finger that lands on a widget), keyboard
+// keys as engine keys, and game controllers with hot-plug (buttons as engine pad buttons, the
+// left stick as the pad stick). What each key and button does is the engine's binding table
+// (engine/input/Controls.h), read at start from the user's controls file. Tab / Shift+Tab, the
+// pad's shoulders and (once a widget has focus) its d-pad move a focus over the visible widgets;
+// Enter or the pad's A button clicks the focused one; Escape or the pad's B clicks the panel's
+// back button (UiSystem::back) when there is one; Left / Right (pad: d-pad) move a focused
+// slider. Internal to the desktop app.
 //
 // Several scancodes may drive one engine key (both Enter keys); the key is pressed when the
 // first of them goes down and released when the last comes up.
