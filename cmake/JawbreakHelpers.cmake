@@ -24,7 +24,8 @@ target_compile_definitions(jb_options INTERFACE GLM_FORCE_XYZW_ONLY
 # by default there; the game relies on them being caught.
 if(EMSCRIPTEN)
   target_compile_definitions(jb_options INTERFACE JB_PLATFORM_WEB=1)
-  target_compile_options(jb_options INTERFACE -fexceptions)
+  # EM_ASM blocks name their arguments $0, $1, ...
+  target_compile_options(jb_options INTERFACE -fexceptions -Wno-dollar-in-identifier-extension)
   target_link_options(jb_options INTERFACE -fexceptions -sALLOW_MEMORY_GROWTH=1
     "-sEXPORTED_FUNCTIONS=_main,_htons,_ntohs")
 endif()

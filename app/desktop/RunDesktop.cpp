@@ -10,7 +10,12 @@
 #if JB_PLATFORM_WEB
 #include <emscripten.h>
 
-#include "game/bot/LevelBot.h"
+#include <cstdio>
+#include <string>
+
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiSystem.h"
+#include "game/bot/TouchPlan.h"
 #include "game/core/GameManager.h"
 #endif
 
@@ -35,7 +40,117 @@ struct VideoGuard {
     }
 };
 
+#if JB_PLATFORM_WEB
+// The page's game loop. Each frame it publishes to the page what the page shows or a test reads:
+// Module.jbFramesDrawn (the loading screen waits for the first), Module.jbGold (the saved gold)
+// and Module.jbScene (the active scene's name). With Module.jbTouchPlan set (the browser test)
+// the level bot decides how to play each gameplay scene that loads, but touches nothing: its
+// decisions are published as fingers to press, Module.jbPlan (TouchPlan::toJson), and the test
+// presses them as the browser's touch events; Module.jbOutcome is the end of that level
+// ("Level complete" or "Level failed").
+struct WebLoop {
+    std::unique_ptr<game::GameApp> app;
+    std::unique_ptr<DesktopHost> host;
+    double last = 0;
+    int frames = 0;
+    bool touchBot = false;
+    int botLoad = -1;  // the scene load the bot plays
+    std::unique_ptr<game::bot::TouchPlan> plan;
+    std::unique_ptr<game::bot::LevelBot> bot;
+    std::string published;
+
+    void frame() {
+        const double now = emscripten_get_now();
+        const auto real = static_cast<float>((now - last) / 1000.0);
+        last = now;
+        if (!host->pumpEvents()) {
+            emscripten_cancel_main_loop();
+            return;
+        }
+        if (touchBot) planTouches();
+        host->frame(real);
+        EM_ASM(
+            {
+                Module.jbFramesDrawn = $0;
+                Module.jbGold = $1;
+                Module.jbScene = UTF8ToString($2);
+            },
+            ++frames, app->state().gameData.GetGold(), app->engine().activeSceneName().c_str());
+    }
+
+    void planTouches() {
+        Engine& engine = app->engine();
+        using game::GameManager;
+        GameManager* gm = GameManager::instance(engine);
+        if (gm == nullptr) {
+            bot.reset();
+            publish("null");
+            return;
+        }
+        if (botLoad != engine.sceneLoadCount()) {
+            botLoad = engine.sceneLoadCount();
+            game::bot::BotOptions bo;
+            bo.level = app->state().globalConstant.selectedlevel;
+            plan = std::make_unique<game::bot::TouchPlan>(engine);
+            bot = std::make_unique<game::bot::LevelBot>(engine, bo, plan.get());
+            EM_ASM({ Module.jbOutcome = null; });
+        }
+        if (!bot) return;
+        const auto up = [](const Ref<GameObject>& p) {
+            return !p.isNull() && p->activeInHierarchy();
+        };
+        const char* outcome = nullptr;
+        if (up(gm->levelcomplete_panel))
+            outcome = game::bot::outcomeText(game::bot::Outcome::Won);
+        else if (up(gm->levelfail_panel))
+            outcome = game::bot::outcomeText(game::bot::Outcome::Lost);
+        if (outcome != nullptr) {
+            bot.reset();
+            publish("null");
+            EM_ASM({ Module.jbOutcome = UTF8ToString($0); }, outcome);
+            return;
+        }
+        bot->drive();
+        publish(game::bot::TouchPlan::toJson(plan->place()));
+    }
+
+    void publish(const std::string& json) {
+        if (json == published) return;
+        published = json;
+        EM_ASM({ Module.jbPlan = JSON.parse(UTF8ToString($0)); }, json.c_str());
+    }
+};
+WebLoop* webLoop = nullptr;
+#endif
+
 }  // namespace
+
+#if JB_PLATFORM_WEB
+// Where the page finds a widget: its object's rectangle on screen as fractions of the screen
+// (x, y from the top-left, width, height) and 1 when a press at its centre would reach it (else
+// 0), while the object is active; "null" otherwise. Called from the page as
+// Module.ccall("jb_locate", ...) with a path ("/Menu/FirstMenu/Buttons/BtnPlay") or a name.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jb_locate(const char* path) {
+    static std::string out;
+    out = "null";
+    if (webLoop == nullptr || path == nullptr) return out.c_str();
+    Engine& engine = webLoop->app->engine();
+    const UiSystem* ui = engine.extension<UiSystem>();
+    const GameObject* o = engine.find(path);
+    if (ui == nullptr || o == nullptr || !o->activeInHierarchy()) return out.c_str();
+    const auto r = ui->screenRect(*o);
+    const Vec2 screen{static_cast<float>(ui->screen().width),
+                      static_cast<float>(ui->screen().height)};
+    if (!r || screen.x < 1 || screen.y < 1) return out.c_str();
+    const Selectable* hit = ui->hitTest(r->center());
+    const bool reached = hit != nullptr && &hit->gameObject() == o;
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "[%.5f,%.5f,%.5f,%.5f,%d]", r->x / screen.x, r->y / screen.y,
+                  r->width / screen.x, r->height / screen.y, reached ? 1 : 0);
+    out = buf;
+    return out.c_str();
+}
+#endif
 
 int runDesktop(const DesktopOptions& options) {
     DesktopOptions o = options;
@@ -124,61 +239,11 @@ int runDesktop(const DesktopOptions& options) {
 
 #if JB_PLATFORM_WEB
     // The browser calls a frame on each display refresh; the app and host stay alive for the
-    // page's lifetime.
-    // The page reads the frames drawn (its loading screen, its figures) and the saved gold; with
-    // Module.jbAutoplay set (the browser test) the level bot plays the level started with
-    // --level, and the outcome is posted as Module.jbOutcome.
-    struct WebLoop {
-        std::unique_ptr<game::GameApp> app;
-        std::unique_ptr<DesktopHost> host;
-        double last = 0;
-        int frames = 0;
-        std::unique_ptr<game::bot::LevelBot> bot;
-        bool decided = false;
-    };
-    auto* loop = new WebLoop{std::move(appOwner), std::move(hostOwner), emscripten_get_now()};
-    if (o.level && EM_ASM_INT({ return Module.jbAutoplay ? 1 : 0; }) != 0) {
-        game::bot::BotOptions bo;
-        bo.level = *o.level;
-        loop->bot = std::make_unique<game::bot::LevelBot>(engine, bo);
-    }
-    emscripten_set_main_loop_arg(
-        [](void* arg) {
-            auto* l = static_cast<WebLoop*>(arg);
-            const double now = emscripten_get_now();
-            const auto real = static_cast<float>((now - l->last) / 1000.0);
-            l->last = now;
-            if (!l->host->pumpEvents()) {
-                emscripten_cancel_main_loop();
-                return;
-            }
-            if (l->bot && !l->decided) {
-                using game::GameManager;
-                GameManager* gm = GameManager::instance(l->app->engine());
-                const auto up = [](const Ref<GameObject>& p) {
-                    return !p.isNull() && p->activeInHierarchy();
-                };
-                const char* outcome = nullptr;
-                if (gm != nullptr && up(gm->levelcomplete_panel))
-                    outcome = game::bot::outcomeText(game::bot::Outcome::Won);
-                else if (gm != nullptr && up(gm->levelfail_panel))
-                    outcome = game::bot::outcomeText(game::bot::Outcome::Lost);
-                if (outcome != nullptr) {
-                    l->decided = true;
-                    EM_ASM({ Module.jbOutcome = UTF8ToString($0); }, outcome);
-                } else {
-                    l->bot->drive();
-                }
-            }
-            l->host->frame(real);
-            EM_ASM(
-                {
-                    Module.jbFramesDrawn = $0;
-                    Module.jbGold = $1;
-                },
-                ++l->frames, l->app->state().gameData.GetGold());
-        },
-        loop, 0, false);
+    // page's lifetime (WebLoop).
+    webLoop = new WebLoop{std::move(appOwner), std::move(hostOwner), emscripten_get_now()};
+    webLoop->touchBot = EM_ASM_INT({ return Module.jbTouchPlan ? 1 : 0; }) != 0;
+    emscripten_set_main_loop_arg([](void* arg) { static_cast<WebLoop*>(arg)->frame(); }, webLoop, 0,
+                                 false);
     return 0;
 #endif
     const bool fixed = o.frames >= 0 || o.screenshot.has_value();

@@ -3,9 +3,12 @@
 // viewport with touch is emulated; the test
 //   1. loads the page, waits for the first frame and saves a screenshot of the menu,
 //   2. taps the screen (the tap that asks for full screen and starts audio),
-//   3. loads level 0 with the level bot playing (?level=0&autoplay) until "Level complete",
-//      saving screenshots of the level,
-//   4. reloads the page in the same browser profile and finds the gold the level earned,
+//   3. taps through the menu (Play, the mode, the creature, level 1, the mission panel's Go)
+//      and the loading screen into level 0,
+//   4. plays level 0 to "Level complete" with touches: the page's level bot says where a
+//      player's fingers would be (?touchplan publishes it) and the test presses the joystick,
+//      the buttons and the panels' widgets there as touch events; screenshots of the level,
+//   5. reloads the page in the same browser profile and finds the gold the level earned,
 // and prints the page's download size, time to first frame and frame time.
 //
 //   node tests/web/browser-test.mjs SITE_DIR OUT_DIR [--chromium PATH]
@@ -62,7 +65,7 @@ const browser = spawn(chromium, [
   '--no-sandbox', '--no-first-run', '--no-default-browser-check', '--disable-extensions',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
   '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-  '--autoplay-policy=user-gesture-required', '--mute-audio', 'about:blank',
+  '--autoplay-policy=document-user-activation-required', '--mute-audio', 'about:blank',
 ], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
 let browserLog = '';
 browser.stderr.on('data', (d) => { browserLog += d; });
@@ -135,11 +138,84 @@ async function screenshot(s, name) {
   const { data } = await s('Page.captureScreenshot', { format: 'png' });
   writeFileSync(join(out, name), Buffer.from(data, 'base64'));
 }
+// Touch points go to the browser as whole lists: a point missing from the next list lifts, a new
+// one lands, one at a new place moves.
+function touchEvent(s, type, points) {
+  return s('Input.dispatchTouchEvent', { type, touchPoints: points.map((p) =>
+    ({ x: p.x, y: p.y, id: p.id, radiusX: 4, radiusY: 4, force: 1 })) });
+}
 async function tap(s, x, y, id = 0) {
-  const p = [{ x, y, id, radiusX: 4, radiusY: 4, force: 1 }];
-  await s('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: p });
+  await touchEvent(s, 'touchStart', [{ x, y, id }]);
   await sleep(80);
-  await s('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await touchEvent(s, 'touchEnd', []);
+}
+// Taps the middle of a widget found by path once it is on screen and a press would reach it.
+async function tapWidget(s, path, timeoutMs = 20000) {
+  const r = await waitFor(s, `jb.locate(${JSON.stringify(path)})?.[4] && jb.locate(${JSON.stringify(path)})`,
+                          timeoutMs, `${path} on screen`);
+  await tap(s, (r[0] + r[2] / 2) * kPhone.width, (r[1] + r[3] / 2) * kPhone.height);
+}
+// Plays the level on screen with touches: the level bot publishes where its fingers would be
+// (Module.jbPlan: the joystick held at a push, buttons held, numbered taps) and this presses
+// them as a player would, until the level ends. Returns the outcome, the taps made, the time
+// the joystick was held and the frame time meanwhile.
+async function playByTouch(s, timeoutMs) {
+  const t0 = Date.now();
+  let stick = null;
+  const holds = new Map();
+  let lastTap = 0;
+  let taps = 0;
+  let heldPolls = 0;
+  let polls = 0;
+  let nextHold = 10;
+  const fingers = () => [...(stick ? [stick] : []), ...holds.values()];
+  const lift = () => fingers().length ? touchEvent(s, 'touchMove', fingers())
+                                      : touchEvent(s, 'touchEnd', []);
+  const first = await evaluate(s, '[performance.now(), Module.jbFramesDrawn]');
+  for (;;) {
+    const [outcome, plan] = await evaluate(s, '[Module.jbOutcome, Module.jbPlan]');
+    if (outcome) {
+      if (fingers().length) await touchEvent(s, 'touchEnd', []);
+      const last = await evaluate(s, '[performance.now(), Module.jbFramesDrawn]');
+      return { outcome, taps, stickSeconds: heldPolls / Math.max(1, polls) * (Date.now() - t0) / 1000,
+               frameMs: (last[0] - first[0]) / Math.max(1, last[1] - first[1]) };
+    }
+    if (Date.now() - t0 > timeoutMs) throw new Error(`the level did not end in ${timeoutMs} ms`);
+    polls++;
+    if (!plan) { await sleep(50); continue; }
+    const kx = kPhone.width / plan.screen[0], ky = kPhone.height / plan.screen[1];
+    for (const [n, x, y] of plan.taps) {
+      if (n <= lastTap) continue;
+      lastTap = n;
+      taps++;
+      await touchEvent(s, 'touchStart', [...fingers(), { x: x * kx, y: y * ky, id: 100 + n % 100 }]);
+      await sleep(70);
+      await lift();
+    }
+    if (plan.stick) {
+      const [x, y, r, h, v] = plan.stick;
+      heldPolls++;
+      if (!stick) {
+        stick = { x: x * kx, y: y * ky, id: 1 };
+        await touchEvent(s, 'touchStart', fingers());
+      } else {
+        stick = { x: (x + h * r * 0.95) * kx, y: (y - v * r * 0.95) * ky, id: 1 };
+        await touchEvent(s, 'touchMove', fingers());
+      }
+    } else if (stick) {
+      stick = null;
+      await lift();
+    }
+    const want = new Set(plan.holds.map(([x, y]) => `${x},${y}`));
+    for (const k of [...holds.keys()]) if (!want.has(k)) { holds.delete(k); await lift(); }
+    for (const k of want) {
+      if (holds.has(k)) continue;
+      const [x, y] = k.split(',').map(Number);
+      holds.set(k, { x: x * kx, y: y * ky, id: nextHold++ });
+      await touchEvent(s, 'touchStart', fingers());
+    }
+    await sleep(30);
+  }
 }
 // Frame time over a stretch of real time, from the page's own requestAnimationFrame count
 // and the game's drawn-frame count.
@@ -156,7 +232,7 @@ try {
   await new Promise((ok) => setTimeout(ok, 200));
   // 1. The menu.
   let s = await openPage();
-  await s('Page.navigate', { url: `${origin}/` });
+  await s('Page.navigate', { url: `${origin}/?touchplan` });
   const ttf = await waitFor(s, 'window.jb && jb.firstFrameMs', 120000, 'first frame of the menu');
   figures.firstFrameMs = Math.round(ttf);
   check(ttf > 0, `the menu draws its first frame (${Math.round(ttf)} ms after the page started)`);
@@ -164,31 +240,55 @@ try {
   check(loadingGone, 'the loading screen is gone once the game draws');
   const webgl = await evaluate(s, 'Module.ctx && Module.ctx.getParameter(Module.ctx.VERSION)');
   check(/WebGL 2/.test(String(webgl)), `the game draws with WebGL 2 (${webgl})`);
+  await waitFor(s, 'jb.locate("/Menu/FirstMenu/Buttons/BtnPlay")?.[4]', 20000, 'the menu\'s Play');
   await sleep(1500);
   figures.menuFrameMs = +(await frameTime(s, 3000)).toFixed(1);
   await screenshot(s, 'web-menu.png');
   // 2. A first tap: full screen is asked for, audio may start. It lands on open ground right
   // of the menu's buttons, clear of the promotion window (whose Play opens a store page).
+  const audioBefore = await evaluate(s, 'Module.SDL2?.audioContext?.state ?? "none"');
   await tap(s, kPhone.width * 0.88, kPhone.height * 0.62);
   await sleep(300);
+  const audioAfter = await evaluate(s, 'Module.SDL2?.audioContext?.state ?? "none"');
+  check(audioBefore === 'suspended' && audioAfter === 'running',
+        `sound waits for the first tap and starts with it (${audioBefore} -> ${audioAfter})`);
   const gold0 = await evaluate(s, 'Module.jbGold');
   check(typeof gold0 === 'number', `the saved gold is readable (${gold0})`);
 
-  // 3. Level 0, played to the end by the level bot.
-  await s('Page.navigate', { url: `${origin}/?level=0&autoplay` });
-  await waitFor(s, 'window.jb && jb.firstFrameMs', 120000, 'first frame of level 0');
-  await sleep(2500);
-  await screenshot(s, 'web-level.png');
-  figures.levelFrameMs = +(await frameTime(s, 3000)).toFixed(1);
-  const outcome = await waitFor(s, 'Module.jbOutcome', kLevelTimeoutMs, 'the end of level 0');
-  check(outcome === 'Level complete', `level 0 ends with "${outcome}"`);
+  // 3. Into level 0 by touch, as a new player goes: Play, the first mode, the creature store's
+  // select, level 1 (the only one open), the mission panel's Go, the loading screen.
+  for (const path of ['/Menu/FirstMenu/Buttons/BtnPlay', '/Menu/ModeSelection/Mode1',
+                      '/Menu/CreatureStore/Content/InfoBar/SelectButton',
+                      '/Menu/LevelSelection/ChaseLevels/Level_00']) {
+    await tapWidget(s, path);
+    await sleep(400);
+  }
+  await waitFor(s, 'jb.locate("/Menu/MissionPanel/Frame/btnGo")?.[4]', 20000, 'the mission panel');
+  await screenshot(s, 'web-mission.png');
+  check(true, 'the menu leads by touch to the mission panel');
+  await tapWidget(s, '/Menu/MissionPanel/Frame/btnGo');
+  await waitFor(s, 'jb.locate("/Menu/LoadingScreen")', 10000, 'the loading screen');
+  await screenshot(s, 'web-loading.png');
+  check(true, 'Go shows the loading screen');
+  await waitFor(s, 'Module.jbPlan', 60000, 'level 0 on screen');
+  check(true, `the loading screen leads into level 0 (scene ${await evaluate(s, 'Module.jbScene')})`);
+
+  // 4. Level 0, played to the end with touches: the objective's OK, the joystick, the run
+  // button, the fire attack, all pressed where they are on screen.
+  const shot = sleep(2500).then(() => screenshot(s, 'web-level.png'));
+  const played = await playByTouch(s, kLevelTimeoutMs);
+  await shot;
+  figures.levelFrameMs = +played.frameMs.toFixed(1);
+  check(played.outcome === 'Level complete', `level 0 played by touch ends with "${played.outcome}" ` +
+        `(${played.taps} taps, joystick held about ${played.stickSeconds.toFixed(0)} s)`);
+  check(played.taps >= 2 && played.stickSeconds > 1, 'the taps and the joystick did the playing');
   await sleep(1500);
   await screenshot(s, 'web-level-complete.png');
   const gold1 = await evaluate(s, 'Module.jbGold');
   check(gold1 > gold0, `the level earned gold (${gold0} -> ${gold1})`);
   await waitFor(s, '!jb.syncing && jb.flushes > 0', 10000, 'saved data written to IndexedDB');
 
-  // 4. A reload in the same profile keeps it.
+  // 5. A reload in the same profile keeps it.
   await s('Page.navigate', { url: `${origin}/` });
   await waitFor(s, 'window.jb && jb.firstFrameMs', 120000, 'first frame after the reload');
   const gold2 = await evaluate(s, 'Module.jbGold');

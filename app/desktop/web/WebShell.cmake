@@ -31,7 +31,7 @@ set_target_properties(jawbreak_site PROPERTIES OUTPUT_NAME jawbreak RUNTIME_OUTP
 target_link_options(jawbreak_site PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFORCE_FILESYSTEM=1 -lidbfs.js
   -sINITIAL_MEMORY=134217728 -sENVIRONMENT=web
-  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','addRunDependency','removeRunDependency']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','addRunDependency','removeRunDependency','ccall']"
   # SDL 2.26's audio calls these, which this Emscripten release does not pull in itself; in a
   # response file, as the '$' in their names does not survive the build tool's shell quoting.
   @${CMAKE_BINARY_DIR}/site-link.rsp
