@@ -2,7 +2,7 @@
 // no port is opened for it). The site is served from a loopback server on a free port. A phone
 // viewport with touch is emulated; the test
 //   1. loads the page, waits for the first frame and saves a screenshot of the menu,
-//   2. taps the screen (the tap that asks for full screen and starts audio),
+//   2. taps the screen: full screen on a phone, and the sound starts (checked both ways),
 //   3. taps through the menu (Play, the mode, the creature, level 1, the mission panel's Go)
 //      and the loading screen into level 0,
 //   4. plays level 0 to "Level complete" with touches: the page's level bot says where a
@@ -247,9 +247,11 @@ try {
   // 2. A first tap: full screen is asked for, audio may start. It lands on open ground right
   // of the menu's buttons, clear of the promotion window (whose Play opens a store page).
   const audioBefore = await evaluate(s, 'Module.SDL2?.audioContext?.state ?? "none"');
+  check(await evaluate(s, '!document.fullscreenElement'), 'no full screen before a tap');
   await tap(s, kPhone.width * 0.88, kPhone.height * 0.62);
   await sleep(300);
   const audioAfter = await evaluate(s, 'Module.SDL2?.audioContext?.state ?? "none"');
+  check(await evaluate(s, '!!document.fullscreenElement'), 'the first tap takes the phone to full screen');
   check(audioBefore === 'suspended' && audioAfter === 'running',
         `sound waits for the first tap and starts with it (${audioBefore} -> ${audioAfter})`);
   const gold0 = await evaluate(s, 'Module.jbGold');
