@@ -1,7 +1,10 @@
 #include "engine/net/Http.h"
 
 #if JB_PLATFORM_WEB
-// No libcurl in a browser: file addresses are read from the packed files, http(s) is refused.
+// No libcurl in a browser: http(s) goes through the page's fetch, file addresses are read from
+// the packed files.
+#include <emscripten/emscripten.h>
+
 #include <fstream>
 #else
 #include <curl/curl.h>
@@ -18,6 +21,75 @@
 #include "engine/scene/Engine.h"
 #include "engine/services/Settings.h"
 
+#if JB_PLATFORM_WEB
+// The page's side of a fetch (see "The page's fetch" below), kept out of the formatter, which
+// would reflow the script.
+// clang-format off
+EM_JS(int, jb_fetch_available, (), {
+    return typeof fetch == 'function' && typeof AbortController == 'function' ? 1 : 0;
+});
+
+EM_JS(void, jb_fetch_start, (int handle, const char* urlText, int follow, double connectMs,
+                             double totalMs, double maxBytes), {
+    var url = UTF8ToString(urlText);
+    var all = Module.jbFetches || (Module.jbFetches = new Map());
+    var ctl = new AbortController();
+    var f = { ctl: ctl, why: 0, status: 0, timers: [] };
+    all.set(handle, f);
+    function running() { return all.get(handle) == f; }
+    function stop(why) {
+        if (!f.why) f.why = why;
+        ctl.abort();
+    }
+    function end(status, how) {
+        if (!running()) return;
+        all.delete(handle);
+        f.timers.forEach(clearTimeout);
+        ctl.abort();
+        _jb_http_end(handle, status, how);
+    }
+    var connect = setTimeout(function() { stop(2); }, connectMs);
+    f.timers.push(connect, setTimeout(function() { stop(3); }, totalMs));
+    fetch(url, { signal: ctl.signal, redirect: follow ? 'follow' : 'manual', credentials: 'omit',
+                 cache: 'no-store' }).then(function(r) {
+        clearTimeout(connect);
+        if (!running()) return;
+        f.status = r.status;
+        if (r.type == 'opaqueredirect') return end(0, 6);
+        if (new URL(r.url || url).protocol != new URL(url).protocol) return end(r.status, 5);
+        if (r.status < 200 || r.status > 299) return end(r.status, 0);
+        var announced = r.headers.get('Content-Length');
+        if (announced != null && Number(announced) > maxBytes) return end(r.status, 4);
+        if (!r.body) return end(r.status, 0);
+        var reader = r.body.getReader();
+        function pump() {
+            return reader.read().then(function(chunk) {
+                if (!running()) return;
+                if (chunk.done) return end(r.status, 0);
+                var n = chunk.value.length;
+                if (n > 0) {
+                    var at = _jb_http_chunk(handle, n);
+                    if (!at) return end(r.status, 4);
+                    HEAPU8.set(chunk.value, at);
+                }
+                return pump();
+            });
+        }
+        return pump();
+    }).catch(function() { end(f.status, f.why || 1); });
+});
+
+EM_JS(void, jb_fetch_abort, (int handle), {
+    var all = Module.jbFetches;
+    var f = all && all.get(handle);
+    if (!f) return;
+    all.delete(handle);
+    f.timers.forEach(clearTimeout);
+    f.ctl.abort();
+});
+// clang-format on
+#endif
+
 namespace jb {
 
 namespace detail {
@@ -31,6 +103,23 @@ struct BodySink {
 
     /// False (and the body dropped) once the cap would be passed.
     bool append(const char* data, std::size_t n) {
+        if (!fits(n)) return false;
+        body.append(data, n);
+        return true;
+    }
+#if JB_PLATFORM_WEB
+    /// Room for n more bytes at the end of the body, for the browser to copy a chunk into;
+    /// null (and the body dropped) once the cap would be passed.
+    char* reserve(std::size_t n) {
+        if (!fits(n)) return nullptr;
+        const std::size_t at = body.size();
+        body.resize(at + n);
+        return body.data() + at;
+    }
+#endif
+
+private:
+    bool fits(std::size_t n) {
         if (overflow) return false;
         if (n > maxBytes - body.size()) {
             overflow = true;
@@ -38,7 +127,6 @@ struct BodySink {
             body.shrink_to_fit();
             return false;
         }
-        body.append(data, n);
         return true;
     }
 };
@@ -47,8 +135,11 @@ struct HttpTransfer {
     class Http* client = nullptr;
     std::uint64_t id = 0;
 #if JB_PLATFORM_WEB
-    // Never set: every transfer is settled when asked for and reported at the next poll.
-    void* easy = nullptr;
+    // The page's fetch while it runs (see jb_fetch_start), else 0: settled, reported at the
+    // next poll.
+    int fetch = 0;
+    long connectMs = 0;  // the time-outs it was started with, for the error text
+    long totalMs = 0;
 #else
     CURL* easy = nullptr;
     std::string protocols;  // for CURLOPT_PROTOCOLS_STR, kept alive while the handle is
@@ -115,6 +206,11 @@ void applyStatus(std::string_view scheme, long status, HttpResult& r) {
     }
 }
 
+long millis(float seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0) return 1;
+    return static_cast<long>(std::min(seconds, 86400.0f) * 1000.0f);
+}
+
 #if !JB_PLATFORM_WEB
 size_t writeBody(char* data, size_t size, size_t nmemb, void* user) {
     auto* t = static_cast<HttpTransfer*>(user);
@@ -123,14 +219,96 @@ size_t writeBody(char* data, size_t size, size_t nmemb, void* user) {
     return t->sink.append(data, n) ? n : 0;
 }
 
-long millis(float seconds) {
-    if (!std::isfinite(seconds) || seconds <= 0) return 1;
-    return static_cast<long>(std::min(seconds, 86400.0f) * 1000.0f);
-}
-
 void globalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+#else
+// --- The page's fetch ----------------------------------------------------------------------------
+//
+// One fetch per transfer, told apart by a handle (never 0). The page keeps, per running fetch, only
+// its AbortController and timers (Module.jbFetches), and drops them when it ends: each chunk of the
+// body is copied at once into the transfer's body (jb_http_chunk, which applies the size cap), and
+// the end is reported with jb_http_end. Both are called from the browser's event loop, between
+// frames; the next poll delivers the result.
+//
+// - Redirects: with maxRedirects 0 none is followed (redirect 'manual': a redirect answer is an
+//   error). Otherwise the browser follows them itself, up to its own limit (20; it does not tell
+//   how many it followed), and the address it ended at must have the scheme the request started
+//   with. The browser follows only http and https.
+// - Time-outs: fetch has no separate connect phase, so the connect time-out runs until the
+//   answer's headers arrive; the total time-out runs until the body's end.
+// - Size: an announced Content-Length over the cap stops the fetch before any byte is kept;
+//   otherwise the chunk that would pass the cap stops it and what was received is dropped.
+// - An answer outside 200..299 stops the fetch once its headers are in (its body is never kept).
+// - No cookies or other credentials are sent and the browser's cache is not used, as natively.
+// An address on another site is only readable when its server allows this page's origin (CORS);
+// otherwise the browser reports a network error.
+
+// How a fetch ended; the page's side uses the same numbers.
+enum FetchEnd : int {
+    kFetchAnswered = 0,
+    kFetchNetworkError = 1,
+    kFetchConnectTimeout = 2,
+    kFetchTimeout = 3,
+    kFetchTooLarge = 4,
+    kFetchRedirectScheme = 5,
+    kFetchRedirectRefused = 6,
+};
+
+// Running fetches by handle; a transfer leaves when its fetch ends or is aborted.
+std::map<int, HttpTransfer*>& fetches() {
+    static std::map<int, HttpTransfer*> m;
+    return m;
+}
+int nextFetch = 1;
+
+// Starts the page's fetch for an http(s) transfer, or settles it with an error.
+void startFetch(HttpTransfer& t, const HttpOptions& options) {
+    if (jb_fetch_available() == 0) {
+        t.result.error = "HTTP is not available in this build";
+        return;
+    }
+    t.fetch = nextFetch++;
+    if (nextFetch <= 0) nextFetch = 1;
+    fetches()[t.fetch] = &t;
+    t.connectMs = millis(options.connectTimeout);
+    t.totalMs = millis(options.totalTimeout);
+    jb_fetch_start(t.fetch, t.url.c_str(), options.maxRedirects > 0 ? 1 : 0,
+                   static_cast<double>(t.connectMs), static_cast<double>(t.totalMs),
+                   static_cast<double>(options.maxBytes));
+}
+
+// The outcome of an ended fetch, as complete() makes it from libcurl's.
+void settleFetch(HttpTransfer& t, long status, int how) {
+    fetches().erase(t.fetch);
+    t.fetch = 0;
+    HttpResult& r = t.result;
+    r.status = status;
+    if (t.sink.overflow || how == kFetchTooLarge) {
+        r.error = capText(t.sink.maxBytes);
+    } else if (how == kFetchConnectTimeout) {
+        r.error = "no answer within " + std::to_string(t.connectMs) + " ms";
+    } else if (how == kFetchTimeout) {
+        r.error = "timed out after " + std::to_string(t.totalMs) + " ms";
+    } else if (how == kFetchRedirectScheme) {
+        r.error = "redirected away from " + t.scheme + ": refused";
+    } else if (how == kFetchRedirectRefused) {
+        r.error = "redirected, and this request follows no redirects";
+    } else if (how != kFetchAnswered) {
+        r.error =
+            "network error, or the browser refused the address (a server on another site "
+            "must allow this page's origin)";
+    } else {
+        r.ok = true;
+        applyStatus(t.scheme, status, r);
+    }
+    if (r.ok) {
+        r.body = std::move(t.sink.body);
+    } else {
+        t.sink.body.clear();
+        t.sink.body.shrink_to_fit();
+    }
 }
 #endif
 
@@ -170,7 +348,13 @@ struct Http::Impl : System {
     }
 
     void detach([[maybe_unused]] HttpTransfer& t) {
-#if !JB_PLATFORM_WEB
+#if JB_PLATFORM_WEB
+        if (t.fetch != 0) {
+            jb_fetch_abort(t.fetch);
+            fetches().erase(t.fetch);
+            t.fetch = 0;
+        }
+#else
         if (t.easy) {
             curl_multi_remove_handle(multi, t.easy);
             curl_easy_cleanup(t.easy);
@@ -267,9 +451,14 @@ void Http::Impl::poll() {
             ++it;
         }
     }
-    // Refused before they started: reported now, a frame after they were asked for.
+    // Refused before they started (and in a browser, fetches that ended): reported now, a frame
+    // after they were asked for.
     for (auto it = live.begin(); it != live.end();) {
+#if JB_PLATFORM_WEB
+        if (it->second->fetch == 0) {
+#else
         if (it->second->easy == nullptr) {
+#endif
             auto keep = it->second;
             it = live.erase(it);
             finish(keep);
@@ -461,11 +650,12 @@ std::shared_ptr<HttpTransfer> makeTransfer(Http* client, std::uint64_t id, std::
     }
     t->scheme = schemeOf(url);
 #if JB_PLATFORM_WEB
-    // Settled now, reported at the next poll like every other outcome.
+    // A file is read now, a fetch ends later; either is reported at a poll like every other
+    // outcome.
     if (t->scheme == "file")
         readFile(*t);
     else
-        t->result.error = "HTTP is not available in this build";
+        startFetch(*t, options);
     return t;
 #else
     for (const std::string& s : options.schemes)
@@ -557,3 +747,23 @@ HttpResult handleResponseBytes(std::string_view url, long status, std::string_vi
 }
 
 }  // namespace jb
+
+#if JB_PLATFORM_WEB
+// Called by the page's fetch (see jb_fetch_start): where to copy the next n bytes of a running
+// fetch's body, or null to stop it (the body would pass its cap, or the fetch is not running).
+extern "C" EMSCRIPTEN_KEEPALIVE char* jb_http_chunk(int handle, int n) {
+    auto& all = jb::fetches();
+    auto it = all.find(handle);
+    if (it == all.end() || n < 0) return nullptr;
+    return it->second->sink.reserve(static_cast<std::size_t>(n));
+}
+
+// Called by the page when a running fetch ended: the last HTTP status (0 without an answer) and
+// how it ended (FetchEnd).
+extern "C" EMSCRIPTEN_KEEPALIVE void jb_http_end(int handle, int status, int how) {
+    auto& all = jb::fetches();
+    auto it = all.find(handle);
+    if (it == all.end()) return;
+    jb::settleFetch(*it->second, status, how);
+}
+#endif

@@ -20,6 +20,10 @@
 // Compressed transfer encodings are not asked for, so the cap counts the bytes received.
 // Loopback addresses never go through a proxy.
 //
+// In a browser (the web build) the page's fetch does http(s) and file addresses are read from
+// the packed files, under the same contract; where fetch differs (redirects followed by the
+// browser, no connect phase of its own) Http.cpp says how each limit is kept.
+//
 // Cancelling: an HttpRequest ends its transfer when it is destroyed or cancel() is called (so a
 // routine stopped at a scene load takes its request with it); a callback request ends when its
 // owner is freed (its scene unloaded) or with cancel(id).

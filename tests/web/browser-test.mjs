@@ -9,6 +9,7 @@
 //      player's fingers would be (?touchplan publishes it) and the test presses the joystick,
 //      the buttons and the panels' widgets there as touch events; screenshots of the level,
 //   5. reloads the page in the same browser profile and finds the gold the level earned,
+//   6. serves a settings.txt for the site and finds the downloads it names done over fetch,
 // and prints the page's download size, time to first frame and frame time.
 //
 //   node tests/web/browser-test.mjs SITE_DIR OUT_DIR [--chromium PATH]
@@ -42,7 +43,13 @@ function check(ok, what) {
 // --- A static server on loopback ---------------------------------------------------------------
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
                 '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+// Answers a step adds for itself (path -> handler), tried before the site's files; `served`
+// lists the paths asked for while a step watches.
+const routes = new Map();
+const served = [];
 const server = createServer((req, res) => {
+  const route = routes.get(new URL(req.url, 'http://x').pathname);
+  if (route) { served.push(req.url); route(req, res); return; }
   const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
   const file = join(site, path === '/' ? 'index.html' : path);
   if (!file.startsWith(site)) { res.writeHead(403).end(); return; }
@@ -226,6 +233,48 @@ async function frameTime(s, ms) {
   return (b[0] - a[0]) / Math.max(1, b[1] - a[1]);
 }
 
+// --- 6. The site's settings, and downloads over the browser's fetch ----------------------------
+// A settings.txt next to the page (answered from memory for this step only) points the remote
+// settings at this server, through a redirect, and the promotion catalogue at an answer too
+// large for it (sent in chunks, no length announced). After a reload the game has fetched,
+// applied and kept the remote settings, and refused the catalogue, keeping the one it had.
+async function siteSettingsStep(s) {
+  const t0 = Date.now();
+  const remote = '{ "AdsOn": true, "AdPriority0": 4, "BannerView": true }\n';
+  const text = (body) => (req, res) =>
+    res.writeHead(200, { 'Content-Type': 'text/plain', 'Cache-Control': 'no-store' }).end(body);
+  routes.set('/settings.txt', text(`# the site's settings\nremote_settings.url = ${origin}/remote/go\n` +
+                                   `promo.config_url = ${origin}/remote/catalogue.json\n`));
+  routes.set('/remote/go', (req, res) => res.writeHead(302, { Location: '/remote/settings.json' }).end());
+  routes.set('/remote/settings.json', text(remote));
+  routes.set('/remote/catalogue.json', (req, res) => {
+    res.writeHead(200, { 'Content-Type': 'application/json', 'Cache-Control': 'no-store' });
+    for (let i = 0; i < 8; i++) res.write(' '.repeat(10000));
+    res.end('{}');
+  });
+  const readData = (name) => evaluate(s, `(() => { try { return Module.FS.readFile("/data/${name}",
+    { encoding: "utf8" }); } catch { return null; } })()`);
+  const catalogueBefore = await readData('SelfCrossPromo.json');
+  const from = console_.length;
+  served.length = 0;
+  await s('Page.navigate', { url: `${origin}/` });
+  await waitFor(s, 'window.jb && jb.firstFrameMs', 120000, 'first frame with the site settings');
+  const fetched = `Remote settings: fetched ${origin}/remote/go`;
+  const refused = 'SelfCrossPromo: WWW error: response larger than 65536 bytes';
+  const logged = (line) => console_.slice(from).some((l) => l.includes(line));
+  for (const t1 = Date.now(); !(logged(fetched) && logged(refused)) && Date.now() - t1 < 15000;)
+    await sleep(100);
+  check(['/settings.txt', '/remote/go', '/remote/settings.json', '/remote/catalogue.json']
+    .every((p) => served.includes(p)), `the page read settings.txt and the game asked for what it names (${served})`);
+  check(logged(fetched) && await readData('remote_settings.json') === remote,
+        'the remote settings came through the redirect, applied and kept in the saved data');
+  check(logged(refused) && await readData('SelfCrossPromo.json') === catalogueBefore &&
+        catalogueBefore !== null, 'a catalogue over its size cap is refused and the kept one stays');
+  check(await evaluate(s, 'Module.jbFetches?.size ?? 0') === 0, 'the page holds nothing of ended fetches');
+  routes.clear();
+  figures.siteSettingsMs = Date.now() - t0;
+}
+
 const figures = {};
 let exitCode = 1;
 try {
@@ -311,6 +360,9 @@ try {
     configurable: true}); document.dispatchEvent(new Event('visibilitychange')); 1`);
   await waitFor(s, `jb.flushes > ${before}`, 10000, 'a flush when the page is hidden');
   check(true, 'hiding the page writes the saved data to IndexedDB');
+
+  // 6. The site's settings.
+  await siteSettingsStep(s);
 
   // Download size: what a server sending gzip would send.
   let raw = 0, gz = 0;

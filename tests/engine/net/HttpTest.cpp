@@ -7,6 +7,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#if JB_PLATFORM_WEB
+#include <emscripten/emscripten.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -69,7 +73,7 @@ class HttpTest : public HttpClientTest {
 protected:
     void SetUp() override {
 #if JB_PLATFORM_WEB
-        GTEST_SKIP() << "the loopback server needs threads, and the web build has no HTTP";
+        GTEST_SKIP() << "the loopback server needs threads (the browser test covers fetch)";
 #else
         server_ = std::make_unique<LoopbackHttpServer>();
 #endif
@@ -201,7 +205,10 @@ TEST_F(HttpClientTest, FileAddresses) {
 }
 
 #if JB_PLATFORM_WEB
-TEST_F(HttpClientTest, BrowserBuildRefusesHttpWithAClearErrorOnALaterFrame) {
+// Node runs the tests without fetch; the browser test covers the fetch itself.
+TEST_F(HttpClientTest, WithoutFetchHttpFailsWithAClearErrorOnALaterFrame) {
+    if (EM_ASM_INT({ return typeof fetch == 'function' ? 1 : 0; }) != 0)
+        GTEST_SKIP() << "this runtime has fetch";
     for (const char* url : {"http://127.0.0.1:1/x", "https://127.0.0.1:1/x"}) {
         SCOPED_TRACE(url);
         HttpRequest r = http.get(url, quick());
