@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "engine/base/CharConv.h"
+#include "engine/serial/detail/JsonScan.h"
 
 namespace jb::detail {
 
@@ -190,18 +191,11 @@ private:
         return true;
     }
 
-    static int hex(char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
-
     bool hex4(const char* at, unsigned& out) const {
         if (end_ - at < 4) return false;
         out = 0;
         for (int i = 0; i < 4; ++i) {
-            const int d = hex(at[i]);
+            const int d = hexDigit(at[i]);
             if (d < 0) return false;
             out = out * 16 + static_cast<unsigned>(d);
         }
@@ -233,24 +227,6 @@ private:
         for (std::size_t i = 2; i < n; ++i)
             if (p[i] < 0x80 || p[i] > 0xBF) return 0;
         return n;
-    }
-
-    static void appendUtf8(std::string& s, unsigned cp) {
-        if (cp < 0x80) {
-            s.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            s.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            s.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            s.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            s.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            s.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            s.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            s.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
     }
 
     // A string at p_ (on its opening quote); out views the file text unless it holds escapes.

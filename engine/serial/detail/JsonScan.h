@@ -1,5 +1,6 @@
 #pragma once
-// Internal to engine/serial: a structural pass over JSON text that runs before the parser.
+// Internal to engine/serial: a structural pass over JSON text that runs before the parser, and
+// the escape helpers it shares with the parser.
 
 #include <cstddef>
 #include <string>
@@ -16,6 +17,11 @@ struct JsonScanResult {
     /// "line L, column C: duplicate key ..." for the first key repeated inside one object.
     std::string duplicateKey;
 };
+
+/// Value of a hexadecimal digit, or -1.
+int hexDigit(char c);
+/// Appends code point cp to s as UTF-8.
+void appendUtf8(std::string& s, unsigned cp);
 
 /// Scans text for bracket depth, the number of values and duplicate object keys without building
 /// anything, in one pass with no recursion, so hostile input cannot exhaust the stack or the
