@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
 #include "game/bot/TouchPlan.h"
 #include "game/core/GameManager.h"
@@ -142,8 +141,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* jb_locate(const char* path) {
     const Vec2 screen{static_cast<float>(ui->screen().width),
                       static_cast<float>(ui->screen().height)};
     if (!r || screen.x < 1 || screen.y < 1) return out.c_str();
-    const Selectable* hit = ui->hitTest(r->center());
-    const bool reached = hit != nullptr && &hit->gameObject() == o;
+    const bool reached = ui->tapPoint(*o).has_value();
     char buf[128];
     std::snprintf(buf, sizeof buf, "[%.5f,%.5f,%.5f,%.5f,%d]", r->x / screen.x, r->y / screen.y,
                   r->width / screen.x, r->height / screen.y, reached ? 1 : 0);

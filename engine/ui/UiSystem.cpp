@@ -286,6 +286,15 @@ Selectable* UiSystem::hitTest(Vec2 p) const {
     return hit(p).target;
 }
 
+std::optional<Vec2> UiSystem::tapPoint(const GameObject& obj) const {
+    if (!obj.activeInHierarchy()) return std::nullopt;
+    const std::optional<Rect> r = screenRect(obj);
+    if (!r) return std::nullopt;
+    const Selectable* s = hitTest(r->center());
+    if (s == nullptr || &s->gameObject() != &obj) return std::nullopt;
+    return r->center();
+}
+
 int UiSystem::optionAt(const Dropdown& dropdown, Vec2 p) const {
     for (int i = 0; i < static_cast<int>(dropdown.options().size()); ++i)
         if (optionRect(dropdown, i).contains(p)) return i;

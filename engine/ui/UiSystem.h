@@ -111,6 +111,9 @@ public:
     /// The widget a press at p would reach, or null (nothing there, or absorbed). Ignores an
     /// open option list.
     Selectable* hitTest(Vec2 p) const;
+    /// Where a finger would press obj's widget: the centre of its rectangle, when obj is active
+    /// and a press there reaches the widget on it (nothing covers it); empty otherwise.
+    std::optional<Vec2> tapPoint(const GameObject& obj) const;
     /// A press begins at p.
     void pointerDown(Vec2 p);
     /// The pressed pointer moved to p (drags sliders; updates the pressed look).

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "engine/input/Input.h"
 #include "engine/input/TouchControls.h"
-#include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
 
 namespace jb::game::bot {
@@ -42,17 +42,14 @@ void TouchPlan::tapKey(Key key) {
 
 bool TouchPlan::click(GameObject& widget) {
     const UiSystem* ui = engine_.extension<UiSystem>();
-    if (ui == nullptr || !widget.activeInHierarchy()) return false;
-    const auto rect = ui->screenRect(widget);
-    if (!rect) return false;
-    // Only what a finger at the centre would reach: a covered widget is not clicked.
-    const Selectable* hit = ui->hitTest(rect->center());
-    if (hit == nullptr || &hit->gameObject() != &widget) return false;
+    // Only what a finger would reach: a covered widget is not clicked.
+    const std::optional<Vec2> at = ui != nullptr ? ui->tapPoint(widget) : std::nullopt;
+    if (!at) return false;
     const double now = engine_.clock().unscaledTime();
     if (&widget == lastWidget_ && now - lastWidgetAt_ < kTapSpacing) return true;
     lastWidget_ = &widget;
     lastWidgetAt_ = now;
-    addTap(rect->center());
+    addTap(*at);
     return true;
 }
 
