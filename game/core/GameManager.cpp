@@ -105,7 +105,7 @@ void GameManager::onStart() {
 void GameManager::onFrame() {
     readControlKeys();
     AppState& s = appState(engine());
-    if (CanDecrementHealth) {
+    if (CanDecrementHealth && !runHeld_) {
         refreshHealthBar();
         s.CrocoHealthValue -= HealthDecreValue * clock().deltaTime();
     }
@@ -116,6 +116,7 @@ void GameManager::onFrame() {
     }
     if (s.CrocoHealthValue <= 0 && !isover) {
         isover = true;
+        lost_ = true;
         tellCreatureToDie();
         CallWaitLevelFail();
     }
@@ -171,9 +172,7 @@ void GameManager::CallingSpeedTrue() {
 
 void GameManager::OkbtnClick() {
     CanDecrementHealth = true;
-    setActive(CFController, true);
-    setActive(RunningBtn, true);
-    setActive(DinoRoarSound, true);
+    setControls(true);
 }
 
 void GameManager::CoinsAdd() {
@@ -213,6 +212,16 @@ Routine GameManager::callWaitLevelFailRoutine() {
 }
 
 void GameManager::LevelComplete() {
+    // The escape and the rescue come here directly, on every entry of their trigger: the first
+    // one ends the run, and a run already lost stays lost.
+    if (completed_) return;
+    if (lost_) {
+        log::info("LevelComplete: the run is already lost");
+        return;
+    }
+    completed_ = true;
+    isover = true;
+    CanDecrementHealth = false;
     // A win by the escape or the rescue reaches the creature here.
     tellCreatureLevelWon();
     setActive(GamePlayPanel, false);
@@ -235,6 +244,7 @@ void GameManager::waitLevelComplete() {
     if (Text* t = GoldEarnedText.get())
         t->setFormatArgs({std::to_string(goldFromKills + goldFromReward),
                           std::to_string(goldFromReward), std::to_string(goldFromKills)});
+    setActive(pause_P, false);
     setActive(levelcomplete_panel, true);
 }
 
@@ -251,6 +261,7 @@ void GameManager::waitlevelfail() {
     setActive(CFController, true);
     setActive(RunningBtn, false);
     setActive(DinoRoarSound, false);
+    setActive(pause_P, false);
     setActive(levelfail_panel, true);
     setAudioPaused(true);
     setTimeScale(1);
@@ -275,10 +286,10 @@ void GameManager::gameplayBtnClick(const std::string& name) {
 }
 
 void GameManager::btnPause() {
+    // Once the run is over its end panel is on the way; a pause panel would sit under it.
+    if (isover) return;
     setActive(pause_P, true);
-    setActive(CFController, false);
-    setActive(RunningBtn, false);
-    setActive(DinoRoarSound, false);
+    setControls(false);
     // Stopped here whatever the network: the interstitial scheduler that also stops time when
     // the network is reachable does nothing while ads are off, and a paused run must not drain.
     setTimeScale(0);
@@ -287,9 +298,7 @@ void GameManager::btnPause() {
 
 void GameManager::btnResume() {
     setActive(pause_P, false);
-    setActive(CFController, true);
-    setActive(RunningBtn, true);
-    setActive(DinoRoarSound, true);
+    if (!runHeld_) setControls(true);
     setTimeScale(1);
     setMasterVolume(appState(engine()).gameData.GetVolum());
 }
@@ -419,6 +428,27 @@ Routine GameManager::waitLevelComEffectRoutine() {
     CanDecrementHealth = false;
     co_await wait(6.0f);
     CallWaitLevelComplete();
+}
+
+// --- Start hold ----------------------------------------------------------------------------------
+
+void GameManager::HoldRun() {
+    if (isover) return;
+    runHeld_ = true;
+    setControls(false);
+}
+
+void GameManager::ReleaseRun() {
+    if (!runHeld_) return;
+    runHeld_ = false;
+    const bool paused = pause_P && pause_P->activeInHierarchy();
+    if (!isover && !paused && CanDecrementHealth) setControls(true);
+}
+
+void GameManager::setControls(bool shown) {
+    setActive(CFController, shown);
+    setActive(RunningBtn, shown);
+    setActive(DinoRoarSound, shown);
 }
 
 // --- Keys and pad buttons

@@ -15,6 +15,15 @@
 // time, because the flow itself sets the time scale to 0 when the network is unreachable and
 // the panels must still appear. The white-screen fades ignore the time scale.
 //
+// Endings. A run ends once: LevelComplete() (from the 4 s wait after the last target, or
+// directly from the escape or the rescue) sets isover and stops the drain, so a won run cannot
+// drain on to a failure panel in any network state; it runs once per run, and not at all after
+// the run was lost. "btnPause" does nothing once the run is over, and the end panels close the
+// pause panel, so one panel is up at a time.
+//
+// Start hold. HoldRun / ReleaseRun (bound to a set piece's three-two-one-go) hold a confirmed
+// run: no drain, controls hidden, set-piece vehicles waiting (runOn()), until Go.
+//
 // Pause. "btnPause" sets the time scale to 0 in every network state; resume, restart and back
 // to menu set it to 1. The bound pause key (Escape, a pad's Start) presses "btnPause" while the
 // HUD is up in a running level and "btnResume" while the pause panel is up; on an end panel or
@@ -199,6 +208,18 @@ public:
     /// Stops the drain, then starts CallWaitLevelComplete 6 s later.
     void WaitLevelComEffect();
 
+    // --- Start hold
+    // -------------------------------------------------------------------------------
+
+    /// Holds the run at a start countdown: no drain, touch controls hidden.
+    void HoldRun();
+    /// Ends the hold: the drain goes on and the controls come back (unless the run is over or
+    /// paused).
+    void ReleaseRun();
+    /// True while the run is being played: objective confirmed, not held, not over. Set-piece
+    /// vehicles follow the creature only then.
+    bool runOn() const { return CanDecrementHealth && !runHeld_ && !isover; }
+
     static void describe(TypeBuilder<GameManager>& t) {
         t.name("GameManager")
             .field("levelfail_panel", &GameManager::levelfail_panel)
@@ -260,7 +281,9 @@ public:
             .op("AnimateText", &GameManager::AnimateText)
             .op("GameplayAnimateText", &GameManager::GameplayAnimateText)
             .op("GetReady", &GameManager::GetReady)
-            .op("WaitLevelComEffect", &GameManager::WaitLevelComEffect);
+            .op("WaitLevelComEffect", &GameManager::WaitLevelComEffect)
+            .op("HoldRun", &GameManager::HoldRun)
+            .op("ReleaseRun", &GameManager::ReleaseRun);
     }
 
 private:
@@ -297,6 +320,13 @@ private:
     /// Tells the creature of the run its level is won (once per level run).
     void tellCreatureLevelWon();
     bool creatureToldWon_ = false;
+    /// A start countdown holds the run (HoldRun until ReleaseRun).
+    bool runHeld_ = false;
+    /// LevelComplete() has run in this level run.
+    bool completed_ = false;
+    /// The failure flow has started in this level run.
+    bool lost_ = false;
+    void setControls(bool shown);
 };
 
 }  // namespace jb::game

@@ -254,6 +254,102 @@ TEST(GameManagerEndings, CompletionPanel5SecondsAfterTheLastTargetWithRewardAndU
     EXPECT_FALSE(t.active("HUD/levelfail_panel"));
 }
 
+// The escape and the rescue complete a level directly: that ends the run as the kill count
+// does, whatever the network; the health stops and no failure panel comes up over the win.
+TEST(GameManagerEndings, AWinByTheErrandStaysWonInEveryNetworkState) {
+    for (const ReachabilityMode network : {ReachabilityMode::Online, ReachabilityMode::Offline}) {
+        CoreTestApp t;
+        GameManager& gm = t.gameplay(0);
+        t.device().setReachabilityMode(network);
+        gm.OkbtnClick();
+        t.run(1);
+        gm.LevelComplete();
+        EXPECT_TRUE(gm.isover);
+        const float atWin = t.health();
+        t.run(300);
+        // The ad scheduler of a reachable network stops time on the panel; without ads it runs.
+        t.engine().clock().setTimeScale(1);
+        t.run(10);
+        EXPECT_EQ(t.health(), atWin);
+        EXPECT_TRUE(t.active("HUD/levelcomplete_panel"));
+        EXPECT_FALSE(t.active("HUD/levelfail_panel"));
+        // Later entries of the trigger change nothing.
+        gm.LevelComplete();
+        t.run(2);
+        EXPECT_FALSE(t.active("HUD/levelfail_panel"));
+        EXPECT_EQ(t.state().gameData.GetGold(), 500);
+    }
+}
+
+// A run that was lost stays lost: the getaway car reaching the gate in the seconds before the
+// failure panel shows no completion panel and pays nothing.
+TEST(GameManagerEndings, AnErrandDoneAfterTheRunWasLostCompletesNothing) {
+    CoreTestApp t;
+    GameManager& gm = t.gameplay(0);
+    gm.OkbtnClick();
+    t.health() = 0;
+    t.tick();
+    gm.LevelComplete();
+    t.run(5);
+    EXPECT_TRUE(t.active("HUD/levelfail_panel"));
+    EXPECT_FALSE(t.active("HUD/levelcomplete_panel"));
+    EXPECT_EQ(t.state().gameData.GetGold(), 0);
+    EXPECT_EQ(t.state().gameData.GetCurrentChaselevel(), 1);
+}
+
+// Between an ending and its panel the HUD's pause button is still on screen; pressing it must
+// not leave the pause panel under the end panel with its Resume covered.
+TEST(GameManagerButtons, PauseDoesNothingOnceTheRunIsOver) {
+    for (const bool won : {false, true}) {
+        CoreTestApp t;
+        GameManager& gm = t.gameplay(0);
+        gm.OkbtnClick();
+        if (won)
+            gm.ActualTarget = 0;
+        else
+            t.health() = 0;
+        t.run(0.5);
+        gm.gameplayBtnClick("btnPause");
+        EXPECT_FALSE(t.active("HUD/pause_P")) << won;
+        EXPECT_EQ(t.engine().clock().timeScale(), 1) << won;
+        const char* panel = won ? "HUD/levelcomplete_panel" : "HUD/levelfail_panel";
+        EXPECT_GT(t.runUntil([&] { return t.active(panel); }, 10), 0) << won;
+        EXPECT_FALSE(t.active("HUD/pause_P")) << won;
+    }
+}
+
+// A start countdown holds a confirmed run: no drain, no controls, vehicles waiting; a pause and
+// resume inside it keeps the hold; the release starts it all.
+TEST(GameManagerStartHold, HoldRunKeepsTheRunStillUntilReleased) {
+    CoreTestApp t;
+    GameManager& gm = t.gameplay(0);
+    EXPECT_FALSE(gm.runOn());
+    gm.OkbtnClick();
+    EXPECT_TRUE(gm.runOn());
+    gm.HoldRun();
+    EXPECT_FALSE(gm.runOn());
+    auto controls = [&](bool shown) {
+        for (const char* c : {"HUD/CFController", "HUD/RunningBtn", "HUD/DinoRoarSound"})
+            EXPECT_EQ(t.active(c), shown) << c;
+    };
+    controls(false);
+    t.run(3);
+    EXPECT_EQ(t.health(), 100);
+    gm.gameplayBtnClick("btnPause");
+    gm.gameplayBtnClick("btnResume");
+    controls(false);
+    gm.ReleaseRun();
+    EXPECT_TRUE(gm.runOn());
+    controls(true);
+    t.run(2);
+    EXPECT_NEAR(t.health(), 98, 0.01);
+    // A hold asked for after the run is over does nothing.
+    gm.LevelComplete();
+    gm.HoldRun();
+    gm.ReleaseRun();
+    controls(false);
+}
+
 TEST(GameManagerEndings, The500GoldArePaidOncePerLevelRun) {
     CoreTestApp t;
     GameManager& gm = t.gameplay(0);
