@@ -18,7 +18,10 @@
 #include "game/core/GameApp.h"
 #include "game/core/GameManager.h"
 #include "game/core/PickButtonClicked.h"
+#include "game/world/CarAiScript.h"
+#include "game/world/FollowsCreature.h"
 #include "game/world/MoveAiPointsScript.h"
+#include "game/world/MoveStreture.h"
 #include "game/world/NextAiPointAssign.h"
 
 namespace jb::game::bot {
@@ -588,9 +591,11 @@ bool LevelBot::setPiece(GameObject& creature) {
         pickZones_.clear();
         destinations_.clear();
         thieves_.clear();
+        followers_.clear();
         engine_.forEachObject(
             [&](GameObject& o) {
                 if (o.getComponent<PickButtonClicked>() != nullptr) pickButton_ = o.ref();
+                if (o.getComponent<FollowsCreature>() != nullptr) followers_.push_back(o.ref());
                 if (o.compareTag("PickingPoint")) pickZones_.push_back(o.ref());
                 if (o.compareTag("Destination")) destinations_.push_back(o.ref());
                 if (o.compareTag("TheifPlayer")) thieves_.push_back(o.ref());
@@ -624,6 +629,16 @@ bool LevelBot::setPiece(GameObject& creature) {
         }
         steerTo(me, creature.forward(), p, false);
     };
+    // A vehicle waiting for the creature (the escape's getaway car at its hideout) is fetched
+    // first.
+    for (const Ref<GameObject>& r : followers_) {
+        GameObject* v = r.get();
+        if (v == nullptr || !v->activeInHierarchy()) continue;
+        const auto* f = v->getComponent<FollowsCreature>();
+        if (f == nullptr || f->awake()) continue;
+        goTo(v->position(), 0.5f * f->wakeRadius);
+        return true;
+    }
     if (GameObject* goal = nearest(destinations_)) {
         goTo(goal->position(), kGoalReach);
         return true;
@@ -634,10 +649,44 @@ bool LevelBot::setPiece(GameObject& creature) {
             return true;
         }
     if (GameObject* thief = nearest(thieves_)) {
-        goTo(thief->position(), kWatchDistance);
+        goTo(chaseAmbush(*thief, me), kGoalReach);
         return true;
     }
     return false;
+}
+
+// The police cars follow the creature, so it waits where the thief's car will pass and lets the
+// thief drive into them: at the first point of the thief's loop ahead that the creature and
+// every police car reach well before the thief does.
+Vec3 LevelBot::chaseAmbush(const GameObject& thief, const Vec3& me) const {
+    const auto* car = thief.getComponent<CarAiScript>();
+    const GameObject* wp = car != nullptr ? car->target.get() : nullptr;
+    if (wp == nullptr || car->speed <= 0) return thief.position();
+    std::vector<std::pair<Vec3, float>> police;  // position, speed
+    for (const Ref<GameObject>& r : followers_) {
+        const GameObject* v = r.get();
+        const auto* mover = v != nullptr ? v->getComponent<MoveStreture>() : nullptr;
+        if (mover != nullptr && v->activeInHierarchy() && mover->speed > 0)
+            police.emplace_back(v->position(), mover->speed);
+    }
+    auto ground = [](const Vec3& a, const Vec3& b) {
+        return glm::length(Vec3(a.x - b.x, 0, a.z - b.z));
+    };
+    Vec3 pos = thief.position();
+    float along = 0;
+    const GameObject* first = wp;
+    for (int hops = 0; wp != nullptr && hops < 8; ++hops) {
+        const Vec3 w = wp->position();
+        along += ground(pos, w);
+        pos = w;
+        float ready = ground(me, w) / kChaseWalk;
+        for (const auto& [p, speed] : police) ready = std::max(ready, ground(p, w) / speed);
+        if (ready + kChaseLead < along / car->speed) return w;
+        const auto* next = wp->getComponent<NextAiPointAssign>();
+        wp = next != nullptr ? next->nextPoint.get() : nullptr;
+        if (wp == first) break;
+    }
+    return first->position();
 }
 
 bool loadGameplayWith(GameApp& app, const std::string& want) {

@@ -19,8 +19,10 @@
 //
 // Set pieces come before the hunt. When the pick button is shown it presses it; it walks into a
 // destination zone ("Destination") that is shown and waits there for the vehicle following it;
-// before the rescue's pick it walks into the pick-up zone ("PickingPoint") and waits; during a
-// police chase it keeps the thief's car ("TheifPlayer") in sight from kWatchDistance.
+// before the rescue's pick it walks into the pick-up zone ("PickingPoint") and waits; it fetches
+// a set-piece vehicle that waits for the creature (FollowsCreature's wake radius) before
+// anything else; during a police chase it leads the police cars that follow it into the way of
+// the thief's car ("TheifPlayer") and waits there for the thief to ram them.
 //
 // Each creature is played to its rules. The crocodile chases people, animals and swimmers (it
 // cannot eat soldiers) and never fires. The snake's meals count nothing, so it keeps people at a
@@ -131,8 +133,10 @@ public:
     static constexpr float kAmbushRange = 20;
     static constexpr float kAmbushAngle = 60;
 
-    /// Distance kept from the thief's car while watching a chase.
-    static constexpr float kWatchDistance = 16;
+    /// Speed assumed for the creature when it heads for a point of the thief's loop, and the
+    /// seconds it and the police should be there before the thief.
+    static constexpr float kChaseWalk = 12;
+    static constexpr float kChaseLead = 1.5f;
     /// A goal zone counts as reached this close to its centre.
     static constexpr float kGoalReach = 2.0f;
 
@@ -158,6 +162,8 @@ private:
     bool setPiece(GameObject& creature);
     /// Heads for p (a set piece's goal); waitHere stops within 2 units of it.
     void steerTo(const Vec3& me, const Vec3& fwd, const Vec3& p, bool waitHere);
+    /// Where to wait for the thief's car in a police chase.
+    Vec3 chaseAmbush(const GameObject& thief, const Vec3& me) const;
     /// Sets the axes for a heading error (degrees) and a distance: hold stops, faceOnly turns
     /// on the spot, otherwise forward, slower in tight turns.
     void setAxes(float err, float dist, bool hold, bool faceOnly);
@@ -208,6 +214,7 @@ private:
     std::vector<Ref<GameObject>> pickZones_;
     std::vector<Ref<GameObject>> destinations_;
     std::vector<Ref<GameObject>> thieves_;
+    std::vector<Ref<GameObject>> followers_;
     int scannedSetPieces_ = -1;
     // Per-frame lists, kept to reuse their storage.
     std::vector<LiveZone> liveZones_;

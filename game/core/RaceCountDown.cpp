@@ -10,6 +10,13 @@ void setActive(const Ref<GameObject>& obj, bool active) {
 }
 }  // namespace
 
+void RaceCountDown::onEnable() {
+    if (begun_) return;
+    begun_ = true;
+    const std::vector<Binding> calls = onBegin;  // a call may free this countdown
+    callAll(calls);
+}
+
 void RaceCountDown::onStart() {
     startRoutine(sequence());
 }
@@ -29,6 +36,10 @@ Routine RaceCountDown::sequence() {
     co_await wait(1.0f);
     setActive(text1, false);
     setActive(Go, true);
+    {
+        const std::vector<Binding> calls = onGo;
+        callAll(calls);
+    }
     co_await wait(1.0f);
     setActive(Go, false);
 }

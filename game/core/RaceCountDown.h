@@ -2,9 +2,16 @@
 // RaceCountDown: three-two-one-go. When its object starts it shows text3, text2, text1 and Go
 // one after the other, one second of game time each, and hides Go at the end. Every frame it
 // logs "Counter is====" followed by `countdown`.
+//
+// The countdown holds the run: `onBegin` runs when the object is first enabled (at once, in the
+// click that shows it, so nothing gets a frame to move), `onGo` when Go is shown. The gameplay
+// scene binds them to the level controller's HoldRun / ReleaseRun and to the activation of the
+// set piece's moving actors.
 
 #include <string>
+#include <vector>
 
+#include "engine/scene/Binding.h"
 #include "engine/scene/Engine.h"
 
 namespace jb::game {
@@ -17,7 +24,11 @@ public:
     Ref<GameObject> Go;
     /// Only logged.
     std::string countdown;
+    /// Calls run when the countdown begins (once) and when Go is shown.
+    std::vector<Binding> onBegin;
+    std::vector<Binding> onGo;
 
+    void onEnable() override;
     void onStart() override;
     void onFrame() override;
 
@@ -27,11 +38,14 @@ public:
             .field("text2", &RaceCountDown::text2)
             .field("text1", &RaceCountDown::text1)
             .field("Go", &RaceCountDown::Go)
-            .field("countdown", &RaceCountDown::countdown);
+            .field("countdown", &RaceCountDown::countdown)
+            .field("onBegin", &RaceCountDown::onBegin)
+            .field("onGo", &RaceCountDown::onGo);
     }
 
 private:
     Routine sequence();
+    bool begun_ = false;
 };
 
 }  // namespace jb::game

@@ -9,17 +9,20 @@ A set piece sits in the gameplay scene as extra children of its level object ("S
 under /Levels/Level_NN), not in the level template, so that it can point at the creature and
 the HUD. Everything it needs is therefore switched on and off with its level group.
 
-- Rescue: an ambulance follows the creature (it glides toward it, a little slower than a walk).
-  The pick button shows while the ambulance stands in the pick-up zone with the patient; a pick
-  hides the patient, types the instruction and shows the hospital ("Destination"), and the
-  ambulance reaching it completes the level.
-- Escape: a getaway car (tagged "EscPlayer") follows the creature to the town gate
-  ("Destination"); police cars on a loop across the way ram it.
-- Chase: police cars drive a loop against the thief's car and ram it at each pass; when its bar
-  is empty, time slows, the level gives way to the cut scene, where a police car takes the thief
-  to the station ("Destination"), completing the level.
-A countdown (three-two-one-go) starts with the escape and the chase when the objective is
-confirmed.
+- Rescue: an ambulance sets off from the hospital after the creature (it glides toward it, a
+  little slower than a walk). The pick button shows while the ambulance stands in the pick-up
+  zone with the patient; a pick hides the patient, types the instruction and shows the
+  hospital's zone ("Destination"), and the ambulance reaching it completes the level.
+- Escape: a getaway car (tagged "EscPlayer") waits at the hideout until the creature comes for
+  it, then follows it to the town gate ("Destination") where a road leaves the town; police
+  cars set off after it and ram it.
+- Chase: the thief's car drives a loop; police cars follow the creature, which leads them into
+  the thief's way, and the thief rams them as it passes. When its bar is empty, time slows, the
+  level gives way to the cut scene, where a police car takes the thief to the station
+  ("Destination"), completing the level.
+The vehicles follow the creature only while the run is on (GameManager::runOn), and the goals
+are placed so that each errand takes ERRAND_SECONDS of play. A countdown (three-two-one-go)
+starts with the escape and the chase when the objective is confirmed and holds the run until GO.
 """
 
 import math
@@ -31,6 +34,12 @@ FOLLOW_SPEED = 9.0      # the ambulance and the getaway car: a walk is 15
 THIEF_SPEED = 8.0
 POLICE_SPEED = 12.0
 SOLDIER_KEEP = 22.0     # set-piece goals and routes keep this far from soldiers
+# An errand takes play, as a kill count does: its vehicles' way is at least this many seconds
+# (the goals are placed for it), besides the creature's walk and the three-two-one-go.
+ERRAND_SECONDS = 32.0
+CREATURE_SPEED = 15.0   # the creature's walk, for the time it takes to fetch a waiting vehicle
+COUNTDOWN_SECONDS = 4.0
+HIDEOUT_WAKE = 10.0     # the getaway car sets off when the creature comes this close
 CUT_SCENE = "ArrestCutScene"
 MAP_PX = 96
 
@@ -91,22 +100,44 @@ def crossings(lv, lo, hi):
     return [(x, z) for _, x, z in sorted(out)]
 
 
-def goals(lv, kind):
-    """The spots of a set piece: (pick-up, hospital) for a rescue, (gate,) for an escape."""
-    start = (0.0, 0.0)
-    cands = crossings(lv, 55, 100)
+def road_exits(lv):
+    """Where the roads leave the map: a town gate stands there."""
+    e = lv.half - 6
+    inner = [x for x in lv.lines if abs(x) < lv.half - 8]
+    return [(x, z) for x in inner for z in (-e, e)] + [(x, z) for z in inner for x in (-e, e)]
+
+
+def errand_seconds(lv, kind, spots):
+    """Game seconds a set piece's errand takes at least, from the confirmed objective: a rescue's
+    ambulance drives from the hospital to the patient and back; the escape's creature walks to
+    the hideout and the getaway car follows it from there to the gate, after the countdown."""
+    d = lambda a, b: math.hypot(a[0] - b[0], a[1] - b[1])
     if kind == "rescue":
-        for p in cands:
-            for h in cands:
-                if math.hypot(h[0] - p[0], h[1] - p[1]) >= 70 and route_clear(lv, [start, p, h]):
-                    return p, h
+        p, h = spots
+        return 2 * d(h, p) / FOLLOW_SPEED
+    g, hide = spots
+    return COUNTDOWN_SECONDS + d((0, 0), hide) / CREATURE_SPEED + d(hide, g) / FOLLOW_SPEED
+
+
+def goals(lv, kind):
+    """The spots of a set piece: (pick-up, hospital) for a rescue, (gate, hideout) for an escape.
+    The first pair, nearest first, whose way keeps clear of the soldiers and whose errand takes
+    ERRAND_SECONDS; failing that the longest clear one."""
+    start = (0.0, 0.0)
+    cands = crossings(lv, 55, 110)
+    if kind == "rescue":
+        pairs = [((p, h), [start, p, h]) for p in cands for h in cands if h != p]
     else:
-        for g in reversed(cands):
-            if route_clear(lv, [start, g]):
-                return (g,)
+        pairs = [((g, hide), [start, hide, g]) for hide in cands for g in road_exits(lv)]
+    clear = [spots for spots, route in pairs if route_clear(lv, route)]
+    for spots in clear:
+        if errand_seconds(lv, kind, spots) >= ERRAND_SECONDS:
+            return spots
+    if clear:
+        return max(clear, key=lambda spots: errand_seconds(lv, kind, spots))
     if lv.scale > 1:
         # A crowded benchmark population: the route may cross a soldier's zone.
-        return (cands[0], cands[-1]) if kind == "rescue" else (cands[-1],)
+        return max((spots for spots, _ in pairs), key=lambda spots: errand_seconds(lv, kind, spots))
     raise SystemExit("level %d: no room for its %s set piece" % (lv.i, kind))
 
 
@@ -139,15 +170,16 @@ def vehicle_model(lg, body, cabin, stripe=None, length=4.6):
     return parts
 
 
-def follower(lg, name, tag, pos, extra_comps, body, cabin, stripe, beacons):
-    """A vehicle that glides after the creature, with a trigger zone around it. Set-piece
-    vehicles stay on the default layer: the vehicle layer does not meet itself."""
-    return lg.obj(name, pos=pos, tag=tag, comps=[
+def follower(lg, name, tag, pos, extra_comps, body, cabin, stripe, beacons, wake=0.0, yaw=0.0):
+    """A vehicle that glides after the creature while the run is on, with a trigger zone around
+    it; with `wake` it waits until the creature comes that close. Set-piece vehicles stay on the
+    default layer: the vehicle layer does not meet itself."""
+    return lg.obj(name, pos=pos, rot=(0, yaw, 0), tag=tag, comps=[
         lg.comp("SphereCollider", isTrigger=True, radius=3.0, center=lg.vec(0, 1.2, 0)),
         lg.comp("RigidBody", isKinematic=True, useGravity=False),
         lg.comp("MoveStreture", target="/Dinosaur", speed=FOLLOW_SPEED),
         # Whichever creature plays the level is the one followed.
-        lg.comp("FollowsCreature")] + extra_comps,
+        lg.comp("FollowsCreature", wakeRadius=wake)] + extra_comps,
         children=vehicle_model(lg, body, cabin, stripe) + beacons)
 
 
@@ -216,11 +248,13 @@ def rescue_piece(lg, lv):
             beacon(lg, "Light", (0, 0, 0), "#ff1744")])] + arrows(lg, pick, hosp, "Arrow"))
     pick_zone = zone_pad(lg, "PickUpZone", pick, "#e53935", "PickingPoint", extra=[
         lg.obj("Kits", children=spinning_kits(lg, (0, 0), "Kit"))])
-    ambulance = follower(lg, "Ambulance", "Untagged", (3.0, 0, -7.0), [
+    # The ambulance sets off from the hospital when the run starts: it fetches the patient with
+    # the creature and brings them back.
+    ambulance = follower(lg, "Ambulance", "Untagged", (hosp[0], 0, hosp[1]), [
         lg.comp("AmbulanceScript"),
         lg.comp("PickAreaButton", pickButton="/HUD/GamePlayPanel/PickButton"),
         lg.comp("EscapePlayer")], "#fafafa", "#b3e5fc", "#e53935",
-        [beacon(lg, "Beacon", (0, 2.55, 0.6), "#2979ff")])
+        [beacon(lg, "Beacon", (0, 2.55, 0.6), "#2979ff")], yaw=yaw_to(hosp, pick))
     heli = lg.obj("Helicopter", pos=(hosp[0] + 16, 14, hosp[1]), comps=[
         lg.comp("RotateArround", RotatingObj=sp_path(i, "HeliPad"))], children=[
         lg.part("Hull", "Capsule", (1.6, 4.2, 1.6), "#fdd835", rot=(90, 0, 0)),
@@ -260,15 +294,21 @@ def countdown(lg, i):
             for k, (t, c, key) in enumerate([("3", "#e53935", None), ("2", "#fb8c00", None),
                                              ("1", "#fdd835", None), ("GO", "#43a047", "Go")])]
     p = lambda k: sp_path(i, "RaceCountdown", "CountDown%d" % k)
+    # The countdown holds the run: the creature, the drain and the set piece's actors (under
+    # "Run") start at GO.
+    go = [lg.gm_call("ReleaseRun"),
+          {"target": sp_path(i, "Run"), "component": "ObjectActivator", "op": "SetActive",
+           "arg": True}]
     return lg.obj("RaceCountdown", layer=lg.L_UI, active=False, comps=[
         lg.comp("Canvas", sortOrder=2, screenMatchMode="Expand"),
         lg.comp("ObjectActivator"),
-        lg.comp("RaceCountDown", text3=p(0), text2=p(1), text1=p(2), Go=p(3))], children=imgs)
+        lg.comp("RaceCountDown", text3=p(0), text2=p(1), text1=p(2), Go=p(3),
+                onBegin=[lg.gm_call("HoldRun")], onGo=go)], children=imgs)
 
 
 def escape_piece(lg, lv):
     i = lv.i
-    (gate,) = goals(lv, "escape")
+    gate, hideout = goals(lv, "escape")
     B = lv.B
     # The police loop crosses the way to the gate half-way.
     # Two police cars set off after the getaway car from behind the start when the run begins,
@@ -281,21 +321,24 @@ def escape_piece(lg, lv):
         cops.append(police_car(lg, "AIPolice%d" % k, at, yaw_to(at, gate), None, [
             lg.comp("MoveStreture", target=sp_path(i, "GetawayCar"), speed=POLICE_SPEED),
             lg.comp("AIPoliceChasing", gamemanager="/GameManager")]))
-    car = follower(lg, "GetawayCar", "EscPlayer", (3.0, 0, -7.0), [
+    # The getaway car waits at the hideout until the creature comes for it.
+    car = follower(lg, "GetawayCar", "EscPlayer", (hideout[0], 0, hideout[1]), [
         lg.comp("BoxCollider", size=lg.vec(2.2, 1.6, 4.6), center=lg.vec(0, 1.0, 0)),
-        lg.comp("EscapePlayer")], "#6d4c41", "#d7ccc8", "#ffca28", [])
+        lg.comp("EscapePlayer")], "#6d4c41", "#d7ccc8", "#ffca28", [], wake=HIDEOUT_WAKE,
+        yaw=yaw_to(hideout, gate))
     gate_zone = zone_pad(lg, "TownGate", gate, "#43a047", "Destination", extra=[
         lg.part("PillarL", "Box", (1.5, 7, 1.5), "#8d6e63", pos=(-5, 3.5, 0), layer=lg.L_BUILD),
         lg.part("PillarR", "Box", (1.5, 7, 1.5), "#8d6e63", pos=(5, 3.5, 0), layer=lg.L_BUILD),
         lg.part("Lintel", "Box", (11.5, 1.5, 1.5), "#8d6e63", pos=(0, 7.5, 0), layer=lg.L_BUILD),
         beacon(lg, "Flare", (0, 9.0, 0), "#ffea00")])
     gate_zone["rotation"] = lg.vec(0, yaw_to((0, 0), gate), 0)
-    sign = lg.obj("SideArrowSign", pos=(-4, 3, 6), rot=(0, yaw_to((0, 0), gate) + 90, 0), comps=[
+    sign = lg.obj("SideArrowSign", pos=(-4, 3, 6), rot=(0, yaw_to((0, 0), hideout) + 90, 0), comps=[
         lg.shape("Box", (6, 1.5, 0.2), "#ffeb3b", texture="arrow", textureProperty="SideArrowPng1",
                  unlit=True),
         lg.comp("Example", scrollSpeed=0.5)])
     return [car, gate_zone, sign, countdown(lg, i),
-            lg.obj("ArrowsToGate", children=arrows(lg, (0, 0), gate, "Arrow")),
+            lg.obj("ArrowsToHideout", children=arrows(lg, (0, 0), hideout, "Arrow")),
+            lg.obj("ArrowsToGate", children=arrows(lg, hideout, gate, "Arrow")),
             lg.obj("Run", active=False, comps=[lg.comp("ObjectActivator")], children=cops)]
 
 
@@ -314,8 +357,6 @@ def chase_piece(lg, lv):
     c = (clear or spots)[0]
     pts = square(c)
     wps, paths = loop(lg, i, "ThiefLoop", pts)
-    rev = list(reversed(pts))
-    rwps, rpaths = loop(lg, i, "PoliceLoop", rev)
     thief = lg.obj("TheifCar", pos=(pts[0][0], 0, pts[0][1]), rot=(0, yaw_to(pts[0], pts[1]), 0),
                    tag="TheifPlayer", comps=[
                        lg.comp("BoxCollider", size=lg.vec(2.2, 1.6, 4.6), center=lg.vec(0, 1.0, 0)),
@@ -326,14 +367,17 @@ def chase_piece(lg, lv):
                    children=vehicle_model(lg, "#212121", "#ef5350", "#ef5350"))
     cut = [None] * (i + 1)
     cut[i] = CUT_SCENE
+    # The police follow the creature from behind the start: the player leads them into the
+    # thief's way, and the thief's car rams them as it passes. Left alone they only stand by.
     cops = []
-    for k in range(3):
-        at = rev[k]
-        cops.append(police_car(lg, "PoliceCar%d" % k, at, yaw_to(at, rev[(k + 1) % 4]),
-                               rpaths[(k + 1) % 4], [lg.comp(
-                                   "PoliceCarChasing", gamemanager="/GameManager",
-                                   CutSceneObj=cut,
-                                   CutScenePlace=lg.vec(c[0], 0, c[1]))]))
+    a = math.radians(yaw_to(c, (0, 0)))
+    for k, side in enumerate((-7, 0, 7)):
+        at = (18 * math.sin(a) + side * math.cos(a), 18 * math.cos(a) - side * math.sin(a))
+        cops.append(police_car(lg, "PoliceCar%d" % k, at, yaw_to(at, c), None, [
+            lg.comp("MoveStreture", target="/Dinosaur", speed=POLICE_SPEED),
+            lg.comp("FollowsCreature"),
+            lg.comp("PoliceCarChasing", gamemanager="/GameManager", CutSceneObj=cut,
+                    CutScenePlace=lg.vec(c[0], 0, c[1]))]))
     bar = lg.obj("ThiefBar", layer=lg.L_UI, comps=[lg.comp("Canvas", sortOrder=1,
                                                           screenMatchMode="Expand")], children=[
         lg.label("Title", "Thief", (0.5, 0), (-200, 120), (140, 40), font=24, key="Thief",
@@ -348,14 +392,15 @@ def chase_piece(lg, lv):
                children=vehicle_model(lg, "#d50000", "#ffcdd2"))])
     return [bar, countdown(lg, i), turntable,
             lg.obj("Run", active=False, comps=[lg.comp("ObjectActivator")], children=[
-                lg.obj("Waypoints", children=wps + rwps), thief] + cops)]
+                lg.obj("Waypoints", children=wps), thief] + cops)]
 
 
 HINTS = {"rescue": ("Lead the ambulance to the patient, pick them up, then to the hospital",
                    "RescueHint"),
          "escape": ("Lead the getaway car to the town gate before the police stop it",
                     "EscapeHint"),
-         "chase": ("The police are after the thief's car: watch them ram it", "ChaseHint")}
+         "chase": ("Lead the police cars into the thief's way so they ram his car",
+                   "ChaseHint")}
 
 
 def hint(lg, kind):
@@ -441,9 +486,8 @@ def wire_hud(lg, hud):
     calls = next(c for c in ok["components"] if c["type"] == "Button")["fields"]["onClick"]
     for i, kind in sorted(set_pieces(lg).items()):
         if kind in ("escape", "chase"):
-            for part_name in ("RaceCountdown", "Run"):
-                calls.append({"target": sp_path(i, part_name), "component": "ObjectActivator",
-                              "op": "SetActive", "arg": True})
+            calls.append({"target": sp_path(i, "RaceCountdown"), "component": "ObjectActivator",
+                          "op": "SetActive", "arg": True})
 
 
 def trigger_switch(lg):
@@ -525,7 +569,8 @@ def map_picture(lv):
         dot(p[0], p[1], 5, (255, 23, 68))
         dot(hsp[0], hsp[1], 5, (0, 200, 83))
     elif kind == "escape":
-        (g,) = goals(lv, kind)
+        g, hide = goals(lv, kind)
+        dot(hide[0], hide[1], 5, (255, 23, 68))
         dot(g[0], g[1], 5, (0, 200, 83))
     dot(lv.spawn[0], lv.spawn[1], 3, (255, 255, 255))
     return png(n, n, img)

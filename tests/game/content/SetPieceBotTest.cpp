@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/bot/LevelBot.h"
@@ -45,6 +46,8 @@ TEST(SetPieceLevels, TheBotWinsEachBySetPiece) {
             << bot::outcomeText(r.outcome) << " at " << r.gameTime << " s, targets left "
             << r.targetsLeft << ", health " << r.health;
         EXPECT_GT(r.targetsLeft, 0) << "won by the kill count, not the set piece";
+        // An errand takes play, as a kill count does.
+        EXPECT_GE(r.panelAt - r.confirmedAt, 30) << "errand done too soon";
         for (const char* line : sp.lines) EXPECT_TRUE(logs.contains(line)) << line;
         if (std::string(sp.kind) == "rescue") {
             EXPECT_EQ(app.state().TriggerSwitch.runningTask, 2);
@@ -59,6 +62,63 @@ TEST(SetPieceLevels, TheBotWinsEachBySetPiece) {
                     bot::outcomeText(r.outcome), r.gameTime, r.targetsLeft, r.health);
     }
     log::setStderrEnabled(true);
+}
+
+// Left alone after the objective, the chase does not win itself: the police wait for the creature
+// to lead them into the thief's way.
+TEST(SetPieceLevels, TheChaseIsNotWonWithoutInput) {
+    log::setStderrEnabled(false);
+    GameApp app(AppOptions::throwaway());
+    LogCapture logs;
+    bot::BotOptions o;
+    o.level = 8;
+    o.standStill = true;
+    o.timeLimit = 200;
+    const bot::BotResult r = bot::playLevel(app, o);
+    log::setStderrEnabled(true);
+    EXPECT_NE(r.outcome, bot::Outcome::Won) << "at " << r.gameTime << " s";
+    EXPECT_FALSE(logs.contains("Police Car Hit Theif Car"));
+}
+
+// The three-two-one-go holds the run: from the confirmation to GO the creature, the drain and
+// the set piece's vehicles stay still, though the joystick is pushed; at GO it all starts.
+TEST(SetPieceLevels, TheCountdownHoldsTheRunUntilGo) {
+    struct Case {
+        int level;
+        std::vector<const char*> vehicles;  // under the level's SetPiece
+    };
+    const std::vector<Case> cases{{5, {"GetawayCar", "Run/AIPolice0"}},
+                                  {8, {"Run/TheifCar", "Run/PoliceCar0"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        GameApp app(AppOptions::throwaway());
+        Engine& e = app.engine();
+        app.state().globalConstant.selectedlevel = c.level;
+        ASSERT_TRUE(bot::loadGameplayWith(app, ""));
+        GameManager& gm = *GameManager::instance(e);
+        auto tick = [&](float seconds) {
+            for (int i = 0; i < static_cast<int>(seconds * 50 + 0.5f); ++i) e.tick(0.02f);
+        };
+        tick(0.1f);
+        UiSystem& ui = *e.extension<UiSystem>();
+        ASSERT_TRUE(ui.clickObject("HUD/ObjectivePanel/btnOk"));
+        const std::string sp = "Levels/Level_0" + std::to_string(c.level) + "/SetPiece/";
+        GameObject& creature = *gm.MainPlayers[0];
+        const Vec3 creatureAt = creature.position();
+        std::vector<Vec3> at;
+        for (const char* v : c.vehicles) at.push_back(e.findPath(sp + v)->position());
+        e.extension<Input>()->pressKey(Key::W);  // a player holds "forward" all along
+        tick(2.9f);  // "3", "2" and "1"; GO shows 3 s after the confirmation
+        EXPECT_FALSE(gm.CFController->activeInHierarchy());
+        EXPECT_FLOAT_EQ(GameManager::health(e), 100);
+        EXPECT_EQ(creature.position(), creatureAt);
+        for (std::size_t k = 0; k < at.size(); ++k)
+            EXPECT_EQ(e.findPath(sp + c.vehicles[k])->position(), at[k]) << c.vehicles[k];
+        tick(1);
+        EXPECT_TRUE(gm.CFController->activeInHierarchy());
+        EXPECT_LT(GameManager::health(e), 100);
+        EXPECT_NE(creature.position(), creatureAt);
+    }
 }
 
 TEST(GamePlayTestScreen, GameOverCountsDownToItsPanelAndTheVideoOfferCancelsIt) {
