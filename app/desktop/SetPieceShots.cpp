@@ -1,7 +1,8 @@
 // jb_setpiece_screenshots OUTDIR: screenshots of the set-piece levels played by the level bot in
 // a hidden 1280 x 720 window: the rescue's objective panel with its map, the pick, the way to
-// the hospital; the escape's countdown; the chase's slow motion and its arrest; the gameplay
-// test screen's watch-to-continue offer. Exits 1 when a moment never came.
+// the hospital; the escape's countdown and the getaway car fetched from its hideout; the chase's
+// police led into the thief's way, its slow motion and its arrest; the gameplay test screen's
+// watch-to-continue offer. Exits 1 when a moment never came.
 
 #include <cstdio>
 #include <functional>
@@ -13,11 +14,13 @@
 #include "engine/base/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/services/Device.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/UiSystem.h"
 #include "game/bot/LevelBot.h"
 #include "game/core/AppState.h"
 #include "game/core/GameApp.h"
 #include "game/core/GameManager.h"
+#include "game/world/FollowsCreature.h"
 
 using namespace jb;
 
@@ -113,14 +116,26 @@ int main(int argc, char** argv) {
              {picked, 75, "rescue-to-hospital.png"}},
             out))
         status = 1;
+    const auto carFetched = [&] {
+        GameObject* car = engine.findPath("Levels/Level_05/SetPiece/GetawayCar");
+        const auto* f = car != nullptr ? car->getComponent<game::FollowsCreature>() : nullptr;
+        return f != nullptr && f->awake();
+    };
     if (!playAndShoot(app, host, 5,
                       {{[&] { return active(engine, "Levels/Level_05/SetPiece/RaceCountdown"); }, 5,
-                        "escape-countdown.png"}},
+                        "escape-countdown.png"},
+                       {carFetched, 20, "escape-hideout.png"}},
                       out))
         status = 1;
+    const auto rammed = [&] {
+        GameObject* fill = engine.findPath("Levels/Level_08/SetPiece/ThiefBar/Bar/Fill");
+        const auto* img = fill != nullptr ? fill->getComponent<Image>() : nullptr;
+        return img != nullptr && img->fillAmount() < 1;
+    };
     if (!playAndShoot(
             app, host, 8,
-            {{[&] { return engine.clock().timeScale() < 0.5f; }, 20, "chase-knockout.png"},
+            {{rammed, 3, "chase-ram.png"},
+             {[&] { return engine.clock().timeScale() < 0.5f; }, 20, "chase-knockout.png"},
              {[&] { return engine.find("ArrestCutScene(Clone)") != nullptr; }, 60,
               "chase-arrest.png"}},
             out))
