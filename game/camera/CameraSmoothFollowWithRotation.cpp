@@ -200,8 +200,10 @@ void CameraSmoothFollowWithRotation::easeBackBehind(float dt) {
     float delta = std::fmod(kRestHeading - rotationOffSet.y, 360.0f);
     if (delta > 180.0f) delta -= 360.0f;
     if (delta < -180.0f) delta += 360.0f;
-    rotationOffSet.y += delta * k;
-    height += (kRestHeight - height) * k;
+    // Snapped home at the end, so that a view at rest stays exactly still.
+    rotationOffSet.y = std::abs(delta) < 0.01f ? kRestHeading : rotationOffSet.y + delta * k;
+    height =
+        std::abs(kRestHeight - height) < 0.01f ? kRestHeight : height + (kRestHeight - height) * k;
 }
 
 Vec3 CameraSmoothFollowWithRotation::clearLine(const Vec3& targetPos, const Vec3& wanted,

@@ -76,7 +76,9 @@ TEST(FirstMinute, LevelZerosFirstCrowdWalksInFrontOfTheSpawnBigOnScreen) {
     const CameraView view = makeCameraView(mainCamera(engine), 1280.0f / 720.0f);
     const Vec3 spawn = gm->SpawningPoints[0]->position();
     int inView = 0;
-    for (GameObject* p : engine.findAllWithTag("Human1")) {
+    std::vector<GameObject*> targets = engine.findAllWithTag("Human1");
+    for (GameObject* a : engine.findAllWithTag("Animal")) targets.push_back(a);
+    for (GameObject* p : targets) {
         const Vec3 at = p->position();
         if (glm::length(Vec3(at.x - spawn.x, 0, at.z - spawn.z)) > 30) continue;
         Vec2 foot, head;
@@ -194,7 +196,9 @@ TEST(FirstMinute, ThePointerShowsTheWayOnlyWhileNoTargetIsInView) {
     ASSERT_NE(pointer->pointedAt(), nullptr);
     const GameObject* nearest = nullptr;
     float best = 1e9f;
-    for (GameObject* t : engine.findAllWithTag("Human1")) {
+    std::vector<GameObject*> all = engine.findAllWithTag("Human1");
+    for (GameObject* a : engine.findAllWithTag("Animal")) all.push_back(a);
+    for (GameObject* t : all) {
         const float d = glm::length(Vec3(t->position().x - at.x, 0, t->position().z - at.z));
         if (d < best) best = d, nearest = t;
     }
