@@ -487,6 +487,7 @@ class Level:
                                        "Trees", "Props", "Vehicles", "People", "Animals",
                                        "Soldiers", "Swimmers", "Bounds")}
         self.loop_count = 0
+        self.small_blocks = []
         self.occupied = []  # (x, z, radius) footprints kept free of scenery
 
     # --- grid -------------------------------------------------------------------------------------
@@ -644,6 +645,7 @@ class Level:
         else:
             self.add_edge()
         self.add_actors()
+        self.fill_small_blocks()
         self.add_bounds()
         if self.i > 0:
             self.face_away()
@@ -655,7 +657,9 @@ class Level:
     # that the guide points out. (From level 1 on no target comes within the fire's reach of
     # the spawn.)
     FIRST_PATH_HALF = 5.0
-    FIRST_PATH_PEOPLE = 3
+    # One person (the fire reaches it from the spawn) and the level's animals (fire spares them:
+    # they are eaten), so that the level is won by a fire attack and a meal, both in view.
+    FIRST_PATH_PEOPLE = 1
 
     def plan_first_path(self):
         cx, cz = self.blocks[self.spawn_blocks[1]]["c"]
@@ -683,12 +687,11 @@ class Level:
         kind = self.r["building"]
         x0, x1, z0, z1 = self.block_interior(k, self.r["road"] / 2 + 4)
         (w0, w1) = BUILDINGS[kind][0]
-        # A block narrower than the kind's widest building (small blocks, wide roads) still
-        # gets one, cut to the room there is: a town is not an empty grid.
-        fit = None
+        # A block narrower than the kind's widest building (small blocks, wide roads) gets one
+        # cut to the room there is once everything else stands (fill_small_blocks): a town is
+        # not an empty grid.
         if x1 - x0 < w1:
-            fit = x1 - x0
-            w1 = fit
+            self.small_blocks.append(k)
         step = w1 + 3
         nb = 0
         x = x0 + w1 / 2
@@ -698,8 +701,7 @@ class Level:
                 if self.rnd.random() < 0.8:
                     name = "B%d_%d_%d" % (k[0], k[1], nb)
                     b, w, d = building(name, x, z, kind, self.rnd,
-                                       yaw=self.rnd.choice([0, 90]) if kind != "tower" else 0,
-                                       fit=fit)
+                                       yaw=self.rnd.choice([0, 90]) if kind != "tower" else 0)
                     self.groups["Buildings"].append(b)
                     self.occupied.append((x, z, max(w, d) / 2))
                     nb += 1
@@ -707,6 +709,27 @@ class Level:
             x += step
         self.scatter_props(k, 3)
         self.scatter_trees(k, self.r["tree_density"] * 2)
+
+    def fill_small_blocks(self):
+        """One building in each block too small for its kind, drawn from a random source of its
+        own so that the rest of the level stays as it was; the props and trees it would stand
+        on give way."""
+        rnd = random.Random(5000 + self.i * 7919)
+        kind = self.r["building"]
+        for k in self.small_blocks:
+            x0, x1, z0, z1 = self.block_interior(k, self.r["road"] / 2 + 5)
+            fit = x1 - x0
+            if fit < 4:
+                continue
+            cx, cz = self.blocks[k]["c"]
+            b, w, d = building("B%d_%d_0" % k, cx, cz, kind, rnd,
+                               yaw=rnd.choice([0, 90]) if kind != "tower" else 0, fit=fit)
+            half = max(w, d) / 2 + 1.5
+            for g in ("Props", "Trees"):
+                self.groups[g] = [o for o in self.groups[g]
+                                  if not (abs(o["position"][0] - cx) < half and
+                                          abs(o["position"][2] - cz) < half)]
+            self.groups["Buildings"].append(b)
 
     def block_park(self, k):
         self.scatter_trees(k, 6 + self.r["tree_density"] * 4)
@@ -941,8 +964,13 @@ class Level:
             self.groups["People"].append(person(nm, (x, 0, z), yaw, nxt, SHIRTS[(p + self.i) % len(SHIRTS)],
                                                 "./People/" + nm))
         for a in range(r["animals"]):
-            k, pts, paths = animal_loops[a % len(animal_loops)]
-            (x, z), yaw, nxt = self.put_on_loop(pts, paths, rnd.random())
+            if first:
+                k, pts, paths = first[0]
+                frac = (a + 1 + rnd.random() * 0.3) / (r["animals"] + 1)
+            else:
+                k, pts, paths = animal_loops[a % len(animal_loops)]
+                frac = rnd.random()
+            (x, z), yaw, nxt = self.put_on_loop(pts, paths, frac)
             nm = "Animal_%02d" % a
             self.groups["Animals"].append(animal(nm, (x, 0, z), yaw, nxt,
                                                  ANIMAL_COLORS[(a + self.i) % len(ANIMAL_COLORS)],
