@@ -55,7 +55,7 @@ T* enabledComponent(const GameObject& o) {
 }  // namespace
 
 void drawText(ImDrawList* list, ImFont* font, float sizePx, const Rect& r, std::string_view text,
-              const Color& color, TextAnchor anchor, bool wrap, Vec2 ppp) {
+              const Color& color, TextAnchor anchor, bool wrap, Vec2 ppp, const Color& outline) {
     if (!font || text.empty() || !(sizePx > 0) || !std::isfinite(sizePx)) return;
     const Mapper m{ppp};
     const float scale = sizePx / font->FontSize;
@@ -92,11 +92,20 @@ void drawText(ImDrawList* list, ImFont* font, float sizePx, const Rect& r, std::
     if (row == 1) y = r.y + (r.height - totalH) * 0.5f;
     if (row == 2) y = r.y + r.height - totalH;
     const ImU32 c = col(color);
+    // The outline: the line drawn eight times around its place, at least a pixel out.
+    const bool outlined = outline.a > 0;
+    const ImU32 oc = col({outline.r, outline.g, outline.b, outline.a * color.a});
+    const float o = std::max(1.0f, std::round(sizePx / 12.0f));
     for (auto [b, e] : lines) {
         const float w = font->CalcTextSizeA(sizePx, FLT_MAX, 0, b, e).x;
         float x = r.x;
         if (colIdx == 1) x = r.x + (r.width - w) * 0.5f;
         if (colIdx == 2) x = r.x + r.width - w;
+        if (outlined)
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    if (dx != 0 || dy != 0)
+                        list->AddText(font, sizePx * ppp.y, m.p(x + dx * o, y + dy * o), oc, b, e);
         list->AddText(font, sizePx * ppp.y, m.p(x, y), c, b, e);
         y += lineH;
     }
@@ -248,7 +257,7 @@ void paintWidget(ImDrawList* dl, const PaintContext& ctx, const Mapper& m, const
         Color c = t->color;
         c.a *= tint.a;
         const float size = std::max(static_cast<float>(t->fontSize) * s, w.minFontSize);
-        drawText(dl, font, size, r, t->text, c, t->alignment, true, m.s);
+        drawText(dl, font, size, r, t->text, c, t->alignment, true, m.s, t->outlineColor);
     }
 
     if (ctx.focused == &o) {

@@ -39,9 +39,10 @@ struct PaintContext {
 void paintUi(const PaintContext& ctx);
 
 /// Text laid out in a rectangle (pixels): wrapped at the rectangle's width when wrap is set,
-/// aligned by anchor. Exposed for tests of the layout.
+/// aligned by anchor. An outline colour with alpha above 0 is drawn around every glyph first.
+/// Exposed for tests of the layout.
 void drawText(ImDrawList* list, ImFont* font, float sizePx, const Rect& rectPx,
               std::string_view text, const Color& color, TextAnchor anchor, bool wrap,
-              Vec2 pointsPerPixel);
+              Vec2 pointsPerPixel, const Color& outline = {0, 0, 0, 0});
 
 }  // namespace jb::desktop

@@ -92,6 +92,11 @@ class RigidBody;
 /// Whether a query may return trigger colliders.
 enum class QueryTriggers { Include, Ignore };
 
+/// Object layers a query looks at: bit n for layer n (a collider counts with the layer it
+/// counts with in the layer matrix). Every layer by default.
+using LayerMask = std::uint32_t;
+constexpr LayerMask kAllLayers = 0xffffffffu;
+
 /// The closest hit of a ray.
 struct RaycastHit {
     /// The collider hit (valid until the end of the current step).
@@ -160,7 +165,19 @@ public:
     /// within maxDistance; colliders marked for removal are left out.
     std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction,
                                       float maxDistance = std::numeric_limits<float>::infinity(),
-                                      QueryTriggers triggers = QueryTriggers::Include);
+                                      QueryTriggers triggers = QueryTriggers::Include,
+                                      LayerMask layers = kAllLayers);
+
+    /// The first collider that a sphere of `radius` meets when swept from origin along
+    /// direction (need not be normalised) within maxDistance: the hit's distance is how far the
+    /// sphere's centre travels before touching it, its point where they touch. Colliders the
+    /// sphere already overlaps at origin are left out (a sweep out of a shape finds the next).
+    /// Like every query it reads the world only: it adds nothing and changes no body, pair or
+    /// event.
+    std::optional<RaycastHit> sphereCast(const Vec3& origin, float radius, const Vec3& direction,
+                                         float maxDistance,
+                                         QueryTriggers triggers = QueryTriggers::Include,
+                                         LayerMask layers = kAllLayers);
 
     // --- Introspection ---------------------------------------------------------------------
 

@@ -30,6 +30,9 @@ public:
     int fontSize = 14;
     Color color{0.2f, 0.2f, 0.2f, 1};
     TextAnchor alignment = TextAnchor::UpperLeft;
+    /// Drawn around every glyph (about a twelfth of the font size wide) so that the text stays
+    /// readable on any background; alpha 0 (the default) draws none.
+    Color outlineColor{0, 0, 0, 0};
 
     const std::string& localizationKey() const { return localizationKey_; }
     /// Sets the key (empty: no localization) and shows its string at once.
@@ -50,6 +53,7 @@ public:
             .field("text", &Text::text)
             .field("fontSize", &Text::fontSize)
             .field("color", &Text::color)
+            .field("outlineColor", &Text::outlineColor)
             .enumField("alignment", &Text::alignment,
                        {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
                         "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"})

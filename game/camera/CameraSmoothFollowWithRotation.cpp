@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Image.h"
@@ -125,6 +126,7 @@ void CameraSmoothFollowWithRotation::onPhysicsStep() {
     ++orbitStepsThisFrame_;
     readTouches();
     applyMomentum();
+    easeBackBehind(clock().deltaTime());
     followStep(clock().deltaTime());
 }
 
@@ -186,6 +188,48 @@ void CameraSmoothFollowWithRotation::applyMomentum() {
     height = std::clamp(height - yOffset, kMinHeight, kMaxHeight);
 }
 
+void CameraSmoothFollowWithRotation::easeBackBehind(float dt) {
+    if (isSingleTouch || std::abs(xOffset) > kMomentumGone || std::abs(yOffset) > kMomentumGone) {
+        sinceDrag_ = 0;
+        return;
+    }
+    sinceDrag_ += dt;
+    if (sinceDrag_ < kReturnDelay) return;
+    const float k = std::clamp(kReturnRate * dt, 0.0f, 1.0f);
+    // The short way round: a drag may have wound the offset past a whole turn.
+    float delta = std::fmod(kRestHeading - rotationOffSet.y, 360.0f);
+    if (delta > 180.0f) delta -= 360.0f;
+    if (delta < -180.0f) delta += 360.0f;
+    // Snapped home at the end, so that a view at rest stays exactly still.
+    rotationOffSet.y = std::abs(delta) < 0.01f ? kRestHeading : rotationOffSet.y + delta * k;
+    height =
+        std::abs(kRestHeight - height) < 0.01f ? kRestHeight : height + (kRestHeight - height) * k;
+}
+
+Vec3 CameraSmoothFollowWithRotation::clearLine(const Vec3& targetPos, const Vec3& wanted,
+                                               float dt) {
+    const Vec3 line = wanted - targetPos;
+    const float full = glm::length(line);
+    auto* physics = engine().extension<PhysicsWorld>();
+    if (obstacleLayer < 0 || obstacleLayer > 31 || physics == nullptr || full < 1e-4f) {
+        clearDistance_ = full;
+        return wanted;
+    }
+    float allowed = full;
+    const auto hit = physics->sphereCast(targetPos, kClearRadius, line, full, QueryTriggers::Ignore,
+                                         LayerMask{1} << obstacleLayer);
+    if (hit) allowed = std::max(hit->distance, std::min(kMinPullIn, full));
+    if (clearDistance_ < 0 || allowed < clearDistance_)
+        clearDistance_ = allowed;  // in at once: the wall is never in front of the lens
+    else
+        clearDistance_ += (allowed - clearDistance_) * std::clamp(kPullOutRate * dt, 0.0f, 1.0f);
+    if (clearDistance_ >= full - 1e-4f) {
+        clearDistance_ = full;
+        return wanted;
+    }
+    return targetPos + line * (clearDistance_ / full);
+}
+
 void CameraSmoothFollowWithRotation::followStep(float dt) {
     GameObject& cam = gameObject();
     const GameObject& t = *target;
@@ -193,7 +237,8 @@ void CameraSmoothFollowWithRotation::followStep(float dt) {
 
     const float wantedRotationAngle = t.eulerAngles().y - rotationOffSet.y;
     const float wantedHeight = targetPos.y + height;
-    const float currentHeight = lerpClamped(cam.position().y, wantedHeight, heightDamping * dt);
+    const float fromHeight = pulledIn_ ? followPos_.y : cam.position().y;
+    const float currentHeight = lerpClamped(fromHeight, wantedHeight, heightDamping * dt);
     const float currentRotationAngle =
         lerpAngle(cam.eulerAngles().y, wantedRotationAngle, rotationDamping * dt);
 
@@ -202,7 +247,10 @@ void CameraSmoothFollowWithRotation::followStep(float dt) {
     const Vec3 above = targetPos + kUp * distance;
     pos += (above - pos) * std::clamp(dt * 0.5f, 0.0f, 1.0f);
     pos.y = currentHeight;
-    cam.setPosition(pos);
+    followPos_ = pos;
+    const Vec3 placed = clearLine(targetPos, pos, dt);
+    pulledIn_ = placed != pos;
+    cam.setPosition(placed);
     cam.lookAt(targetPos);
 }
 

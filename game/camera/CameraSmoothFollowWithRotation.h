@@ -10,6 +10,20 @@
 // interactable UI widget (Touch::onControl) never orbits the camera, and while a modal panel is
 // up (Input::modal) no drag starts and a running one ends.
 //
+// Clear line. The camera never sits behind a wall: each follow step sweeps a sphere from the
+// target toward the place the follow step chose, against the colliders on `obstacleLayer`
+// only (buildings carry one there, on a layer the physics layer matrix keeps away from
+// everything else, so they change no simulation). When something is in the way the camera is
+// pulled in along that line at once, to just short of it (never nearer than kMinPullIn); when
+// the way clears it eases back out. The smoothing of height and heading works on the place the
+// follow step chose, so pulling in changes where the camera is drawn from, never where it is
+// heading.
+//
+// Back behind. A drag's orbit lasts while the finger is down and while its momentum runs; once
+// the finger has been up for kReturnDelay seconds and the momentum has died away, the heading
+// and height offsets ease back to their resting values (rotationOffSet y 10, height 5.5), so
+// the view returns behind the creature.
+//
 // Timeline after the scene starts: holding until 0.1 s (`startView` true), releasing until
 // 0.3 s (`ShownFull` false), following from then on. The orbit and follow steps run in the
 // physics step, only while following.
@@ -24,6 +38,8 @@
 // - `playui` (optional): an object with a ui Image whose alpha SpriteFade sets.
 // - `mf_FreeHandResponse` may be tuned (default 0.1). distance/height/damping values in the
 //   scene are overwritten at start (15, 5.5, 3, 2; rotationOffSet (0, 10, 0)).
+// - `obstacleLayer`: the physics layer of what blocks the camera's view (buildings, walls);
+//   -1 turns the clear line off.
 // - Objects that should not be drawn beyond 200 units sit on layers 8, 9, 10 or 11.
 
 #include <cstdint>
@@ -54,6 +70,22 @@ public:
     /// Delayed-call delays: makeCamMove after start, shownful after makeCamMove.
     static constexpr float kMakeCamMoveDelay = 0.1f;
     static constexpr float kShownFullDelay = 0.2f;
+    /// Radius of the sphere swept from the target toward the camera, metres (keeps the near
+    /// plane out of a wall the line only grazes).
+    static constexpr float kClearRadius = 0.6f;
+    /// Nearest the camera is pulled in to the target, metres.
+    static constexpr float kMinPullIn = 2.0f;
+    /// Share per second of the remaining way that the camera eases back out once clear.
+    static constexpr float kPullOutRate = 2.0f;
+    /// Seconds after a drag (finger up, momentum gone) before the view eases back behind.
+    static constexpr float kReturnDelay = 1.0f;
+    /// Share per second of the remaining orbit and height offsets undone while easing back.
+    static constexpr float kReturnRate = 1.5f;
+    /// Momentum below this (degrees or units per step) counts as gone.
+    static constexpr float kMomentumGone = 0.05f;
+    /// Resting offsets that easing back returns to.
+    static constexpr float kRestHeading = 10.0f;
+    static constexpr float kRestHeight = 5.5f;
 
     // --- Scene fields ---------------------------------------------------------------------------
     /// The anchor that the camera follows.
@@ -89,6 +121,8 @@ public:
     bool ShownFull = false;
     /// An object with an Image whose alpha SpriteFade controls.
     Ref<GameObject> playui;
+    /// Physics layer whose colliders block the view (see Clear line); -1: none.
+    int obstacleLayer = -1;
 
     // --- Operations -----------------------------------------------------------------------------
     /// target <- _tFreeHandView; distance 15, height 5.5, rotationOffSet (0, 10, 0),
@@ -137,6 +171,7 @@ public:
             .field("startView", &C::startView)
             .field("ShownFull", &C::ShownFull)
             .field("playui", &C::playui)
+            .field("obstacleLayer", &C::obstacleLayer)
             .op("SetTargetForCameraToFollow", &C::SetTargetForCameraToFollow)
             .op("SpriteFade", &C::SpriteFade)
             .op("OnSpriteFadeComplete", &C::OnSpriteFadeComplete)
@@ -156,6 +191,20 @@ private:
     /// modal panel up.
     bool startsDrag(const Touch& touch, const Input& input) const;
 
+    /// Eases the orbit offsets back to rest once a drag is over (see Back behind).
+    void easeBackBehind(float dt);
+    /// Moves the camera from `wanted` toward the target until nothing on obstacleLayer is in
+    /// between (see Clear line); returns where the camera goes.
+    Vec3 clearLine(const Vec3& targetPos, const Vec3& wanted, float dt);
+
+    /// Where the follow step put the camera before the clear line pulled it in; the
+    /// smoothing goes on from here while it is pulled in.
+    Vec3 followPos_{0};
+    bool pulledIn_ = false;
+    /// How far from the target the camera may be, metres (grows back slowly once clear).
+    float clearDistance_ = -1;
+    /// Seconds since the last drag ended and its momentum died away.
+    float sinceDrag_ = 0;
     /// Orbit steps run since the last frame step (a frame without one still reads touches).
     int orbitStepsThisFrame_ = 0;
     bool warnedNoImage_ = false;

@@ -78,7 +78,6 @@ void GameManager::onStart() {
     setActive(ObjectivePanel, true);
     TargetAssigner();
     if (Text* t = LevelNumberText.get()) t->setFormatArgs({std::to_string(level + 1)});
-    if (Text* t = ObjectiveText.get()) t->setFormatArgs({std::to_string(ActualTarget)});
     setTimeScale(1);
     setAudioPaused(false);
     if (Device* device = engine().extension<Device>())
@@ -99,7 +98,31 @@ void GameManager::onStart() {
         if (spawn != nullptr) player->setPositionAndRotation(spawn->position(), spawn->rotation());
         player->setActive(true);
     }
-    if (GameObject* group = listEntry(Levels, level, "Levels")) group->setActive(true);
+    GameObject* group = listEntry(Levels, level, "Levels");
+    if (group != nullptr) group->setActive(true);
+    chooseObjectiveText(group);
+}
+
+namespace {
+
+bool holdsTag(const GameObject& o, std::string_view tag) {
+    if (o.compareTag(tag)) return true;
+    for (const auto& c : o.children())
+        if (holdsTag(*c, tag)) return true;
+    return false;
+}
+
+}  // namespace
+
+void GameManager::chooseObjectiveText(const GameObject* group) {
+    Text* t = ObjectiveText.get();
+    if (t == nullptr) return;
+    const bool soldiers = group != nullptr && holdsTag(*group, "ArmyMan");
+    const std::vector<std::string>& keys = soldiers ? ObjectiveKeysSoldiers : ObjectiveKeys;
+    if (selectedplayer >= 0 && selectedplayer < static_cast<int>(keys.size()) &&
+        !keys[static_cast<std::size_t>(selectedplayer)].empty())
+        t->setLocalizationKey(keys[static_cast<std::size_t>(selectedplayer)]);
+    t->setFormatArgs({std::to_string(ActualTarget)});
 }
 
 void GameManager::onFrame() {

@@ -104,6 +104,11 @@ public:
     Ref<Text> LevelNumberText;
     /// The objective panel's text; its localized string's place {0} gets the level's targets.
     Ref<Text> ObjectiveText;
+    /// The objective's string key per creature index (selectedplayer), for a level without
+    /// soldiers and for one with soldiers (any object tagged "ArmyMan" in the level group). An
+    /// empty list, or a creature past its end, keeps ObjectiveText's own key.
+    std::vector<std::string> ObjectiveKeys;
+    std::vector<std::string> ObjectiveKeysSoldiers;
     /// On the completion panel: the gold this run earned, {0} in all, {1} from the completion
     /// reward, {2} from kills and smashes.
     Ref<Text> GoldEarnedText;
@@ -251,6 +256,8 @@ public:
             .field("TotalGold", &GameManager::TotalGold)
             .field("LevelNumberText", &GameManager::LevelNumberText)
             .field("ObjectiveText", &GameManager::ObjectiveText)
+            .field("ObjectiveKeys", &GameManager::ObjectiveKeys)
+            .field("ObjectiveKeysSoldiers", &GameManager::ObjectiveKeysSoldiers)
             .field("GoldEarnedText", &GameManager::GoldEarnedText)
             .op("TargetAssigner", &GameManager::TargetAssigner)
             .op("TargetMinus", &GameManager::TargetMinus)
@@ -287,6 +294,10 @@ public:
     }
 
 private:
+    /// Picks the objective's string for this creature and level (ObjectiveKeys) and fills in
+    /// the target count.
+    void chooseObjectiveText(const GameObject* group);
+
     // In-level button actions, reached through gameplayBtnClick's table.
     void btnPause();
     void btnResume();

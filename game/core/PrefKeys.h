@@ -68,5 +68,8 @@ inline constexpr int kUnlockLevelDefault = 1;
 inline constexpr std::string_view kAdsShow = "AdsShow";
 /// Set when the AppLovin network approves a video reward (string; never read).
 inline constexpr std::string_view kAppLovinReward = "a";
+/// 1 once the first-run guide has been shown in a level run (int, default 0).
+inline constexpr std::string_view kFirstRunGuide = "FirstRunGuide";
+inline constexpr int kFirstRunGuideDefault = 0;
 
 }  // namespace jb::game::prefkeys

@@ -2,12 +2,14 @@
 
 #include "game/core/EscapePlayer.h"
 #include "game/core/FadeInFadeOut.h"
+#include "game/core/FirstRunGuide.h"
 #include "game/core/GameManager.h"
 #include "game/core/GamePlayTest_Jelk.h"
 #include "game/core/LoadingScreen.h"
 #include "game/core/PickButtonClicked.h"
 #include "game/core/RaceCountDown.h"
 #include "game/core/SceneSwitch_Jelk.h"
+#include "game/core/TargetPointer.h"
 #include "game/core/TriggerSwitch.h"
 #include "game/core/Vexa_GamePlay.h"
 #include "game/core/Vexa_MissionObjective.h"
@@ -33,6 +35,8 @@ void registerCoreGameComponents() {
     registerComponent<TriggerSwitch>();
     registerComponent<PickButtonClicked>();
     registerComponent<EscapePlayer>();
+    registerComponent<FirstRunGuide>();
+    registerComponent<TargetPointer>();
 }
 
 }  // namespace jb::game

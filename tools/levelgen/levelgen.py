@@ -30,6 +30,7 @@ import random
 import sys
 
 import ads_scene
+import roster
 import setpieces
 from promo import promo_window
 
@@ -120,9 +121,15 @@ L_ZONE = 12
 # People, animals and vehicles only react to waypoints (layer 0) and to the creature; their
 # pairs with props, trees and each other would be narrow-phase work with no receiver. They
 # keep the ground (8), where ragdolls and wrecks come to rest.
+# What blocks the follow camera's view (buildings, walls) carries a collider on a layer of its
+# own that meets no layer at all: the camera's sweeps find it, nothing in the simulation does.
+L_SIGHT = 13
+# The ground's surface is drawn on the default layer, which has no culling distance: culled by the
+# distance to its centre like the buildings' layer, a big map's ground vanished under the camera.
+L_GROUND_SURFACE = 0
 LAYER_IGNORES = [[L_ZONE, L_BUILD], [L_ZONE, L_PROP], [L_ZONE, L_ACTOR], [L_ZONE, L_VEHICLE],
                  [L_ZONE, L_ZONE], [L_ACTOR, L_PROP], [L_ACTOR, L_ACTOR], [L_ACTOR, L_VEHICLE],
-                 [L_VEHICLE, L_PROP], [L_VEHICLE, L_VEHICLE]]
+                 [L_VEHICLE, L_PROP], [L_VEHICLE, L_VEHICLE]] + [[L_SIGHT, k] for k in range(32)]
 
 SHIRTS = ["#e53935", "#1e88e5", "#fdd835", "#43a047", "#8e24aa", "#fb8c00", "#00acc1"]
 ANIMAL_COLORS = ["#8d5a2b", "#a0703c", "#f2efe6", "#6d4c33", "#c98e52"]
@@ -379,10 +386,18 @@ CONTAINER_COLORS = ["#1565c0", "#c62828", "#2e7d32", "#f9a825", "#6a1b9a"]
 CAR_COLORS = ["#d32f2f", "#1976d2", "#fbc02d", "#388e3c", "#f5f5f5", "#212121", "#ff7043"]
 
 
-def building(name, x, z, kind, rnd, yaw=0.0):
+def sight_block(size, center):
+    """The collider that stops the follow camera at a building or wall (see L_SIGHT)."""
+    return comp("BoxCollider", size=vec(*size), center=vec(*center))
+
+
+def building(name, x, z, kind, rnd, yaw=0.0, fit=None):
+    """A building; fit caps its width and depth (a block too small for the kind's sizes)."""
     (w0, w1), (h0, h1), walls, roof, roof_color = BUILDINGS[kind]
     w = rnd.uniform(w0, w1)
     d = rnd.uniform(w0, w1) * (1.6 if kind in ("barracks", "stand", "warehouse") else 1.0)
+    if fit is not None:
+        w, d = min(w, fit), min(d, fit)
     h = rnd.uniform(h0, h1)
     wall = rnd.choice(walls)
     roof_size = (w * 1.05, max(1.5, w * 0.35), d * 1.05) if roof == "Cone" else (w * 1.02, 0.6, d * 1.02)
@@ -395,7 +410,9 @@ def building(name, x, z, kind, rnd, yaw=0.0):
         for i in range(int(h // 4)):
             kids.append(part("Windows%d" % i, "Box", (w * 1.01, 0.8, d * 1.01), "#5c7fa3",
                              pos=(0, 2.5 + i * 4, 0), layer=L_BUILD))
-    return obj(name, pos=(x, 0, z), rot=(0, yaw, 0), layer=L_BUILD, static=True, children=kids), w, d
+    top = h + roof_size[1]
+    return obj(name, pos=(x, 0, z), rot=(0, yaw, 0), layer=L_SIGHT, static=True,
+               comps=[sight_block((w, top, d), (0, top / 2, 0))], children=kids), w, d
 
 
 def tree(name, x, z, rnd, palm=False):
@@ -470,6 +487,7 @@ class Level:
                                        "Trees", "Props", "Vehicles", "People", "Animals",
                                        "Soldiers", "Swimmers", "Bounds")}
         self.loop_count = 0
+        self.small_blocks = []
         self.occupied = []  # (x, z, radius) footprints kept free of scenery
 
     # --- grid -------------------------------------------------------------------------------------
@@ -604,8 +622,10 @@ class Level:
         S = r["size"]
         road = r["road"]
         self.groups["Ground"].append(obj("Ground", pos=(0, -0.5, 0), layer=L_BUILD, static=True,
-                                         comps=[comp("BoxCollider", size=vec(S + 40, 1, S + 40)),
-                                                shape("Box", (S + 40, 1, S + 40), r["ground"])]))
+                                         comps=[comp("BoxCollider", size=vec(S + 40, 1, S + 40))],
+                                         children=[part("Surface", "Box", (S + 40, 1, S + 40),
+                                                        r["ground"],
+                                                        layer=L_GROUND_SURFACE)]))
         # Streets on every grid line except across water.
         for k, x in enumerate(self.lines):
             self.groups["Streets"].append(part("RoadX%d" % k, "Plane", (road, 1, S), r["road_color"],
@@ -616,6 +636,8 @@ class Level:
                 self.groups["Streets"].append(part("StripeX%d" % k, "Plane", (0.3, 1, S), "#f5f5f5",
                                                    pos=(x, 0.03, 0), layer=L_BUILD))
         self.occupied.append((0.0, 0.0, 8.0))
+        if self.i == 0:
+            self.plan_first_path()
         for k, b in sorted(self.blocks.items()):
             getattr(self, "block_" + b["kind"])(k)
         if r["walls"]:
@@ -623,10 +645,33 @@ class Level:
         else:
             self.add_edge()
         self.add_actors()
+        self.fill_small_blocks()
         self.add_bounds()
         if self.i > 0:
             self.face_away()
         return self.group()
+
+    # The tutorial's first minute: a loop of people on the green right in front of the spawn, in
+    # full view of the camera, with the creature facing it. They are the level's first crowd:
+    # big on screen, a few seconds' walk away, and close enough together for the fire attack
+    # that the guide points out. (From level 1 on no target comes within the fire's reach of
+    # the spawn.)
+    FIRST_PATH_HALF = 5.0
+    # One person (the fire reaches it from the spawn) and the level's animals (fire spares them:
+    # they are eaten), so that the level is won by a fire attack and a meal, both in view.
+    FIRST_PATH_PEOPLE = 1
+
+    def plan_first_path(self):
+        cx, cz = self.blocks[self.spawn_blocks[1]]["c"]
+        self.spawn_yaw = math.degrees(math.atan2(cx - self.spawn[0], cz - self.spawn[1]))
+        h = self.FIRST_PATH_HALF
+        self.first_path = [(cx - h, cz - h), (cx - h, cz + h), (cx + h, cz + h), (cx + h, cz - h)]
+        # Nothing planted on the path: no tree hides the first people.
+        for k in range(4):
+            (ax, az), (bx, bz) = self.first_path[k], self.first_path[(k + 1) % 4]
+            for t in range(5):
+                f = t / 5.0
+                self.occupied.append((ax + (bx - ax) * f, az + (bz - az) * f, 2.5))
 
     def face_away(self):
         """From level 1 on the creature starts with its back to the nearest target: a few
@@ -642,6 +687,11 @@ class Level:
         kind = self.r["building"]
         x0, x1, z0, z1 = self.block_interior(k, self.r["road"] / 2 + 4)
         (w0, w1) = BUILDINGS[kind][0]
+        # A block narrower than the kind's widest building (small blocks, wide roads) gets one
+        # cut to the room there is once everything else stands (fill_small_blocks): a town is
+        # not an empty grid.
+        if x1 - x0 < w1:
+            self.small_blocks.append(k)
         step = w1 + 3
         nb = 0
         x = x0 + w1 / 2
@@ -659,6 +709,27 @@ class Level:
             x += step
         self.scatter_props(k, 3)
         self.scatter_trees(k, self.r["tree_density"] * 2)
+
+    def fill_small_blocks(self):
+        """One building in each block too small for its kind, drawn from a random source of its
+        own so that the rest of the level stays as it was; the props and trees it would stand
+        on give way."""
+        rnd = random.Random(5000 + self.i * 7919)
+        kind = self.r["building"]
+        for k in self.small_blocks:
+            x0, x1, z0, z1 = self.block_interior(k, self.r["road"] / 2 + 5)
+            fit = x1 - x0
+            if fit < 4:
+                continue
+            cx, cz = self.blocks[k]["c"]
+            b, w, d = building("B%d_%d_0" % k, cx, cz, kind, rnd,
+                               yaw=rnd.choice([0, 90]) if kind != "tower" else 0, fit=fit)
+            half = max(w, d) / 2 + 1.5
+            for g in ("Props", "Trees"):
+                self.groups[g] = [o for o in self.groups[g]
+                                  if not (abs(o["position"][0] - cx) < half and
+                                          abs(o["position"][2] - cz) < half)]
+            self.groups["Buildings"].append(b)
 
     def block_park(self, k):
         self.scatter_trees(k, 6 + self.r["tree_density"] * 4)
@@ -786,10 +857,12 @@ class Level:
         for s, (x, z, w, d) in enumerate([(0, -h, 2 * h, 2), (0, h, 2 * h, 2), (-h, 0, 2, 2 * h),
                                           (h, 0, 2, 2 * h)]):
             self.groups["Buildings"].append(part("Wall%d" % s, "Box", (w, 6, d), "#8d8773",
-                                                 pos=(x, 3, z), layer=L_BUILD))
+                                                 pos=(x, 3, z), layer=L_SIGHT,
+                                                 comps=[sight_block((w, 6, d), (0, 0, 0))]))
         for s, (x, z) in enumerate([(-h, -h), (-h, h), (h, -h), (h, h)]):
             self.groups["Buildings"].append(part("WatchTower%d" % s, "Cylinder", (5, 12, 5),
-                                                 "#7a745f", pos=(x, 6, z), layer=L_BUILD))
+                                                 "#7a745f", pos=(x, 6, z), layer=L_SIGHT,
+                                                 comps=[sight_block((5, 12, 5), (0, 0, 0))]))
 
     def add_edge(self):
         # A low kerb just past where the creature is stopped, so that a player sees the edge.
@@ -860,6 +933,9 @@ class Level:
             n_loops = len(chosen) + (r["people"] - len(chosen) + r["per_loop"] - 1) // r["per_loop"]
             self.spread(chosen, [c for c in cands if c not in chosen], n_loops - len(chosen))
         loops = [(k, pts, self.add_loop(pts)) for k, pts in chosen]
+        first = []
+        if self.i == 0:
+            first = [(None, self.first_path, self.add_loop(self.first_path))]
         # Animals graze around parks and fields (other blocks when there are none), on circles
         # that keep out of the fire reach as well.
         grazing = []
@@ -876,14 +952,25 @@ class Level:
         herds = self.spread([], pastures, n_herds)
         animal_loops = [(k, pts, self.add_loop(pts)) for k, pts in herds]
         for p in range(r["people"]):
-            k, pts, paths = loops[p % len(loops)]
-            (x, z), yaw, nxt = self.put_on_loop(pts, paths, rnd.random())
+            if p < len(first) * self.FIRST_PATH_PEOPLE:
+                k, pts, paths = first[0]
+                frac = (p + rnd.random() * 0.5) / self.FIRST_PATH_PEOPLE
+            else:
+                q = p - len(first) * self.FIRST_PATH_PEOPLE
+                k, pts, paths = loops[q % len(loops)]
+                frac = rnd.random()
+            (x, z), yaw, nxt = self.put_on_loop(pts, paths, frac)
             nm = "Person_%02d" % p
             self.groups["People"].append(person(nm, (x, 0, z), yaw, nxt, SHIRTS[(p + self.i) % len(SHIRTS)],
                                                 "./People/" + nm))
         for a in range(r["animals"]):
-            k, pts, paths = animal_loops[a % len(animal_loops)]
-            (x, z), yaw, nxt = self.put_on_loop(pts, paths, rnd.random())
+            if first:
+                k, pts, paths = first[0]
+                frac = (a + 1 + rnd.random() * 0.3) / (r["animals"] + 1)
+            else:
+                k, pts, paths = animal_loops[a % len(animal_loops)]
+                frac = rnd.random()
+            (x, z), yaw, nxt = self.put_on_loop(pts, paths, frac)
             nm = "Animal_%02d" % a
             self.groups["Animals"].append(animal(nm, (x, 0, z), yaw, nxt,
                                                  ANIMAL_COLORS[(a + self.i) % len(ANIMAL_COLORS)],
@@ -1211,6 +1298,8 @@ def hud():
               active=False),
         ui("BloodEffect", stretch=True, active=False,
            comps=[comp("Image", color=[0.8, 0, 0, 0.45], raycastTarget=False)])] + countdown + [
+        first_run_guide(),
+        target_pointer(),
         objective,
         ads_scene.with_scheduler(
             panel("PausePanel", "Pause", "Pause", [("btnResume", "Resume", "Resume"),
@@ -1232,6 +1321,52 @@ def hud():
         ui("WhiteScreen", stretch=True, comps=[
             comp("Image", color="#ffffff", raycastTarget=False),
             comp("FadeInFadeOut", whiteScreen="/HUD/WhiteScreen")])])
+
+
+OUTLINE = "#000000"
+
+
+def hint_box(name, text, key, anchor, pos, size, pivot):
+    """A hint of the first-run guide: a dark backing and its line, neither taking a touch."""
+    return ui(name, anchor, pos, size, active=False, pivot=pivot,
+              comps=[comp("Image", color=[0.05, 0.08, 0.1, 0.72], raycastTarget=False)],
+              children=[ui("Label", stretch=True, comps=[comp(
+                  "Text", text=text, fontSize=26, color="#fff59d", alignment="MiddleCenter",
+                  localizationKey=key, outlineColor=OUTLINE)])])
+
+
+def first_run_guide():
+    """The first-run guide's hints, each beside what it talks about (see FirstRunGuide): right of
+    the joystick, under the creature, left of the fire button above the run button."""
+    return ui("Guide", stretch=True, comps=[comp(
+        "FirstRunGuide", controls="/TouchControls", steerHint="/HUD/Guide/SteerHint",
+        eatHint="/HUD/Guide/EatHint", fireHint="/HUD/Guide/FireHint")], children=[
+        hint_box("SteerHint", "\u2190 Steer here", "GuideSteer", (0, 1), (345, -195),
+                 (330, 64), (0, 0.5)),
+        hint_box("EatHint", "Walk into a person to eat them", "GuideEat", (0.5, 1), (0, -200),
+                 (560, 64), (0.5, 1)),
+        hint_box("FireHint", "FIRE clears a crowd \u2192", "GuideFire", (1, 1), (-250, -172),
+                 (380, 64), (1, 1))])
+
+
+def target_pointer():
+    """The way to the nearest target while none is on screen (see TargetPointer)."""
+    tags = {"Dinosaur": "Human1 ArmyMan Animal", "Crocodile": "Human1 Animal SwimingMan",
+            "Snake": "Human1", "Dinosaur2": "Human1"}
+    return ui("TargetPointer", stretch=True, comps=[comp(
+        "TargetPointer", pointer="/HUD/TargetPointer/Pointer", viewCamera="/MainCamera",
+        controls="/TouchControls", creatureTargetTags=[tags[n] for n in roster.names()])],
+        children=[ui("Pointer", (0.5, 0.1), (0, 0), (150, 60), active=False, comps=[
+            comp("Image", color=[0.05, 0.08, 0.1, 0.6], raycastTarget=False),
+            comp("Text", text="", fontSize=32, color="#ffeb3b", alignment="MiddleCenter",
+                 outlineColor=OUTLINE)])])
+
+
+# The objective's string per creature (roster order), without and with soldiers in the level.
+OBJECTIVE_KEYS = {"Dinosaur": ("ObjectiveTargetsCalm", "ObjectiveTargets"),
+                  "Crocodile": ("ObjectiveTargetsCalm", "ObjectiveTargets"),
+                  "Snake": ("ObjectiveSnake", "ObjectiveSnakeSoldiers"),
+                  "Dinosaur2": ("ObjectivePeople", "ObjectivePeopleSoldiers")}
 
 
 def touch_controls():
@@ -1267,6 +1402,8 @@ def gameplay_scene(levels):
               GameplayStartText="/HUD/GameplayStartText", TotalGold="/HUD/GamePlayPanel/TotalGold",
               LevelNumberText="/HUD/GamePlayPanel/LevelNumberText",
               ObjectiveText="/HUD/ObjectivePanel/Text",
+              ObjectiveKeys=[OBJECTIVE_KEYS[n][0] for n in roster.names()],
+              ObjectiveKeysSoldiers=[OBJECTIVE_KEYS[n][1] for n in roster.names()],
               GoldEarnedText="/HUD/LevelCompletePanel/GoldEarnedText",
               ActualTarget=1, CanDecrementHealth=False, isRun=False)
     return {
@@ -1282,7 +1419,8 @@ def gameplay_scene(levels):
             obj("Ambient", comps=[comp("Light", kind="Ambient", color="#cfd8dc", intensity=0.45)]),
             obj("MainCamera", pos=(0, 6, -15), comps=[
                 comp("Camera", fieldOfView=60, farClip=600),
-                comp("CameraSmoothFollowWithRotation", _tFreeHandView="/Dinosaur/CameraTarget"),
+                comp("CameraSmoothFollowWithRotation", _tFreeHandView="/Dinosaur/CameraTarget",
+                     obstacleLayer=L_SIGHT),
                 comp("MotionBlur", enabled=False, amount=0.5)]),
             *creatures.creature_objects(dinosaur),
             obj("SpawnPoints", children=[lv.spawn_object() for lv in levels]),

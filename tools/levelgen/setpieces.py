@@ -408,8 +408,15 @@ def hint(lg, kind):
     text, key = HINTS[kind]
     return lg.obj("Hint", layer=lg.L_UI, comps=[lg.comp("Canvas", sortOrder=1,
                                                         screenMatchMode="Expand")], children=[
-        lg.label("Text", text, lg.TOP, (0, 270), (1000, 44), font=24, color="#e0f7fa", key=key,
-                 pivot=lg.TOP)])
+        outlined(lg.label("Text", text, lg.TOP, (0, 270), (1000, 44), font=24, color="#e0f7fa",
+                          key=key, pivot=lg.TOP))])
+
+
+def outlined(label):
+    """The errand's lines stay readable over sky, road and walls alike: a dark outline."""
+    text = next(c for c in label["components"] if c["type"] == "Text")
+    text["fields"]["outlineColor"] = "#000000"
+    return label
 
 
 def level_children(lg, lv):
@@ -464,8 +471,9 @@ def wire_hud(lg, hud):
           "op": "ButtonClick"}, lg.gm_call("gameplayBtnClick", "btnpick")],
         color="#e53935", key="Pick", active=False, pivot=lg.BOTTOM_RIGHT))
     panel["children"][-1]["components"].append(lg.comp("PickButtonClicked"))
-    hud["children"].insert(3, lg.label("InstructionText", "", lg.TOP, (0, 216), (1000, 56),
-                                       font=30, color="#fff59d", pivot=lg.TOP))
+    hud["children"].insert(3, outlined(lg.label("InstructionText", "", lg.TOP, (0, 216),
+                                                (1000, 56), font=30, color="#fff59d",
+                                                pivot=lg.TOP)))
     objective = child(hud, "ObjectivePanel")
 
     def place(name, y, size=None):

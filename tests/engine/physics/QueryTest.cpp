@@ -1,5 +1,5 @@
-// Sphere-overlap and ray queries: order, distance filter, triggers, what is left out, and that
-// they see transforms moved since the last step.
+// Sphere-overlap, ray and sphere-sweep queries: order, distance filter, triggers, layers, what is
+// left out, and that they see transforms moved since the last step.
 
 #include <functional>
 
@@ -198,6 +198,61 @@ TEST_F(PhysicsTest, RaycastNamesTheChildColliderOfACompound) {
     hit = world.raycast({0, 10, 0}, {0, -1, 0});
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider, car.getComponent<BoxCollider>());
+}
+
+// The follow camera's sweep: only the layers asked for, the nearest along the way, nothing it
+// starts inside, and a world left as it was (the same poses and events with or without sweeps).
+TEST_F(PhysicsTest, SphereCastFindsTheFirstShapeOnItsLayersAndChangesNothing) {
+    GameObject& wall = spawn("Wall", Kind::Static, {0, 0, 10});
+    wall.getComponent<BoxCollider>()->size = {10, 10, 1};
+    wall.setLayer(13);
+    GameObject& nearer = spawn("Nearer", Kind::Static, {0, 0, 5});  // layer 0
+    GameObject& start = spawn("Start", Kind::Static, {0, 0, 0});    // the sweep begins inside
+    start.setLayer(13);
+    world.setLayerCollision(13, 0, false);
+    const LayerMask sight = LayerMask{1} << 13;
+
+    auto hit = world.sphereCast({0, 0, 0}, 0.5f, {0, 0, 2}, 30, QueryTriggers::Ignore, sight);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, wall.getComponent<Collider>()) << "layer 0 and the start left out";
+    EXPECT_NEAR(hit->distance, 9.0f, 0.05f) << "the centre stops a radius short of the face";
+    EXPECT_NEAR(hit->point.z, 9.5f, 0.05f);
+    EXPECT_NEAR(hit->normal.z, -1, 1e-3);
+    EXPECT_FALSE(world.sphereCast({0, 0, 0}, 0.5f, {0, 0, 1}, 8.5f, QueryTriggers::Ignore, sight))
+        << "short of the wall";
+    hit = world.sphereCast({0, 0, -3}, 0.5f, {0, 0, 1}, 30);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, start.getComponent<Collider>()) << "every layer by default";
+    EXPECT_FALSE(world.sphereCast({0, 0, 0}, 0, {0, 0, 1}, 30)) << "no radius";
+    EXPECT_FALSE(world.sphereCast({0, 0, 0}, 0.5f, {0, 0, 0}, 30)) << "no direction";
+    hit = world.raycast({0, 0, -3}, {0, 0, 1}, 30, QueryTriggers::Ignore, sight);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, start.getComponent<Collider>()) << "rays take a layer mask too";
+    hit = world.raycast({0, 0, -3}, {0, 0, 1}, 30, QueryTriggers::Ignore, LayerMask{1});
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, nearer.getComponent<Collider>());
+
+    // Sweeping every step through a falling body and a kinematic mover changes no pose.
+    auto run = [&](bool sweep) {
+        GameObject& ball = spawn("Ball", Kind::Dynamic, {0, 6, 4}, 0.5f, true, true);
+        GameObject& pusher = spawn("Pusher", Kind::Kinematic, {0, 0, 4});
+        std::vector<Vec3> poses;
+        for (int k = 0; k < 60; ++k) {
+            pusher.setPosition({0.05f * k, 0, 4});
+            if (sweep) world.sphereCast({0, 1, -5}, 0.6f, {0, 0, 1}, 20);
+            step(1);
+            poses.push_back(ball.position());
+        }
+        const int pairs = world.touchingPairCount();
+        engine.remove(ball);
+        engine.remove(pusher);
+        step(1);
+        return std::make_pair(poses, pairs);
+    };
+    const auto plain = run(false);
+    const auto swept = run(true);
+    EXPECT_EQ(plain.first, swept.first);
+    EXPECT_EQ(plain.second, swept.second);
 }
 
 }  // namespace

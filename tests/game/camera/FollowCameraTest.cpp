@@ -1,7 +1,7 @@
 // The follow camera: layer culling set-up, the start delays, the swipe zone (and the controls
 // and panels it leaves out), drag momentum and its decay, the height range, touches ending the
-// drag, a drag begun in a frame without a physics step, and where the follow step puts the
-// camera.
+// drag, a drag begun in a frame without a physics step, where the follow step puts the camera,
+// the clear line past walls and the way back behind the target after a drag.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include "engine/base/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/TouchControls.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
@@ -337,6 +339,71 @@ TEST_F(FollowCameraTest, NoAnchorMeansNoMovementAndSpriteFadeSetsOnlyAlpha) {
     EXPECT_EQ(img.color, (Color{0.2f, 0.4f, 0.6f, 0.25f}));
     cam.OnSpriteFadeComplete();
     EXPECT_EQ(img.color, (Color{0.2f, 0.4f, 0.6f, 0}));
+}
+
+// A wall between the target and where the camera would be: the camera stands on the target's
+// side of it, looking at the target, and goes back out once the wall is gone. Walls on other
+// layers, or a camera without an obstacle layer, change nothing.
+TEST_F(FollowCameraTest, AWallInTheWayPullsTheCameraInUntilItClears) {
+    anchor.setPosition({0, 2, 0});  // heading 0 - 10: the camera settles 15 back, at -z
+    GameObject& wall = e.createObject("Wall");
+    wall.setPosition({0, 5, -8});
+    wall.setLayer(13);
+    wall.addComponent<BoxCollider>().size = Vec3(30, 10, 1);
+    cam.obstacleLayer = 12;  // not the wall's layer: no effect
+    startFollowing();
+    frames(300);
+    const float free = glm::length(camObj.position() - anchor.position());
+    EXPECT_GT(free, 15.5f);
+
+    cam.obstacleLayer = 13;
+    frames(1);
+    const Vec3 p = camObj.position();
+    EXPECT_GT(p.z, -8 + 0.5f) << "in front of the wall's near face (z -7.5)";
+    EXPECT_LT(p.z, -7.5f + CameraSmoothFollowWithRotation::kClearRadius + 0.05f)
+        << "as far back as the wall allows";
+    EXPECT_GE(glm::length(p - anchor.position()),
+              CameraSmoothFollowWithRotation::kMinPullIn - 1e-3f);
+    const Vec3 toTarget = glm::normalize(anchor.position() - p);
+    EXPECT_NEAR(glm::dot(camObj.forward(), toTarget), 1.0f, 1e-4f);
+    frames(100);
+    EXPECT_GT(camObj.position().z, -7.5f) << "held in while the wall stands";
+
+    // Gone: it eases back out (not at once), to where it would have been.
+    e.remove(wall);
+    frames(2);
+    const float easing = glm::length(camObj.position() - anchor.position());
+    EXPECT_LT(easing, free - 1);
+    frames(300);
+    EXPECT_NEAR(glm::length(camObj.position() - anchor.position()), free, 0.05f);
+}
+
+// After a drag has flung the view round, the view comes back behind the target once the finger
+// is up and the momentum has gone; while the finger is down it stays where it was dragged.
+TEST_F(FollowCameraTest, AfterADragTheViewEasesBackBehindTheTarget) {
+    startFollowing();
+    input.touchBegin(1, {300, 400});
+    frames(1);
+    input.touchMove(1, {530, 300});  // 230 px right (207 degrees of orbit with momentum), down
+    frames(1);
+    for (int i = 0; i < 60; ++i) frames(1);  // finger still down: no easing back
+    const float dragged = cam.rotationOffSet.y;
+    EXPECT_LT(dragged, 10 - 150.0f);
+    EXPECT_GT(cam.height, 5.5f);
+    EXPECT_FLOAT_EQ(cam.rotationOffSet.y, dragged);
+    input.touchEnd(1, {530, 300});
+    frames(1);
+    frames(static_cast<int>(CameraSmoothFollowWithRotation::kReturnDelay / 0.02f) - 5);
+    EXPECT_NEAR(cam.rotationOffSet.y, dragged, 1.0f) << "not before the delay";
+    frames(500);
+    // Back to rest the short way round (-190 and 170 are the same heading).
+    float rest = std::fmod(cam.rotationOffSet.y - 10, 360.0f);
+    if (rest > 180) rest -= 360;
+    if (rest < -180) rest += 360;
+    EXPECT_NEAR(rest, 0, 0.5f);
+    EXPECT_NEAR(cam.height, 5.5f, 0.05f);
+    frames(300);
+    EXPECT_NEAR(camObj.eulerAngles().y, 350, 1.0f) << "behind the target again";
 }
 
 }  // namespace

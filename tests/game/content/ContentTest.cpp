@@ -164,6 +164,8 @@ TEST(Content, GameplaySceneGivesTheControllersEveryEditorField) {
 // The fire attack kills every person within its radius of the attack object, which appears at
 // the creature's FirePoint whichever way it faces: a target inside that reach of the spawn point
 // (where it starts, or anywhere on its waypoint loop) would die before the creature has moved.
+// Level 0, the tutorial, is the exception: its first crowd walks in view right in front of the
+// spawn, which is what the first-run guide's "fire clears a crowd" points at.
 TEST(Content, NoKillableTargetStartsOrWalksWithinFireReachOfTheSpawn) {
     GameApp app(AppOptions::throwaway());
     Engine& engine = app.engine();
@@ -178,7 +180,7 @@ TEST(Content, NoKillableTargetStartsOrWalksWithinFireReachOfTheSpawn) {
     // A collider touching the sphere counts as a hit: allow for the largest target's half size.
     const float reach =
         std::hypot(ahead.x, ahead.z) + attack->getComponent<OnAttactEffect>()->radius + 1.5f;
-    for (int level = 0; level < GameManager::kLevelCount; ++level) {
+    for (int level = 1; level < GameManager::kLevelCount; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         const Vec3 spawn = gm->SpawningPoints[level]->position();
         int targets = 0;

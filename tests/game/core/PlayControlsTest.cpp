@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
+
 #include <functional>
 #include <vector>
 
@@ -85,8 +89,10 @@ protected:
         input.touchEnd(9, {700, 640});
         input.releaseAll();
         run(0.1f);
-        return dino().position() != pos || dino().rotation() != rot ||
-               camera().rotationOffSet != orbit || camera().height != height;
+        // A turn is a turn of more than rounding (a creature at rest may renormalise its pose).
+        const bool turned = std::abs(glm::dot(dino().rotation(), rot)) < 1 - 1e-6f;
+        return dino().position() != pos || turned || camera().rotationOffSet != orbit ||
+               camera().height != height;
     }
     bool anyControlReports() {
         bool any = false;
@@ -184,6 +190,7 @@ TEST_F(PlayControls, ObjectiveAndEndPanelsKeepKeysTouchesAndDragsFromTheGame) {
     ASSERT_TRUE(shown("HUD/LevelFailedPanel"));
     ASSERT_TRUE(shown("TouchControls"));
     EXPECT_FALSE(anyControlReports());
+    run(8);  // the view has eased back behind the creature after the drag above
     EXPECT_FALSE(keysAndDragMoveSomething()) << "behind the failure panel";
 
     // The completion panel: the follow camera takes no drag.
