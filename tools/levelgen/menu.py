@@ -491,7 +491,7 @@ def settings():
             text("Label", "Language", (0, 0), (0, 30), (180, 60), font=28, align="MiddleLeft"),
             ui("DropDown", (0, 0), (200, 0), (360, 60), pivot=(0, 0), comps=[
                 comp("Image", color=C_GREY),
-                comp("Dropdown", options=native[:5], captionText=P + "/Rows/Language/DropDown/Caption")],
+                comp("Dropdown", options=native, captionText=P + "/Rows/Language/DropDown/Caption")],
                children=[text("Caption", None, size=(340, 60), font=26, raw="English")])] + langs),
         ui("Volume", (0, 0), (0, 360), (840, 70), pivot=(0, 0), children=[
             image("Icon", "icon_sound", (0, 0.5), (24, 0), (48, 48)),

@@ -286,7 +286,7 @@ TEST_F(MenuScene, SavedQualityAndLanguageApplyWhenTheMenuOpens) {
         {-1, -1, 0, 0, "English", 0},  // fresh install
         {2, 2, 2, 2, "Japanese", 2},  {1, 4, 1, 1, "Spanish", 4},
         {7, 9, 0, -1, "English", 0},  // out of range: ignored
-        {-3, 5, 0, -1, "French", 0},  // the sixth language has no drop-down entry
+        {-3, 5, 0, -1, "French", 5},
     };
     for (const StartSetting& c : cases) {
         GameApp fresh(AppOptions::throwaway());
@@ -324,15 +324,23 @@ TEST_F(MenuScene, SettingsButtonsSaveAndApplyAtOnce) {
     EXPECT_TRUE(at("Menu/Settings/Rows/Quality/Q2/Check")->getComponent<Toggle>()->isOn());
     EXPECT_FALSE(at("Menu/Settings/Rows/Quality/Q0/Check")->getComponent<Toggle>()->isOn());
 
+    // The drop-down offers all six languages and follows the language buttons.
+    const Dropdown* dd = at("Menu/Settings/Rows/Language/DropDown")->getComponent<Dropdown>();
     ASSERT_TRUE(click("Settings/Rows/Language/Lang5"));
     EXPECT_EQ(app.store().getInt(prefkeys::kLanguage, 0), 5);
     EXPECT_EQ(e.extension<Localization>()->language(), "French");
+    EXPECT_EQ(dd->value(), 5);
+    EXPECT_EQ(dd->captionText->text, "Fran\u00e7ais");
     ASSERT_TRUE(ui().clickDropdownOption("Menu/Settings/Rows/Language/DropDown", 2));
     frames(1);
     EXPECT_EQ(app.store().getInt(prefkeys::kLanguage, 0), 2);
     EXPECT_EQ(e.extension<Localization>()->language(), "Japanese");
-    EXPECT_EQ(
-        at("Menu/Settings/Rows/Language/DropDown")->getComponent<Dropdown>()->options().size(), 5u);
+    ASSERT_TRUE(click("Settings/Rows/Language/Lang3"));
+    EXPECT_EQ(dd->value(), 3);
+    ASSERT_TRUE(ui().clickDropdownOption("Menu/Settings/Rows/Language/DropDown", 5));
+    frames(1);
+    EXPECT_EQ(app.store().getInt(prefkeys::kLanguage, 0), 5);
+    EXPECT_EQ(e.extension<Localization>()->language(), "French");
 }
 
 // ---- Achievements -----------------------------------------------------------------------------
