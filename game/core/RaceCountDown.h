@@ -1,8 +1,10 @@
 #pragma once
 // RaceCountDown: three-two-one-go. When its object starts it shows text3, text2, text1 and Go
-// one after the other, one second of game time each, and hides Go at the end. Every frame it
-// logs "Counter is====" followed by `countdown`.
+// one after the other, one second of game time each, and hides Go at the end. It logs
+// "Counter is====" followed by `countdown` on its first frame and whenever `countdown` changes
+// (not every frame: a line per frame buries the log).
 
+#include <optional>
 #include <string>
 
 #include "engine/scene/Engine.h"
@@ -32,6 +34,8 @@ public:
 
 private:
     Routine sequence();
+
+    std::optional<std::string> logged_;
 };
 
 }  // namespace jb::game

@@ -184,8 +184,12 @@ TEST(RaceCountDownTest, ThreeTwoOneGoOneGameSecondEachAndTheLogLine) {
         now = s.at;
         EXPECT_EQ(shown(), s.shown) << "at " << s.at;
     }
-    // One line in every frame.
-    EXPECT_EQ(logs.count("Counter is====x"), static_cast<int>(4.5 / kFrame + 0.5));
+    // One line at the start and one per change, not one per frame.
+    EXPECT_EQ(logs.count("Counter is====x"), 1);
+    c.countdown = "y";
+    t.tick(3);
+    EXPECT_EQ(logs.count("Counter is====y"), 1);
+    EXPECT_EQ(logs.count("Counter is===="), 0);
 }
 
 TEST(MissionObjectiveTest, ShowsTheChosenLevelsCountsAndLeadsToTheLoadingScreen) {
