@@ -500,10 +500,12 @@ def settings():
                 comp("Image", color="#263238"),
                 comp("Slider", minValue=0, maxValue=1, value=1,
                      fillRect=P + "/Rows/Volume/Slider/Fill")], children=[
+                # The knob sits on the fill's right edge, so it moves with the value.
                 ui("Fill", stretch=True, comps=[comp("Image", color=C_GREEN,
-                                                     raycastTarget=False)]),
-                ui("Knob", (1, 0.5), (0, 0), (44, 44), comps=[
-                    comp("Image", sprite="badge", color="#ffffff", raycastTarget=False)])])])])
+                                                     raycastTarget=False)], children=[
+                    ui("Knob", (1, 0.5), (0, 0), (44, 44), comps=[
+                        comp("Image", sprite="badge", color="#ffffff",
+                             raycastTarget=False)])])])])])
     return ui("Settings", stretch=True, active=False, children=[
         dim(), frame((920, 560), pos=(0, 20)), header("Settings", "icon_settings"), rows,
         back_button([mm("btnBackMenu")])])

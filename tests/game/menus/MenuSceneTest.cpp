@@ -84,6 +84,25 @@ TEST_F(MenuScene, QuitPanelAndStorePages) {
     EXPECT_TRUE(d.quitRequested());
 }
 
+// A finger dragging the volume slider carries the knob: the knob's centre stays on the value.
+TEST_F(MenuScene, VolumeKnobFollowsTheFinger) {
+    open();
+    ASSERT_TRUE(click("FirstMenu/Buttons/BtnSetting"));
+    frames(1);
+    const std::string path = "Menu/Settings/Rows/Volume/Slider";
+    const Rect track = *ui().screenRect(*at(path));
+    const float y = track.y + track.height / 2;
+    ui().pointerDown({track.x + track.width * 0.9f, y});
+    for (const float t : {0.6f, 0.3f, 0.1f}) {
+        ui().pointerMove({track.x + track.width * t, y});
+        frames(1);
+        EXPECT_NEAR(at(path)->getComponent<Slider>()->value(), t, 0.01f);
+        const Rect knob = *ui().screenRect(*at(path + "/Fill/Knob"));
+        EXPECT_NEAR(knob.x + knob.width / 2, track.x + track.width * t, 1.0f) << "at " << t;
+    }
+    ui().pointerUp({track.x + track.width * 0.1f, y});
+}
+
 TEST_F(MenuScene, VolumeIsSavedOnlyThroughTheSettingsBackButton) {
     open([&] { data.SetVolum(0.8f); });
     ASSERT_TRUE(click("FirstMenu/Buttons/BtnSetting"));
