@@ -343,7 +343,7 @@ void SelfCrossPromotionHandler::fill() {
         return;
     }
     randomNumberofApps = pictured[static_cast<std::size_t>(
-        engine().random().range(0, static_cast<int>(pictured.size())))];
+        runState(engine()).random.range(0, static_cast<int>(pictured.size())))];
     id = _currentDesc->Items[static_cast<std::size_t>(randomNumberofApps)].Id;
     Device* device = engine().extension<Device>();
     if (image != nullptr) {
