@@ -97,7 +97,9 @@ TEST_F(MenuScene, VolumeKnobFollowsTheFinger) {
         ui().pointerMove({track.x + track.width * t, y});
         frames(1);
         EXPECT_NEAR(at(path)->getComponent<Slider>()->value(), t, 0.01f);
-        const Rect knob = *ui().screenRect(*at(path + "/Fill/Knob"));
+        GameObject* knobObject = at(path + "/Fill/Knob");
+        ASSERT_NE(knobObject, nullptr) << "the knob rides on the fill";
+        const Rect knob = *ui().screenRect(*knobObject);
         EXPECT_NEAR(knob.x + knob.width / 2, track.x + track.width * t, 1.0f) << "at " << t;
     }
     ui().pointerUp({track.x + track.width * 0.1f, y});
