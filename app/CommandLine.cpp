@@ -213,7 +213,7 @@ struct Parser {
         if (!headlessRun) {
             line.kind = RunKind::Desktop;
             if (secondsGiven) return fail("--seconds applies only to headless runs");
-            if (verboseGiven) return fail("--verbose applies only to headless runs");
+            line.desktop.verbose = verboseGiven;
             if (levelGiven && line.desktop.scene)
                 return fail("--scene and --level cannot be combined; choose one");
             if (!h.creature.empty() && !levelGiven)
@@ -302,9 +302,9 @@ void printUsage(std::ostream& out) {
            "                        number or its name in the gameplay scene (Dinosaur, ...)\n"
            "  --seconds S           game seconds of a demo or level run (default 30), or the\n"
            "                        time limit of a bot run (default 1800); above 0\n"
+           "Both modes:\n"
            "  --verbose             also copy informational log lines to the console (by default\n"
            "                        only warnings and errors; every line goes to the log file)\n"
-           "Both modes:\n"
            "  --data-dir DIR        keep saved data and the log in DIR\n"
            "  --memory-store        keep saved data in memory only (bot and level runs do this\n"
            "                        unless --data-dir is given)\n"

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/scene/Engine.h"
 #include "engine/services/SimulatedAds.h"
+#include "engine/ui/Localization.h"
+#include "engine/ui/Text.h"
 
 namespace jb::desktop {
 
@@ -36,8 +38,16 @@ void centered(ImDrawList* list, ImFont* font, float size, ImVec2 center, ImU32 c
                   text.c_str());
 }
 
-const char* kindText(AdKind kind) {
-    return kind == AdKind::Rewarded ? "Rewarded video" : "Interstitial";
+// The overlay's words in the current language (English when there is no service).
+std::string say(const Localization* loc, const char* key, const char* english,
+                std::vector<std::string> args = {}) {
+    const std::string pattern = loc != nullptr && loc->has(key) ? loc->get(key) : english;
+    return Text::format(pattern, args);
+}
+
+std::string kindText(const Localization* loc, AdKind kind) {
+    return kind == AdKind::Rewarded ? say(loc, "AdRewarded", "Rewarded video")
+                                    : say(loc, "AdInterstitial", "Interstitial");
 }
 
 // Where a banner sits (AdMobPosition numbering), in display points.
@@ -88,6 +98,7 @@ bool adCoversGame(Engine& engine) {
 void drawAdOverlay(Engine& engine, ImFont* font) {
     SimulatedAds* sim = SimulatedAds::find(engine);
     if (sim == nullptr || font == nullptr) return;
+    const Localization* loc = engine.extension<Localization>();
     ImDrawList* list = ImGui::GetForegroundDrawList();
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const float unit = std::max(0.5f, std::min(display.x / 1280.0f, display.y / 720.0f));
@@ -101,7 +112,8 @@ void drawAdOverlay(Engine& engine, ImFont* font) {
         list->AddRect(o, ImVec2(o.x + size.x, o.y + size.y), IM_COL32(255, 255, 255, 160));
         centered(list, font, 18 * unit, ImVec2(o.x + size.x / 2, o.y + size.y / 2),
                  IM_COL32(255, 255, 255, 255),
-                 std::string("test ad  ·  ") + adNetworkDisplayName(b.network) + " banner");
+                 say(loc, "AdBanner", "test ad  ·  {0} banner",
+                     {std::string(adNetworkDisplayName(b.network))}));
     }
 
     const auto ad = sim->current();
@@ -111,7 +123,7 @@ void drawAdOverlay(Engine& engine, ImFont* font) {
     centered(list, font, 72 * unit, ImVec2(mid.x, mid.y - 90 * unit), IM_COL32(255, 255, 255, 255),
              adNetworkDisplayName(ad->network));
     centered(list, font, 34 * unit, ImVec2(mid.x, mid.y - 10 * unit), IM_COL32(255, 255, 255, 220),
-             kindText(ad->kind));
+             kindText(loc, ad->kind));
 
     // The "test ad" tag, top left.
     const ImVec2 tag(24 * unit, 20 * unit);
@@ -119,16 +131,17 @@ void drawAdOverlay(Engine& engine, ImFont* font) {
     list->AddRectFilled(tag, ImVec2(tag.x + tagSize.x, tag.y + tagSize.y),
                         IM_COL32(255, 193, 7, 255), 6 * unit);
     centered(list, font, 26 * unit, ImVec2(tag.x + tagSize.x / 2, tag.y + tagSize.y / 2),
-             IM_COL32(0, 0, 0, 255), "test ad");
+             IM_COL32(0, 0, 0, 255), say(loc, "AdTestTag", "test ad"));
 
     // Countdown under the title.
-    char line[96];
+    std::string line;
     if (sim->mode() == AdMode::Scripted) {
-        std::snprintf(line, sizeof line, "waiting for the script");
+        line = say(loc, "AdWaitingScript", "waiting for the script");
     } else {
-        const int left = static_cast<int>(std::ceil(sim->remainingSeconds()));
-        std::snprintf(line, sizeof line,
-                      ad->kind == AdKind::Rewarded ? "Reward in %d s" : "Ad ends in %d s", left);
+        const std::string left =
+            std::to_string(static_cast<int>(std::ceil(sim->remainingSeconds())));
+        line = ad->kind == AdKind::Rewarded ? say(loc, "AdRewardIn", "Reward in {0} s", {left})
+                                            : say(loc, "AdEndsIn", "Ad ends in {0} s", {left});
     }
     centered(list, font, 30 * unit, ImVec2(mid.x, mid.y + 70 * unit), IM_COL32(255, 255, 255, 200),
              line);
@@ -144,11 +157,14 @@ void drawAdOverlay(Engine& engine, ImFont* font) {
         list->AddRectFilled(
             at, end, hover ? IM_COL32(255, 255, 255, 255) : IM_COL32(236, 239, 241, 255), 8 * unit);
         centered(list, font, 28 * unit, ImVec2(at.x + size.x / 2, at.y + size.y / 2),
-                 IM_COL32(33, 33, 33, 255), early ? "Skip  >>" : "Close  X");
+                 IM_COL32(33, 33, 33, 255),
+                 early ? say(loc, "AdSkip", "Skip  >>") : say(loc, "AdClose", "Close  X"));
         if (hover && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) sim->closeCurrent();
     } else {
         const int wait = static_cast<int>(std::ceil(sim->closeAfter() - ad->elapsed));
-        std::snprintf(line, sizeof line, early ? "Skip in %d" : "Close in %d", std::max(1, wait));
+        const std::string n = std::to_string(std::max(1, wait));
+        line = early ? say(loc, "AdSkipIn", "Skip in {0}", {n})
+                     : say(loc, "AdCloseIn", "Close in {0}", {n});
         list->AddRect(at, end, IM_COL32(255, 255, 255, 120), 8 * unit);
         centered(list, font, 24 * unit, ImVec2(at.x + size.x / 2, at.y + size.y / 2),
                  IM_COL32(255, 255, 255, 150), line);

@@ -153,6 +153,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* jb_locate(const char* path) {
 int runDesktop(const DesktopOptions& options) {
     DesktopOptions o = options;
     o.app.windowed = true;
+    // The console is for what a player needs to see; the game's running commentary goes to
+    // the log file.
+    log::setStderrLevel(o.verbose ? LogLevel::Info : LogLevel::Warning);
     // Without a display SDL falls back to its offscreen driver: an invisible window that runs
     // until the process is killed. Only --offscreen or a video driver named in SDL_VIDEODRIVER
     // gets that.

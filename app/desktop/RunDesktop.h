@@ -18,6 +18,9 @@ struct DesktopOptions {
     /// named in SDL_VIDEODRIVER, the run stops when no display can be opened.
     bool offscreen = false;
     bool vsync = true;
+    /// Copy informational log lines to the console too (otherwise only warnings and errors;
+    /// the log file gets every line).
+    bool verbose = false;
     /// Frames per second at most (0: no cap beyond vsync).
     int fpsCap = 120;
     /// Write a screenshot here after `frames` frames, then quit.

@@ -1,15 +1,19 @@
 #include "engine/storage/DataFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "engine/base/Log.h"
 #include "engine/scene/Engine.h"
@@ -30,6 +34,43 @@ std::string shown(std::string_view s) {
 
 std::string errnoText() {
     return std::strerror(errno);
+}
+
+constexpr std::string_view kTempMark = ".tmp";
+
+std::string tempName(std::string_view name, long pid, unsigned n) {
+    // A leading dot: no accepted name can be a temporary file.
+    return "." + std::string(name) + std::string(kTempMark) + std::to_string(pid) + "-" +
+           std::to_string(n);
+}
+
+bool allDigits(std::string_view s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The name and writer of a temporary file (see tempName), or an empty name when it is not one.
+std::pair<std::string, long> parseTempName(std::string_view file) {
+    if (file.empty() || file.front() != '.') return {};
+    const std::size_t mark = file.rfind(kTempMark);
+    if (mark == std::string_view::npos || mark < 2) return {};
+    const std::string_view tail = file.substr(mark + kTempMark.size());
+    const std::size_t dash = tail.find('-');
+    if (dash == std::string_view::npos || !allDigits(tail.substr(0, dash)) ||
+        !allDigits(tail.substr(dash + 1)) || dash > 9)
+        return {};
+    return {std::string(file.substr(1, mark - 1)), std::stol(std::string(tail.substr(0, dash)))};
+}
+
+bool processRuns(long pid) {
+#if JB_PLATFORM_WEB
+    (void)pid;
+    return false;  // one process per page: a file left by an earlier page is always stale
+#else
+    if (pid <= 0) return false;
+    if (pid == static_cast<long>(::getpid())) return false;  // writes end before they return
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#endif
 }
 
 class Fd {
@@ -156,9 +197,7 @@ bool DataFiles::write(std::string_view name, std::string_view bytes) const {
     if (!usable(name, "write")) return false;
     static std::atomic<unsigned> counter{0};
     const std::string path = dir_ + "/" + std::string(name);
-    // A leading dot: no accepted name can be a temporary file.
-    const std::string temp = dir_ + "/." + std::string(name) + ".tmp" + std::to_string(::getpid()) +
-                             "-" + std::to_string(counter++);
+    const std::string temp = dir_ + "/" + tempName(name, static_cast<long>(::getpid()), counter++);
     Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (fd.get() < 0) {
         log::error("DataFiles: cannot write " + path + ": " + errnoText());
@@ -205,6 +244,68 @@ bool DataFiles::remove(std::string_view name) const {
         return false;
     }
     return true;
+}
+
+bool DataFiles::rename(std::string_view from, std::string_view to) const {
+    if (!usable(from, "rename") || !usable(to, "rename")) return false;
+    const std::string source = dir_ + "/" + std::string(from);
+    const std::string target = dir_ + "/" + std::string(to);
+    struct stat st {};
+    if (::lstat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        log::error("DataFiles: cannot rename " + source + ": not a regular file");
+        return false;
+    }
+    if (::lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        log::error("DataFiles: cannot rename " + source + " over " + target + ": it is a folder");
+        return false;
+    }
+    if (::rename(source.c_str(), target.c_str()) != 0) {
+        log::error("DataFiles: cannot rename " + source + " to " + target + ": " + errnoText());
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> DataFiles::list() const {
+    std::vector<std::string> out;
+    if (dir_.empty()) return out;
+    DIR* d = ::opendir(dir_.c_str());
+    if (d == nullptr) {
+        log::error("DataFiles: cannot list " + dir_ + ": " + errnoText());
+        return out;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (checkName(name).empty() && exists(name)) out.push_back(name);
+    }
+    ::closedir(d);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+int DataFiles::removeLeftoverTemporaries(std::string_view prefix) const {
+    if (dir_.empty()) return 0;
+    DIR* d = ::opendir(dir_.c_str());
+    if (d == nullptr) return 0;
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string file = e->d_name;
+        const auto [name, pid] = parseTempName(file);
+        if (name.empty() || !checkName(name).empty() || name.rfind(prefix, 0) != 0) continue;
+        if (!processRuns(pid)) stale.push_back(file);
+    }
+    ::closedir(d);
+    int removed = 0;
+    for (const std::string& file : stale) {
+        const std::string path = dir_ + "/" + file;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+        if (::unlink(path.c_str()) == 0)
+            ++removed;
+        else
+            log::error("DataFiles: cannot delete " + path + ": " + errnoText());
+    }
+    return removed;
 }
 
 }  // namespace jb

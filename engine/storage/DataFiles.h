@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace jb {
 
@@ -60,6 +61,15 @@ public:
     /// Deletes the file; true when it is gone afterwards (also when it never was). A folder of
     /// that name is not touched (false, error logged).
     bool remove(std::string_view name) const;
+    /// Renames file from to name to (replacing it, atomically); false with a logged error, both
+    /// files then untouched.
+    bool rename(std::string_view from, std::string_view to) const;
+    /// The acceptable names of the regular files in the folder, sorted (empty without a folder).
+    std::vector<std::string> list() const;
+    /// Deletes the temporary files that writes of names beginning with prefix left behind when
+    /// their process ended between creating and renaming them (a crash, a kill); those of
+    /// processes still running are kept. Returns how many were deleted.
+    int removeLeftoverTemporaries(std::string_view prefix) const;
 
 private:
     bool usable(std::string_view name, const char* what) const;

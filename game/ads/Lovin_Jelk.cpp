@@ -63,11 +63,11 @@ void Lovin_Jelk::onAppLovinEventReceived(const std::string& ev) {
     if (ev == "DISPLAYEDINTER" || ev == "VIDEOBEGAN") {
         sdk.preloadInterstitial();
         s.adShowing = false;
-        setMasterVolume(0);
+        muteForAd();
     }
     if (ev == "HIDDENINTER" || ev == "VIDEOSTOPPED") {
         s.adShowing = true;
-        setMasterVolume(1);
+        restoreVolume();
     }
     if (ev == "LOADFAILED" && count < kMaxLoadRetries) {
         count += 1;
@@ -83,10 +83,25 @@ bool Lovin_Jelk::grantReward(const std::string& ev) {
         log::warning("AppLovin reward event without an amount: \"" + ev + "\"; nothing granted");
         return false;
     }
-    setMasterVolume(1);
+    restoreVolume();
     Data_Jelk::RewardedAdWatched(e);
     adNetworks(e).appLovin().loadRewardedInterstitial();
     return true;
+}
+
+void Lovin_Jelk::muteForAd() {
+    AudioSystem* audio = engine().extension<AudioSystem>();
+    if (audio == nullptr) return;
+    if (!volumeBeforeAd_) volumeBeforeAd_ = audio->masterVolume();
+    audio->setMasterVolume(0);
+}
+
+// Full volume here would undo a player's mute (or a paused game's silence) after every ad.
+void Lovin_Jelk::restoreVolume() {
+    const float volume =
+        volumeBeforeAd_ ? *volumeBeforeAd_ : appState(engine()).gameData.GetVolum();
+    volumeBeforeAd_.reset();
+    setMasterVolume(volume);
 }
 
 void Lovin_Jelk::setMasterVolume(float volume) {

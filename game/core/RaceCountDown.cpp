@@ -22,6 +22,8 @@ void RaceCountDown::onStart() {
 }
 
 void RaceCountDown::onFrame() {
+    if (logged_ == countdown) return;
+    logged_ = countdown;
     log::info("Counter is====" + countdown);
 }
 

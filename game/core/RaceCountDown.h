@@ -1,13 +1,15 @@
 #pragma once
 // RaceCountDown: three-two-one-go. When its object starts it shows text3, text2, text1 and Go
-// one after the other, one second of game time each, and hides Go at the end. Every frame it
-// logs "Counter is====" followed by `countdown`.
+// one after the other, one second of game time each, and hides Go at the end. It logs
+// "Counter is====" followed by `countdown` on its first frame and whenever `countdown` changes
+// (not every frame: a line per frame buries the log).
 //
 // The countdown holds the run: `onBegin` runs when the object is first enabled (at once, in the
 // click that shows it, so nothing gets a frame to move), `onGo` when Go is shown. The gameplay
 // scene binds them to the level controller's HoldRun / ReleaseRun and to the activation of the
 // set piece's moving actors.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,7 @@ public:
 private:
     Routine sequence();
     bool begun_ = false;
+    std::optional<std::string> logged_;
 };
 
 }  // namespace jb::game

@@ -1,6 +1,9 @@
 #include "game/core/TriggerSwitch.h"
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/Text.h"
 #include "game/core/AppState.h"
 
@@ -24,7 +27,9 @@ void TriggerSwitch::checkSwitch() {
     const int c = step.caseNumber;
     if (c < 0 || c > kLastCase || c % 2 != 0) return;
     const int k = c / 2;
-    startRoutine(typewriter(kInstruction));
+    const Localization* loc = engine().extension<Localization>();
+    startRoutine(typewriter(loc != nullptr && loc->has(kInstructionKey) ? loc->get(kInstructionKey)
+                                                                        : kInstruction));
     if (GameManager* gm = gamemanager.get()) gm->FadeIn();
     invoke("FadeOutScreen", 1.0f);
     if (GameObject* hide = entry(LevelHideObject, k, "LevelHideObject")) hide->setActive(false);
@@ -47,10 +52,16 @@ void TriggerSwitch::CallLevelComplete() {
     if (GameManager* gm = gamemanager.get()) gm->LevelComplete();
 }
 
+// Steps by whole UTF-8 characters, so a localized text never shows half a character.
 Routine TriggerSwitch::typewriter(std::string text) {
     str.clear();
-    for (char ch : text) {
-        str += ch;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        n = std::min(n, text.size() - i);
+        str += text.substr(i, n);
+        i += n;
         if (GameObject* o = instructionText.get())
             if (Text* t = o->getComponent<Text>()) t->text = str;
         co_await wait(kTypeStep);

@@ -18,8 +18,11 @@ namespace jb::game {
 
 class TriggerSwitch : public Behaviour {
 public:
-    /// The text typed into instructionText when a pick is handled.
+    /// The text typed into instructionText when a pick is handled (the English string of
+    /// kInstructionKey, used as it is when the tables lack the key).
     static constexpr const char* kInstruction = "Well Done Now Shift The Patient In Hospital";
+    /// Its string-table key: the instruction is typed in the current language.
+    static constexpr const char* kInstructionKey = "RescueInstruction";
     /// Seconds of game time between two typed characters.
     static constexpr float kTypeStep = 0.3f;
     /// Highest rescue step (level 10).

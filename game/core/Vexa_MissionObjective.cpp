@@ -36,6 +36,8 @@ void Vexa_MissionObjective::onFrame() {
     }
     if (Text* t = missionText.get()) t->text = std::to_string(detail->TotalKill);
     if (Text* t = PlantBombText.get()) t->text = std::to_string(detail->plantBomb);
+    // "Bombs 0" would promise a task the level does not have.
+    if (GameObject* row = PlantBombRow.get()) row->setActive(detail->plantBomb > 0);
 }
 
 void Vexa_MissionObjective::BtnGO() {

@@ -1,8 +1,8 @@
 #pragma once
 // Vexa_MissionObjective: the mission panel shown between the level choice and the loading
 // screen. While enabled it shows the chosen level's kill and bomb counts (refreshed every frame,
-// so a change of the chosen level shows at once); its go button opens the loading screen and its
-// back button returns to the level selection.
+// so a change of the chosen level shows at once; the bomb row only when there are bombs); its go
+// button opens the loading screen and its back button returns to the level selection.
 //
 // The mission details are scene data: one MissionDetail per level, in level order, usually on
 // child objects of the panel.
@@ -35,6 +35,8 @@ public:
     Ref<Text> missionText;
     /// Bomb count of the chosen level.
     Ref<Text> PlantBombText;
+    /// The bomb count's row (label and number), shown only for a level that plants bombs.
+    Ref<GameObject> PlantBombRow;
     /// The level selection panel, reopened by the back button.
     Ref<GameObject> levelMenu;
     /// The loading screen (it carries the loading bar).
@@ -59,6 +61,7 @@ public:
         t.name("Vexa_MissionObjective")
             .field("missionText", &Vexa_MissionObjective::missionText)
             .field("PlantBombText", &Vexa_MissionObjective::PlantBombText)
+            .field("PlantBombRow", &Vexa_MissionObjective::PlantBombRow)
             .field("levelMenu", &Vexa_MissionObjective::levelMenu)
             .field("loadingScreen", &Vexa_MissionObjective::loadingScreen)
             .field("objective", &Vexa_MissionObjective::objective)

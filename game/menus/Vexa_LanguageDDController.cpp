@@ -1,5 +1,6 @@
 #include "game/menus/Vexa_LanguageDDController.h"
 
+#include "engine/ui/Localization.h"
 #include "game/core/AppState.h"
 #include "game/core/PrefKeys.h"
 #include "game/menus/Vexa_Setting.h"
@@ -19,10 +20,22 @@ void Vexa_LanguageDDController::onStart() {
         // otherwise be saved but never applied after a restart.
         applyLanguage(engine(), selectLanage);
     }
+    if (Localization* loc = engine().extension<Localization>())
+        languageListenerId_ = loc->addListener([this] { followLanguage(); });
 }
 
 void Vexa_LanguageDDController::onDestroy() {
     if (Dropdown* dd = dropDown.get(); dd && listenerId_ != 0) dd->valueChanged.remove(listenerId_);
+    if (Localization* loc = engine().extension<Localization>(); loc && languageListenerId_ != 0)
+        loc->removeListener(languageListenerId_);
+}
+
+void Vexa_LanguageDDController::followLanguage() {
+    Dropdown* dd = dropDown.get();
+    const Localization* loc = engine().extension<Localization>();
+    if (dd == nullptr || loc == nullptr) return;
+    for (int i = 0; i < kLanguageCount && i < static_cast<int>(dd->options().size()); ++i)
+        if (kLanguageNames[i] == loc->language()) dd->setValueWithoutNotify(i);
 }
 
 void Vexa_LanguageDDController::setlangauge(Ref<GameObject> change) {

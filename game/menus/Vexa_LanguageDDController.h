@@ -1,7 +1,8 @@
 #pragma once
-// Vexa_LanguageDDController: the settings panel's language drop-down (English, Chinese,
-// Japanese, Korean, Spanish; the sixth language has a button only). When it first starts it
-// shows the saved language, which applies it; a choice saves and applies at once.
+// Vexa_LanguageDDController: the settings panel's language drop-down (the six languages in the
+// settings' order). When it first starts it shows the saved language, which applies it; a
+// choice saves and applies at once. It follows a language chosen any other way (the language
+// buttons), so the drop-down never names another language than the one in use.
 
 #include <cstdint>
 
@@ -14,8 +15,8 @@ namespace jb::game {
 
 class Vexa_LanguageDDController : public Behaviour {
 public:
-    /// Languages the drop-down offers: indices 0..4.
-    static constexpr int kDropDownLanguages = 5;
+    /// Languages the drop-down offers: indices 0..5.
+    static constexpr int kDropDownLanguages = 6;
 
     Ref<Dropdown> dropDown;
     /// The saved language index read at start.
@@ -23,7 +24,7 @@ public:
 
     void onStart() override;
     void onDestroy() override;
-    /// Saves and applies the language selected in change (indices 0..4; others do nothing).
+    /// Saves and applies the language selected in change (indices 0..5; others do nothing).
     void setlangauge(Ref<GameObject> change);
 
     static void describe(TypeBuilder<Vexa_LanguageDDController>& t) {
@@ -34,8 +35,10 @@ public:
 
 private:
     void choose(int index);
+    void followLanguage();
 
     int listenerId_ = 0;
+    int languageListenerId_ = 0;
 };
 
 }  // namespace jb::game

@@ -45,6 +45,23 @@ std::int32_t readVersion(const nlohmann::json& v) {
     throw std::invalid_argument("Version is not a number");
 }
 
+// The index of a name made of prefix, decimal digits and ".png"; -1 for any other name.
+int indexIn(std::string_view name, std::string_view prefix) {
+    constexpr std::string_view kPng = ".png";
+    if (name.size() <= prefix.size() + kPng.size() || name.rfind(prefix, 0) != 0 ||
+        name.substr(name.size() - kPng.size()) != kPng)
+        return -1;
+    const std::string_view digits =
+        name.substr(prefix.size(), name.size() - prefix.size() - kPng.size());
+    if (digits.size() > 9) return -1;
+    int n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
 SelfCrossPromotionHandler::AppItem parseItem(const nlohmann::json& node) {
     SelfCrossPromotionHandler::AppItem item;
     item.AppTitle = node.at("AppTitle").get<std::string>();
@@ -78,6 +95,10 @@ bool& SelfCrossPromotionHandler::_updatesChecked(Engine& engine) {
 
 std::string SelfCrossPromotionHandler::imageFileName(int index) {
     return std::string(kImageFilePrefix) + std::to_string(index) + ".png";
+}
+
+std::string SelfCrossPromotionHandler::stagedImageName(int index) {
+    return std::string(kStagedPrefix) + std::to_string(index) + ".png";
 }
 
 std::string SelfCrossPromotionHandler::spriteName(int index) {
@@ -118,10 +139,22 @@ std::vector<std::string> SelfCrossPromotionHandler::imageSchemes() const {
 // --- Set-up --------------------------------------------------------------------------------------
 
 void SelfCrossPromotionHandler::onStart() {
+    // OK dismisses the window; only Play leads to the store.
+    if (Button* b = OkBtn.get())
+        okListener_ = b->clicked.add([window = Ref<GameObject>(&gameObject())] {
+            if (GameObject* o = window.get()) o->setActive(false);
+        });
     DataFiles* f = files();
+    tidyFiles();
     if (f != nullptr && f->exists(kSettingsFileName)) {
         loadConfig();
-        startRoutine(updateUI(false));
+        if (_currentDesc) {
+            startRoutine(updateUI(false));
+        } else {
+            // A damaged cache would leave the window empty for good: fetch the catalogue again.
+            logError("cached descriptor is damaged; downloading it again");
+            checkForUpdates();
+        }
     } else {
         checkForUpdates();
     }
@@ -131,6 +164,39 @@ void SelfCrossPromotionHandler::onStart() {
                                      : std::string(kSettingsFileName);
         info("data path: " + path);
     }
+}
+
+void SelfCrossPromotionHandler::tidyFiles() {
+    DataFiles* f = files();
+    if (f == nullptr || f->dir().empty()) return;
+    f->removeLeftoverTemporaries("SelfCrossPromo");
+    if (f->exists(kStagedDescriptorName)) {
+        info("finishing an interrupted catalogue update");
+        finishCommit();
+    }
+    for (const std::string& name : f->list())
+        if (indexIn(name, kStagedPrefix) >= 0) f->remove(name);
+}
+
+// From the staged descriptor on, the update is committed: the staged pictures replace the
+// cached ones, pictures beyond the new count go, and the descriptor moves into place last. Run
+// again after a cut-short run, it picks up where that one stopped.
+bool SelfCrossPromotionHandler::finishCommit() {
+    DataFiles* f = files();
+    if (f == nullptr) return false;
+    const auto text = f->read(kStagedDescriptorName, limits.descriptorBytes);
+    const auto desc = text ? parseResponse(*text) : std::nullopt;
+    if (!desc) {
+        logError("staged descriptor is damaged; the cached catalogue stays");
+        f->remove(kStagedDescriptorName);
+        return false;
+    }
+    for (int i = 0; i < desc->AppsCount; ++i)
+        if (f->exists(stagedImageName(i)) && !f->rename(stagedImageName(i), imageFileName(i)))
+            f->remove(imageFileName(i));  // never leave another app's picture at this index
+    for (const std::string& name : f->list())
+        if (indexIn(name, kImageFilePrefix) >= desc->AppsCount) f->remove(name);
+    return f->rename(kStagedDescriptorName, kSettingsFileName);
 }
 
 std::optional<SelfCrossPromotionHandler::CrossPromoDescriptor>
@@ -191,25 +257,51 @@ Routine SelfCrossPromotionHandler::updateMoreAppsPage(std::string responseJson) 
         co_return;
     }
     DataFiles* f = files();
-    bool forceReplace = false;
-    if (f != nullptr && f->exists(kSettingsFileName)) {
-        // A cached file that did not parse leaves no catalogue to compare with: the download
-        // replaces it.
-        if (_currentDesc && _currentDesc->Version >= desc->Version) {
+    if (f == nullptr) co_return;
+    // A cached file that did not parse leaves no catalogue to compare with: the download
+    // replaces it.
+    const bool cached = f->exists(kSettingsFileName) && _currentDesc.has_value();
+    if (f->exists(kSettingsFileName)) {
+        if (cached && _currentDesc->Version >= desc->Version) {
             info("Downloaded version is not new.");
             co_return;
         }
-        const std::int32_t oldCount = _currentDesc ? _currentDesc->AppsCount : 0;
-        for (std::int32_t i = desc->AppsCount; i < oldCount; ++i)
-            if (f->exists(imageFileName(i))) f->remove(imageFileName(i));
-        forceReplace = true;
     } else {
         info("First time file load");
     }
-    if (f != nullptr) f->write(kSettingsFileName, responseJson);
+    // Every picture of the new catalogue is fetched, under staged names: the catalogue in use
+    // keeps showing its own pictures meanwhile.
+    std::vector<int> failed;
+    for (int index = 0; index < desc->AppsCount; ++index) {
+        std::function<Routine(CoroutineWithData<bool>::Yield)> download =
+            [this, url = desc->Items[static_cast<std::size_t>(index)].IconUrl,
+             index](CoroutineWithData<bool>::Yield yield) {
+                return fetchPicture(url, stagedImageName(index), std::move(yield));
+            };
+        CoroutineWithData<bool> cd(*this, std::move(download));
+        const RoutineHandle wrapper = cd.coroutine;
+        co_await wrapper;
+        if (!cd.result().value_or(false)) {
+            logError("Failded to load image");
+            failed.push_back(index);
+        }
+    }
+    if (!failed.empty() && cached) {
+        logError("catalogue version " + std::to_string(desc->Version) +
+                 " lacks pictures; version " + std::to_string(_currentDesc->Version) +
+                 " stays until the next run");
+        for (int index = 0; index < desc->AppsCount; ++index) f->remove(stagedImageName(index));
+        co_return;
+    }
+    // No complete catalogue to keep: the new one is taken with the pictures it got, and no
+    // earlier picture may stand in for one that failed.
+    for (int index : failed) f->remove(imageFileName(index));
+    if (!f->write(kStagedDescriptorName, responseJson) || !finishCommit()) {
+        for (int index = 0; index < desc->AppsCount; ++index) f->remove(stagedImageName(index));
+        co_return;
+    }
     _currentDesc = std::move(desc);
-    const RoutineHandle fill = startRoutine(updateUI(forceReplace));
-    co_await fill;
+    fill();
 }
 
 Routine SelfCrossPromotionHandler::updateUI(bool forceReplace) {
@@ -230,28 +322,41 @@ Routine SelfCrossPromotionHandler::updateUI(bool forceReplace) {
         co_await wrapper;
         if (!cd.result().value_or(false)) logError("Failded to load image");
     }
+    fill();
+    if (!forceReplace && !_updatesChecked(engine())) checkForUpdates();
+}
+
+void SelfCrossPromotionHandler::fill() {
     // An empty catalogue leaves nothing to choose: the window keeps what it showed.
-    if (_currentDesc->Items.empty()) co_return;
-    randomNumberofApps = engine().random().range(0, static_cast<int>(_currentDesc->Items.size()));
+    if (!_currentDesc || _currentDesc->Items.empty()) return;
+    // Only an app whose own picture is cached can be shown with its link.
+    DataFiles* f = files();
+    std::vector<int> pictured;
+    for (int i = 0; i < static_cast<int>(_currentDesc->Items.size()); ++i)
+        if (f != nullptr && f->exists(imageFileName(i))) pictured.push_back(i);
+    Image* image = PromoImage.get();
+    if (pictured.empty()) {
+        logError("no app of the catalogue has a picture");
+        if (image != nullptr) image->setEnabled(false);
+        if (Button* b = PlayBtn.get()) b->clicked.remove(playListener_);
+        playListener_ = 0;
+        return;
+    }
+    randomNumberofApps = pictured[static_cast<std::size_t>(
+        runState(engine()).random.range(0, static_cast<int>(pictured.size())))];
     id = _currentDesc->Items[static_cast<std::size_t>(randomNumberofApps)].Id;
     Device* device = engine().extension<Device>();
-    Image* image = PromoImage.get();
     if (image != nullptr) {
         if (device != nullptr && id == device->packageId())
             image->setEnabled(false);
         else
             image->setEnabled(showPicture(randomNumberofApps));
     }
-    // One action per button: a later fill (a newer catalogue) replaces the earlier app's.
+    // One action: a later fill (a newer catalogue) replaces the earlier app's.
     if (Button* b = PlayBtn.get()) {
         b->clicked.remove(playListener_);
         playListener_ = b->clicked.add(getBtnAction(id));
     }
-    if (Button* b = OkBtn.get()) {
-        b->clicked.remove(okListener_);
-        okListener_ = b->clicked.add(getBtnAction(id));
-    }
-    if (!forceReplace && !_updatesChecked(engine())) checkForUpdates();
 }
 
 Routine SelfCrossPromotionHandler::downloadImage(int index, CoroutineWithData<bool>::Yield yield) {
@@ -260,21 +365,27 @@ Routine SelfCrossPromotionHandler::downloadImage(int index, CoroutineWithData<bo
         yield(false);
         co_return;
     }
+    const RoutineHandle fetch = startRoutine(fetchPicture(
+        _currentDesc->Items[static_cast<std::size_t>(index)].IconUrl, imageFileName(index), yield));
+    co_await fetch;
+}
+
+Routine SelfCrossPromotionHandler::fetchPicture(std::string iconUrl, std::string fileName,
+                                                CoroutineWithData<bool>::Yield yield) {
+    Busy busy(*this);
     HttpOptions options;
     options.maxBytes = limits.imageBytes;
     options.connectTimeout = limits.connectTimeout;
     options.totalTimeout = limits.totalTimeout;
     options.schemes = imageSchemes();
-    HttpRequest www = Http::install(engine()).get(
-        pictureUrl(_currentDesc->Items[static_cast<std::size_t>(index)].IconUrl), options);
+    HttpRequest www = Http::install(engine()).get(pictureUrl(iconUrl), options);
     co_await www;
     if (!www.ok()) {
         logError("WWW error: " + www.error());
         yield(false);
         co_return;
     }
-    // Stored only when it is a picture the window can show, so a broken download never
-    // replaces a good cached one.
+    // Stored only when it is a picture the window can show.
     RgbaImage picture;
     std::string problem;
     PngLimits pngLimits;
@@ -282,12 +393,12 @@ Routine SelfCrossPromotionHandler::downloadImage(int index, CoroutineWithData<bo
     pngLimits.maxPixels = static_cast<std::size_t>(limits.imageMaxSide) * limits.imageMaxSide;
     pngLimits.maxInputBytes = limits.imageBytes;
     if (!decodePng(www.text(), picture, problem, pngLimits)) {
-        logError("Bad image " + std::to_string(index) + ": " + problem);
+        logError("Bad image " + fileName + ": " + problem);
         yield(false);
         co_return;
     }
     DataFiles* f = files();
-    yield(f != nullptr && f->write(imageFileName(index), www.text()));
+    yield(f != nullptr && f->write(fileName, www.text()));
 }
 
 bool SelfCrossPromotionHandler::showPicture(int index) {

@@ -2,10 +2,10 @@
 // SelfCrossPromotionHandler: fills a promotion window with one of the maker's other apps.
 //
 // It downloads a JSON catalogue (the descriptor) from configFileUrl, caches it and one picture
-// per app in the data directory, and shows the cached picture of a randomly chosen app; both
-// buttons open that app's store page. While a cached catalogue exists it is refreshed at most
-// once per run of the app, and a downloaded one replaces it only when its "Version" is higher.
-// Set-up runs once, when the handler's object first becomes active.
+// per app in the data directory, and shows the cached picture of a randomly chosen app; Play
+// opens that app's store page and OK closes the window. While a cached catalogue exists it is
+// refreshed at most once per run of the app, and a downloaded one replaces it only when its
+// "Version" is higher. Set-up runs once, when the handler's object first becomes active.
 //
 // Descriptor:
 //
@@ -15,6 +15,17 @@
 // Files (plain names in the data directory, never built from downloaded text): the descriptor
 // as downloaded in kSettingsFileName, and the picture of catalogue index i in
 // kImageFilePrefix + i + ".png".
+//
+// The cached descriptor and its pictures are one unit: a picture on disk always belongs to the
+// descriptor on disk. A new catalogue's pictures are first fetched under staged names
+// (kStagedPrefix + i + ".png") while the one in use keeps its own; when they are all in, the
+// staged descriptor (kStagedDescriptorName) is written, which commits the update, and the
+// pictures and the descriptor are renamed into place. A start-up finds a commit cut short and
+// finishes it, and deletes staged pictures and the temporaries of unfinished writes. A newer
+// catalogue whose pictures did not all arrive is not taken while a complete one is in use (the
+// next run tries again); with none in use (first run, damaged cache) it is taken with the
+// pictures it got, and the window chooses among the apps that have one. A cached descriptor
+// that no longer parses is fetched again at once.
 //
 // An "IconUrl" that is a plain file name (letters, digits, '_', '-', '.') is read next to the
 // descriptor, so a bundled catalogue can name its pictures without knowing where it is
@@ -120,6 +131,8 @@ public:
 
     static constexpr const char* kSettingsFileName = "SelfCrossPromo.json";
     static constexpr const char* kImageFilePrefix = "SelfCrossPromoImage";
+    static constexpr const char* kStagedPrefix = "SelfCrossPromoNext";
+    static constexpr const char* kStagedDescriptorName = "SelfCrossPromoNext.json";
     static constexpr const char* kListKey = "AppsList";
     static constexpr const char* kPlatformSuffix = "-Android";
 
@@ -173,6 +186,8 @@ public:
     std::string descriptorUrl() const;
     /// Image file name of a catalogue index.
     static std::string imageFileName(int index);
+    /// Staged picture of a catalogue index while a new catalogue is fetched.
+    static std::string stagedImageName(int index);
     /// The sprite name PromoImage shows for a catalogue index.
     static std::string spriteName(int index);
     /// True while a routine of this handler runs (the runner waits on it).
@@ -192,6 +207,11 @@ private:
     DataFiles* files() const;
     void info(std::string_view text) const;
     bool showPicture(int index);
+    Routine fetchPicture(std::string iconUrl, std::string fileName,
+                         CoroutineWithData<bool>::Yield yield);
+    void tidyFiles();
+    bool finishCommit();
+    void fill();
     std::vector<std::string> imageSchemes() const;
     std::string pictureUrl(const std::string& iconUrl) const;
 

@@ -1,6 +1,7 @@
 #pragma once
-// AmbulanceScript: the rescue vehicle of pick-up missions. In every physics step while a body
-// tagged "PickingPoint" is inside the vehicle's trigger zone it logs "Ambulance Enter Pick Area".
+// AmbulanceScript: the rescue vehicle of pick-up missions. When a body tagged "PickingPoint"
+// enters the vehicle's trigger zone it logs "Ambulance Enter Pick Area" (once per entry, not in
+// every physics step of the overlap: a line per step buries the log).
 //
 // SCENE CONTRACT (what the level content provides)
 // - Vehicle object: this component; a RigidBody (kinematic) with a trigger collider on the
@@ -16,12 +17,8 @@ namespace jb::game {
 class AmbulanceScript : public Behaviour {
 public:
     void onTriggerEnter(GameObject& other) override;
-    void onTriggerStay(GameObject& other) override;
 
     static void describe(TypeBuilder<AmbulanceScript>& t) { t.name("AmbulanceScript"); }
-
-private:
-    void pickAreaStep(GameObject& other);
 };
 
 }  // namespace jb::game

@@ -314,6 +314,19 @@ TEST(CommandLine, DesktopWithoutADisplaySaysSoAndExits) {
                     {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
                     {"ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
     EXPECT_EQ(offscreen.exitCode, 0) << offscreen.err;
+
+    // The console gets warnings and errors; the game's informational lines (a level's start,
+    // per-row notes) only with --verbose.
+    for (const bool verbose : {false, true}) {
+        std::vector<std::string> args = {"--memory-store", "--offscreen", "--frames", "30",
+                                         "--mute",         "--level",     "5"};
+        if (verbose) args.push_back("--verbose");
+        const ProcessRun level =
+            runJawbreak(args, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+                        {"ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
+        EXPECT_EQ(level.exitCode, 0) << level.err;
+        EXPECT_EQ(level.err.find("[info] ") != std::string::npos, verbose) << level.err;
+    }
 }
 
 // The banner names a file only when the app really writes it.

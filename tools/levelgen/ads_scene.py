@@ -24,7 +24,7 @@ def ads_templates():
     overlay = obj(OVERLAY, layer=_b["L_UI"], comps=[comp("Canvas", sortOrder=50),
                                                      comp("DestroyAdsLoadPannel")], children=[
         ui("Backdrop", stretch=True, comps=[comp("Image", color=[0, 0, 0, 0.55])]),
-        label("Text", "Loading...", (0.5, 0.5), (0, 0), (600, 80), font=44)])
+        label("Text", "Loading...", (0.5, 0.5), (0, 0), (600, 80), font=44, key="Loading")])
     return {"version": 1, "templates": [overlay]}
 
 

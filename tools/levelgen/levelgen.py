@@ -1270,9 +1270,10 @@ def hud():
                color="#8e24aa", key="Roar", active=False, pivot=BOTTOM_RIGHT)])
     countdown = [ui("CountDown%d" % k, size=(220, 220), active=False,
                     comps=[comp("Image", color=c, raycastTarget=False)],
-                    children=[label("Label", t, (0.5, 0.5), (0, 0), (220, 220), font=120)])
-                 for k, (t, c) in enumerate([("3", "#e53935"), ("2", "#fb8c00"), ("1", "#fdd835"),
-                                             ("GO", "#43a047")])]
+                    children=[label("Label", t, (0.5, 0.5), (0, 0), (220, 220), font=120,
+                                    key=key)])
+                 for k, (t, c, key) in enumerate([("3", "#e53935", None), ("2", "#fb8c00", None),
+                                                  ("1", "#fdd835", None), ("GO", "#43a047", "Go")])]
     objective = ui("ObjectivePanel", stretch=True, active=False, children=[
         ui("Backdrop", stretch=True, comps=[comp("Image", color=[0, 0, 0, 0.6])]),
         ui("Frame", size=(640, 420), comps=[comp("Image", color="#263238")]),

@@ -491,7 +491,7 @@ def settings():
             text("Label", "Language", (0, 0), (0, 30), (180, 60), font=28, align="MiddleLeft"),
             ui("DropDown", (0, 0), (200, 0), (360, 60), pivot=(0, 0), comps=[
                 comp("Image", color=C_GREY),
-                comp("Dropdown", options=native[:5], captionText=P + "/Rows/Language/DropDown/Caption")],
+                comp("Dropdown", options=native, captionText=P + "/Rows/Language/DropDown/Caption")],
                children=[text("Caption", None, size=(340, 60), font=26, raw="English")])] + langs),
         ui("Volume", (0, 0), (0, 360), (840, 70), pivot=(0, 0), children=[
             image("Icon", "icon_sound", (0, 0.5), (24, 0), (48, 48)),
@@ -500,10 +500,12 @@ def settings():
                 comp("Image", color="#263238"),
                 comp("Slider", minValue=0, maxValue=1, value=1,
                      fillRect=P + "/Rows/Volume/Slider/Fill")], children=[
+                # The knob sits on the fill's right edge, so it moves with the value.
                 ui("Fill", stretch=True, comps=[comp("Image", color=C_GREEN,
-                                                     raycastTarget=False)]),
-                ui("Knob", (1, 0.5), (0, 0), (44, 44), comps=[
-                    comp("Image", sprite="badge", color="#ffffff", raycastTarget=False)])])])])
+                                                     raycastTarget=False)], children=[
+                    ui("Knob", (1, 0.5), (0, 0), (44, 44), comps=[
+                        comp("Image", sprite="badge", color="#ffffff",
+                             raycastTarget=False)])])])])])
     return ui("Settings", stretch=True, active=False, children=[
         dim(), frame((920, 560), pos=(0, 20)), header("Settings", "icon_settings"), rows,
         back_button([mm("btnBackMenu")])])

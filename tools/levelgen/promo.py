@@ -1,5 +1,6 @@
-"""The promotion window of the menu scene: one of the maker's other apps, with its picture and
-two buttons that open its store page (SelfCrossPromotionHandler fills it).
+"""The promotion window of the menu scene: one of the maker's other apps, with its picture, a
+Play button that opens its store page and an OK button that closes the window
+(SelfCrossPromotionHandler fills it and wires both).
 
 promo_window(parent_path) returns the window's object tree, ready to be appended to the
 children of the UI object at parent_path (a path from a scene root, such as "/Menu"). The
@@ -36,7 +37,7 @@ def _text(text, key, font, color="#ffffff"):
 
 
 def _button(name, text, key, pos, size, color):
-    # No bound calls: the handler adds the store-page action to both buttons.
+    # No bound calls: the handler wires both buttons.
     return _ui(name, (0.5, 0.5), pos, size,
                comps=[{"type": "Image", "fields": {"color": color}},
                       {"type": "Button", "fields": {"onClick": []}}],

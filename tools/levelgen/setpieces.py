@@ -600,7 +600,8 @@ def mission_panel(lg, kills, root="/Menu", level_menu="/Menu/LevelButtons",
     return lg.ui("MissionPanel", stretch=True, active=False, comps=[
         lg.comp("Image", color=[0, 0, 0, 0.7]),
         lg.comp("Vexa_MissionObjective", missionText=here + "/Frame/Kills",
-                PlantBombText=here + "/Frame/Bombs", levelMenu=level_menu, loadingScreen=loading,
+                PlantBombText=here + "/Frame/BombRow/Bombs",
+                PlantBombRow=here + "/Frame/BombRow", levelMenu=level_menu, loadingScreen=loading,
                 objective=[here + "/Missions/Mission_%02d" % k for k in range(len(kills))])],
         children=[
             lg.ui("Frame", size=(620, 380), comps=[lg.comp("Image", color="#263238")], children=[
@@ -610,10 +611,12 @@ def mission_panel(lg, kills, root="/Menu", level_menu="/Menu/LevelButtons",
                          key="MissionKills", align="MiddleRight"),
                 lg.label("Kills", "0", (0.5, 0.5), (90, -50), (120, 50), font=34,
                          color="#ffeb3b"),
-                lg.label("BombsLabel", "Bombs", (0.5, 0.5), (-90, 10), (260, 50), font=28,
-                         key="MissionBombs", align="MiddleRight"),
-                lg.label("Bombs", "0", (0.5, 0.5), (90, 10), (120, 50), font=34,
-                         color="#ffeb3b"),
+                # Shown only for a level with bombs (none has): no "Bombs 0".
+                lg.ui("BombRow", stretch=True, children=[
+                    lg.label("BombsLabel", "Bombs", (0.5, 0.5), (-90, 10), (260, 50), font=28,
+                             key="MissionBombs", align="MiddleRight"),
+                    lg.label("Bombs", "0", (0.5, 0.5), (90, 10), (120, 50), font=34,
+                             color="#ffeb3b")]),
                 lg.button("btnGo", "GO", (0.5, 0.5), (110, 120), (200, 70),
                           [{"target": here, "component": "Vexa_MissionObjective", "op": "BtnGO"}],
                           color="#43a047", key="Go", font=30),

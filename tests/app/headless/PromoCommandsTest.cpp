@@ -34,13 +34,15 @@ promo-wait /Menu/FirstMenu/PromoWindow 5
 expect-promo /Menu/FirstMenu/PromoWindow version 5
 expect-promo /Menu/FirstMenu/PromoWindow apps 1
 expect-promo /Menu/FirstMenu/PromoWindow id com.test.only
-click /Menu/FirstMenu/PromoWindow/OkBtn
+click /Menu/FirstMenu/PromoWindow/PlayBtn
 expect-log Device: open URL market://details?id=com.test.only (headless: not launched)
 promo-fetch /Menu/FirstMenu/PromoWindow )" +
                                server.url("/stall") + R"(
 promo-wait /Menu/FirstMenu/PromoWindow 3
 expect-promo /Menu/FirstMenu/PromoWindow version 5
 promo-print /Menu/FirstMenu/PromoWindow
+click /Menu/FirstMenu/PromoWindow/OkBtn
+expect-active /Menu/FirstMenu/PromoWindow false
 expect-promo /Menu/FirstMenu/PromoWindow colour red
 )";
     game::GameApp app(game::AppOptions::throwaway());
@@ -49,7 +51,7 @@ expect-promo /Menu/FirstMenu/PromoWindow colour red
     std::istringstream in(script);
     EXPECT_EQ(runner.run(in, "promo.jbs"), 1) << out.str();
     // Everything up to the last line passed; the last one names an unknown property.
-    EXPECT_NE(out.str().find("promo.jbs:18: expected version, apps, id or image"),
+    EXPECT_NE(out.str().find("promo.jbs:20: expected version, apps, id or image"),
               std::string::npos)
         << out.str();
     EXPECT_NE(

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -84,6 +85,49 @@ TEST(DataFiles, LinksAreNotFollowedOut) {
     std::getline(secret, text);
     EXPECT_EQ(text, "outside") << "the write replaced the link, not its target";
     EXPECT_EQ(files.read("link.png"), "inside");
+}
+
+TEST(DataFiles, RenameAndList) {
+    test::TempDir tmp;
+    DataFiles files(tmp.path().string());
+    ASSERT_TRUE(files.write("b.png", "new"));
+    ASSERT_TRUE(files.write("a.png", "old"));
+    fs::create_directory(tmp.path() / "dir");
+    std::ofstream(tmp.path() / ".hidden") << "x";
+    EXPECT_EQ(files.list(), (std::vector<std::string>{"a.png", "b.png"})) << "files, sorted";
+    ASSERT_TRUE(files.rename("b.png", "a.png"));
+    EXPECT_EQ(files.read("a.png"), "new");
+    EXPECT_FALSE(files.exists("b.png"));
+    LogCapture log;
+    EXPECT_FALSE(files.rename("gone.png", "a.png"));
+    EXPECT_FALSE(files.rename("a.png", "dir"));
+    EXPECT_FALSE(files.rename("a.png", "../out.png"));
+    EXPECT_EQ(files.read("a.png"), "new") << "failed renames touch nothing";
+}
+
+// A write that never reached its rename (the process was killed) leaves a dot-file behind; only
+// those of ended processes go, and only for the asked prefix.
+TEST(DataFiles, LeftoverTemporariesOfEndedProcessesAreRemoved) {
+    test::TempDir tmp;
+    DataFiles files(tmp.path().string());
+    const std::string self = std::to_string(::getpid());
+    const std::string parent = std::to_string(::getppid());
+    for (const std::string& name : std::vector<std::string>{
+             ".Promo.json.tmp999999999-0", ".PromoImage1.png.tmp" + self + "-3",
+             ".Promo.json.tmp" + parent + "-0", ".Other.json.tmp999999999-0", ".Promo.json.tmpx-1",
+             ".Promo.json"})
+        std::ofstream(tmp.path() / name) << "part";
+    ASSERT_TRUE(files.write("Promo.json", "whole"));
+    std::set<std::string> kept = {"Promo.json", ".Promo.json.tmp" + parent + "-0",
+                                  ".Other.json.tmp999999999-0", ".Promo.json.tmpx-1",
+                                  ".Promo.json"};
+#if JB_PLATFORM_WEB
+    kept.erase(".Promo.json.tmp" + parent + "-0");  // one process per page
+    EXPECT_EQ(files.removeLeftoverTemporaries("Promo"), 3);
+#else
+    EXPECT_EQ(files.removeLeftoverTemporaries("Promo"), 2);
+#endif
+    EXPECT_EQ(listing(tmp.path()), kept);
 }
 
 TEST(DataFiles, NoFolderMeansEveryCallFails) {

@@ -152,15 +152,16 @@ TEST(Lovin_Jelk, EventTable) {
         float volume;
     };
     const std::vector<Case> cases = {
-        {"REWARDAPPROVEDINFO|10|Coins", 50, {"applovin.loadRewarded"}, 1},
-        {"xxREWARDAPPROVEDINFO|2.5|Gold", 50, {"applovin.loadRewarded"}, 1},
+        // Without an ad start seen, the end of an ad gives back the saved volume.
+        {"REWARDAPPROVEDINFO|10|Coins", 50, {"applovin.loadRewarded"}, 0.3f},
+        {"xxREWARDAPPROVEDINFO|2.5|Gold", 50, {"applovin.loadRewarded"}, 0.3f},
         {"REWARDAPPROVEDINFO", 0, {}, 0.5f},
         {"REWARDAPPROVEDINFO|10", 0, {}, 0.5f},
         {"REWARDAPPROVEDINFO|ten|Coins", 0, {}, 0.5f},
         {"DISPLAYEDINTER", 0, {"applovin.preload"}, 0},
         {"VIDEOBEGAN", 0, {"applovin.preload"}, 0},
-        {"HIDDENINTER", 0, {}, 1},
-        {"VIDEOSTOPPED", 0, {}, 1},
+        {"HIDDENINTER", 0, {}, 0.3f},
+        {"VIDEOSTOPPED", 0, {}, 0.3f},
         {"LOADFAILED", 0, {"applovin.loadRewarded"}, 0.5f},
         {"DISPLAYEDINTER ", 0, {}, 0.5f},
     };
@@ -183,6 +184,34 @@ TEST(Lovin_Jelk, EventTable) {
         const bool rewardEvent = c.ev.find("REWARDAPPROVEDINFO") != std::string::npos;
         EXPECT_EQ(f.appState().gameData.store().getString("a", ""),
                   rewardEvent ? "rewarded ad is called" : "");
+    }
+}
+
+// An ad mutes the game while it plays and then gives back what the player had: a mute stays a
+// mute, a paused game stays silent, and a reward in the middle of an ad does the same.
+TEST(Lovin_Jelk, AnAdGivesBackThePlayersVolume) {
+    struct Case {
+        float saved, before;
+        std::vector<std::string> events;
+        float after;
+    };
+    const Case cases[] = {
+        {0, 0, {"DISPLAYEDINTER", "HIDDENINTER"}, 0},
+        {0, 0, {"VIDEOBEGAN", "REWARDAPPROVEDINFO|10|Coins", "VIDEOSTOPPED"}, 0},
+        {0.8f, 0, {"DISPLAYEDINTER", "DISPLAYEDINTER", "HIDDENINTER"}, 0},  // paused game
+        {0.8f, 0.6f, {"VIDEOBEGAN", "VIDEOSTOPPED"}, 0.6f},
+        {0.8f, 0.6f, {"VIDEOBEGAN", "REWARDAPPROVEDINFO|10|Coins"}, 0.6f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.events.front() + " " + std::to_string(c.before));
+        LovinFixture f;
+        f.appState().gameData.SetVolum(c.saved);
+        f.engine().extension<AudioSystem>()->setMasterVolume(c.before);
+        f.lovin->onAppLovinEventReceived(c.events.front());
+        EXPECT_FLOAT_EQ(f.volume(), 0) << "muted while the ad plays";
+        for (std::size_t i = 1; i < c.events.size(); ++i)
+            f.lovin->onAppLovinEventReceived(c.events[i]);
+        EXPECT_FLOAT_EQ(f.volume(), c.after);
     }
 }
 

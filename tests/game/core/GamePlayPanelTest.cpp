@@ -184,8 +184,12 @@ TEST(RaceCountDownTest, ThreeTwoOneGoOneGameSecondEachAndTheLogLine) {
         now = s.at;
         EXPECT_EQ(shown(), s.shown) << "at " << s.at;
     }
-    // One line in every frame.
-    EXPECT_EQ(logs.count("Counter is====x"), static_cast<int>(4.5 / kFrame + 0.5));
+    // One line at the start and one per change, not one per frame.
+    EXPECT_EQ(logs.count("Counter is====x"), 1);
+    c.countdown = "y";
+    t.tick(3);
+    EXPECT_EQ(logs.count("Counter is====y"), 1);
+    EXPECT_EQ(logs.count("Counter is===="), 0);
 }
 
 TEST(MissionObjectiveTest, ShowsTheChosenLevelsCountsAndLeadsToTheLoadingScreen) {
@@ -199,10 +203,12 @@ TEST(MissionObjectiveTest, ShowsTheChosenLevelsCountsAndLeadsToTheLoadingScreen)
     GameObject& panelObj = e.createObject("MissionPanel");
     panelObj.setActive(false);
     auto& kills = panelObj.addChild("Kills").addComponent<Text>();
-    auto& bombs = panelObj.addChild("Bombs").addComponent<Text>();
+    GameObject& bombRow = panelObj.addChild("BombRow");
+    auto& bombs = bombRow.addChild("Bombs").addComponent<Text>();
     auto& m = panelObj.addComponent<Vexa_MissionObjective>();
     m.missionText = &kills;
     m.PlantBombText = &bombs;
+    m.PlantBombRow = bombRow.ref();
     m.levelMenu = levelMenu.ref();
     m.loadingScreen = loading.ref();
     for (int i = 0; i < 3; ++i) {
@@ -213,12 +219,19 @@ TEST(MissionObjectiveTest, ShowsTheChosenLevelsCountsAndLeadsToTheLoadingScreen)
     }
 
     LogCapture logs;
+    t.selectedlevel() = 0;
+    panelObj.setActive(true);
+    t.tick();
+    EXPECT_EQ(kills.text, "10");
+    EXPECT_FALSE(bombRow.activeSelf()) << "no bomb row for a level without bombs";
     t.selectedlevel() = 1;
+    panelObj.setActive(false);
     panelObj.setActive(true);
     EXPECT_TRUE(logs.contains("1Level"));
     t.tick();
     EXPECT_EQ(kills.text, "11");
     EXPECT_EQ(bombs.text, "1");
+    EXPECT_TRUE(bombRow.activeSelf());
     t.selectedlevel() = 2;  // changed while the panel is open
     t.tick();
     EXPECT_EQ(kills.text, "12");

@@ -84,6 +84,27 @@ TEST_F(MenuScene, QuitPanelAndStorePages) {
     EXPECT_TRUE(d.quitRequested());
 }
 
+// A finger dragging the volume slider carries the knob: the knob's centre stays on the value.
+TEST_F(MenuScene, VolumeKnobFollowsTheFinger) {
+    open();
+    ASSERT_TRUE(click("FirstMenu/Buttons/BtnSetting"));
+    frames(1);
+    const std::string path = "Menu/Settings/Rows/Volume/Slider";
+    const Rect track = *ui().screenRect(*at(path));
+    const float y = track.y + track.height / 2;
+    ui().pointerDown({track.x + track.width * 0.9f, y});
+    for (const float t : {0.6f, 0.3f, 0.1f}) {
+        ui().pointerMove({track.x + track.width * t, y});
+        frames(1);
+        EXPECT_NEAR(at(path)->getComponent<Slider>()->value(), t, 0.01f);
+        GameObject* knobObject = at(path + "/Fill/Knob");
+        ASSERT_NE(knobObject, nullptr) << "the knob rides on the fill";
+        const Rect knob = *ui().screenRect(*knobObject);
+        EXPECT_NEAR(knob.x + knob.width / 2, track.x + track.width * t, 1.0f) << "at " << t;
+    }
+    ui().pointerUp({track.x + track.width * 0.1f, y});
+}
+
 TEST_F(MenuScene, VolumeIsSavedOnlyThroughTheSettingsBackButton) {
     open([&] { data.SetVolum(0.8f); });
     ASSERT_TRUE(click("FirstMenu/Buttons/BtnSetting"));
@@ -286,7 +307,7 @@ TEST_F(MenuScene, SavedQualityAndLanguageApplyWhenTheMenuOpens) {
         {-1, -1, 0, 0, "English", 0},  // fresh install
         {2, 2, 2, 2, "Japanese", 2},  {1, 4, 1, 1, "Spanish", 4},
         {7, 9, 0, -1, "English", 0},  // out of range: ignored
-        {-3, 5, 0, -1, "French", 0},  // the sixth language has no drop-down entry
+        {-3, 5, 0, -1, "French", 5},
     };
     for (const StartSetting& c : cases) {
         GameApp fresh(AppOptions::throwaway());
@@ -324,15 +345,23 @@ TEST_F(MenuScene, SettingsButtonsSaveAndApplyAtOnce) {
     EXPECT_TRUE(at("Menu/Settings/Rows/Quality/Q2/Check")->getComponent<Toggle>()->isOn());
     EXPECT_FALSE(at("Menu/Settings/Rows/Quality/Q0/Check")->getComponent<Toggle>()->isOn());
 
+    // The drop-down offers all six languages and follows the language buttons.
+    const Dropdown* dd = at("Menu/Settings/Rows/Language/DropDown")->getComponent<Dropdown>();
     ASSERT_TRUE(click("Settings/Rows/Language/Lang5"));
     EXPECT_EQ(app.store().getInt(prefkeys::kLanguage, 0), 5);
     EXPECT_EQ(e.extension<Localization>()->language(), "French");
+    EXPECT_EQ(dd->value(), 5);
+    EXPECT_EQ(dd->captionText->text, "Fran\u00e7ais");
     ASSERT_TRUE(ui().clickDropdownOption("Menu/Settings/Rows/Language/DropDown", 2));
     frames(1);
     EXPECT_EQ(app.store().getInt(prefkeys::kLanguage, 0), 2);
     EXPECT_EQ(e.extension<Localization>()->language(), "Japanese");
-    EXPECT_EQ(
-        at("Menu/Settings/Rows/Language/DropDown")->getComponent<Dropdown>()->options().size(), 5u);
+    ASSERT_TRUE(click("Settings/Rows/Language/Lang3"));
+    EXPECT_EQ(dd->value(), 3);
+    ASSERT_TRUE(ui().clickDropdownOption("Menu/Settings/Rows/Language/DropDown", 5));
+    frames(1);
+    EXPECT_EQ(app.store().getInt(prefkeys::kLanguage, 0), 5);
+    EXPECT_EQ(e.extension<Localization>()->language(), "French");
 }
 
 // ---- Achievements -----------------------------------------------------------------------------

@@ -181,7 +181,7 @@ TEST_F(Promo, FirstRunStoresTheCatalogueAndShowsARandomApp) {
     EXPECT_EQ(server().hits("/d.json"), 1) << "no second check in the first run";
     EXPECT_TRUE(Handler::_updatesChecked(*engine));
 
-    // The chosen app's picture is shown, and both buttons open its store page.
+    // The chosen app's picture is shown, Play opens its store page, OK closes the window.
     ASSERT_GE(h.randomNumberofApps, 0);
     ASSERT_LT(h.randomNumberofApps, 3);
     EXPECT_EQ(h.id, "com.test.a" + std::to_string(h.randomNumberofApps));
@@ -192,11 +192,11 @@ TEST_F(Promo, FirstRunStoresTheCatalogueAndShowsARandomApp) {
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->image.width, 4);
     EXPECT_EQ(sprite->image.rgba[0], 40 * h.randomNumberofApps);
-    for (Button* b : {h.PlayBtn.get(), h.OkBtn.get()}) {
-        ASSERT_TRUE(b->click());
-        EXPECT_EQ(device->openedUrls().back(), "market://details?id=" + h.id);
-    }
-    EXPECT_EQ(device->openedUrls().size(), 2u) << "one action per button";
+    ASSERT_TRUE(h.PlayBtn->click());
+    EXPECT_EQ(device->openedUrls(), std::vector<std::string>{"market://details?id=" + h.id});
+    ASSERT_TRUE(h.OkBtn->click());
+    EXPECT_EQ(device->openedUrls().size(), 1u) << "OK opens no store";
+    EXPECT_FALSE(h.gameObject().activeSelf()) << "OK closes the window";
 
     // A later set-up in the same run (a scene reload) shows the cache without downloading.
     engine->remove(h.gameObject());
@@ -301,6 +301,8 @@ TEST_F(Promo, WithLogOffOnlyErrorsAreWritten) {
                                         "SelfCrossPromo: Failded to load image"}));
     EXPECT_TRUE(snapshot().count(Handler::imageFileName(0)));
     EXPECT_FALSE(snapshot().count(Handler::imageFileName(1))) << "the next image was still tried";
+    EXPECT_EQ(h.randomNumberofApps, 0) << "only an app with a picture is shown";
+    EXPECT_TRUE(h.PromoImage->enabled());
 }
 
 TEST_F(Promo, TheRunningAppItselfIsHiddenButItsButtonsStillWork) {
@@ -310,19 +312,92 @@ TEST_F(Promo, TheRunningAppItselfIsHiddenButItsButtonsStillWork) {
     Handler& h = addWindow(server().url("/self.json"));
     run(h);
     EXPECT_FALSE(h.PromoImage->enabled());
-    ASSERT_TRUE(h.OkBtn->click());
+    ASSERT_TRUE(h.PlayBtn->click());
     EXPECT_EQ(device->openedUrls().back(), "market://details?id=" + device->packageId());
 }
 
-TEST_F(Promo, CorruptCacheShowsNothingAndDoesNotDownload) {
+// A cached descriptor that no longer parses is fetched again in the same set-up, and the
+// pictures of whatever catalogue it was are replaced or removed.
+TEST_F(Promo, DamagedCacheIsFetchedAgainAndItsPicturesReplaced) {
+    cacheCatalogue(3);
     ASSERT_TRUE(DataFiles(dataDir()).write(Handler::kSettingsFileName, "{broken"));
-    server().serve("/d.json", descriptor(1, 1));
+    const std::string text = descriptor(1, 2, "b");
+    server().serve("/d.json", text);
     LogCapture log;
     Handler& h = addWindow(server().url("/d.json"));
     run(h);
     EXPECT_TRUE(log.contains(LogLevel::Error, "SelfCrossPromo: Json parse error"));
-    EXPECT_TRUE(log.contains(LogLevel::Error, "SelfCrossPromo: desciptor is NULL"));
-    EXPECT_EQ(server().hits("/d.json"), 0);
+    EXPECT_EQ(server().hits("/d.json"), 1);
+    const Snapshot files = snapshot();
+    EXPECT_EQ(files.size(), 3u) << "the third old picture is gone";
+    EXPECT_EQ(files.at(Handler::kSettingsFileName), text);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(files.at(Handler::imageFileName(i)), colourPng(i + 3));
+    ASSERT_TRUE(h._currentDesc.has_value());
+    EXPECT_TRUE(h.PromoImage->enabled());
+    EXPECT_EQ(h.id.rfind("com.test.b", 0), 0u);
+}
+
+// The window's picture and link always belong to one app of one catalogue.
+TEST_F(Promo, ANewCatalogueWithAFailedPictureLeavesTheOldOneWhole) {
+    const Snapshot cached = cacheCatalogue(2);
+    std::string text = descriptor(2, 2, "b");
+    text.replace(text.find("/img/b1"), 7, "/img/gone");
+    server().serve("/v2.json", text);
+    LogCapture log;
+    Handler& h = addWindow(server().url("/v2.json"), false);
+    run(h);
+    EXPECT_EQ(snapshot(), cached) << "descriptor and pictures are kept as one";
+    EXPECT_TRUE(log.contains(LogLevel::Error, "SelfCrossPromo: Failded to load image"));
+    ASSERT_TRUE(h._currentDesc.has_value());
+    EXPECT_EQ(h._currentDesc->Version, 1);
+    EXPECT_EQ(h.id, "com.test.a" + std::to_string(h.randomNumberofApps));
+    const SpriteStore::Sprite* sprite = SpriteStore::install(*engine).find(h.PromoImage->sprite);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->image.rgba[0], 40 * h.randomNumberofApps) << "the chosen app's own picture";
+    h.PlayBtn->click();
+    EXPECT_EQ(device->openedUrls(), std::vector<std::string>{"market://details?id=" + h.id});
+
+    // The next run, with the picture back, takes the new catalogue whole.
+    startRun();
+    server().serve("/img/gone", colourPng(4));
+    Handler& next = addWindow(server().url("/v2.json"), false);
+    run(next);
+    EXPECT_EQ(next._currentDesc->Version, 2);
+    EXPECT_EQ(snapshot().at(Handler::kSettingsFileName), text);
+    EXPECT_EQ(snapshot().at(Handler::imageFileName(1)), colourPng(4));
+    EXPECT_EQ(next.id.rfind("com.test.b", 0), 0u);
+}
+
+// What a run killed mid-update leaves: the temporaries of unfinished writes and staged pictures
+// go; a staged descriptor means the update was committed, and it is finished.
+TEST_F(Promo, LeftoversOfAnInterruptedRunAreTidiedAtStart) {
+    cacheCatalogue(3);
+    const std::string v2 = descriptor(2, 2, "b");
+    {
+        DataFiles files(dataDir());
+        std::ofstream(fs::path(dataDir()) / ".SelfCrossPromoImage0.png.tmp999999999-4") << "part";
+        ASSERT_TRUE(files.write(Handler::stagedImageName(5), colourPng(5)));
+        ASSERT_TRUE(files.write(Handler::kStagedDescriptorName, v2));
+        ASSERT_TRUE(files.write(Handler::stagedImageName(1), colourPng(4)));
+        ASSERT_TRUE(files.rename(Handler::stagedImageName(1), Handler::imageFileName(1)));
+        ASSERT_TRUE(files.write(Handler::stagedImageName(0), colourPng(3)));
+    }
+    Handler& h = addWindow(server().url("/none.json"), false);
+    run(h);
+    const Snapshot files = snapshot();
+    EXPECT_EQ(files.size(), 3u);
+    EXPECT_EQ(files.at(Handler::kSettingsFileName), v2);
+    EXPECT_EQ(files.at(Handler::imageFileName(0)), colourPng(3));
+    EXPECT_EQ(files.at(Handler::imageFileName(1)), colourPng(4));
+    EXPECT_EQ(h._currentDesc->Version, 2);
+
+    // A staged descriptor that is damaged is dropped; the cached catalogue stays.
+    startRun();
+    ASSERT_TRUE(DataFiles(dataDir()).write(Handler::kStagedDescriptorName, "{cut"));
+    Handler& again = addWindow(server().url("/none.json"), false);
+    run(again);
+    EXPECT_EQ(snapshot(), files);
+    EXPECT_EQ(again._currentDesc->Version, 2);
 }
 
 // Hostile descriptor answers, with a catalogue cached: each ends within its time-out plus a
@@ -359,7 +434,7 @@ TEST_F(Promo, HostileDescriptorAnswersEndInTimeAndLeaveTheCache) {
     }
 }
 
-// Hostile pictures in a newer catalogue: the descriptor is accepted, the cached picture stays.
+// Hostile pictures in a newer catalogue: the cached catalogue stays, descriptor and picture.
 TEST_F(Promo, HostilePicturesKeepTheCachedOne) {
     const Snapshot cached = cacheCatalogue(1);
     const std::string good = colourPng(0);
@@ -395,10 +470,9 @@ TEST_F(Promo, HostilePicturesKeepTheCachedOne) {
         Handler& h = addWindow(server().url("/v.json"), false);
         const double seconds = run(h);
         EXPECT_LT(seconds, kTimeout + 1.0);
-        const Snapshot files = snapshot();
-        EXPECT_EQ(files.size(), 2u);
-        EXPECT_EQ(files.at("SelfCrossPromo.json"), text);
-        EXPECT_EQ(files.at(Handler::imageFileName(0)), cached.at(Handler::imageFileName(0)));
+        EXPECT_EQ(snapshot(), cached);
+        EXPECT_EQ(h._currentDesc->Version, 1);
+        EXPECT_EQ(h.id, "com.test.a0");
         EXPECT_TRUE(log.contains(LogLevel::Error, "SelfCrossPromo: Failded to load image"));
     }
 }

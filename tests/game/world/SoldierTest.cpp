@@ -144,7 +144,7 @@ TEST_F(SoldierTest, GunoffHidesTheGunAlsoAsABoundOperation) {
     EXPECT_FALSE(s.Gun->activeSelf());
 }
 
-TEST_F(SoldierTest, AmbulanceLogsInEveryPhysicsStepOfAPickAreaOverlap) {
+TEST_F(SoldierTest, AmbulanceLogsOncePerEntryIntoAPickArea) {
     LogCapture log;
     GameObject& van = body("Ambulance", "Untagged", {0, 0, 0});
     auto& zone = van.addComponent<SphereCollider>();
@@ -165,10 +165,13 @@ TEST_F(SoldierTest, AmbulanceLogsInEveryPhysicsStepOfAPickAreaOverlap) {
         return n;
     };
     frames(7);
-    EXPECT_EQ(count(), 7);
+    EXPECT_EQ(count(), 1) << "not one line per physics step";
     pick.setPosition({40, 0, 0});
     frames(5);
-    EXPECT_EQ(count(), 7);
+    EXPECT_EQ(count(), 1);
+    pick.setPosition({1, 0, 0});
+    frames(3);
+    EXPECT_EQ(count(), 2) << "a new entry is logged again";
 }
 
 TEST_F(SoldierTest, DeadSoldierPlaysDeathSoundOnFirstActivationAndGoesAfterTenSeconds) {
