@@ -7,6 +7,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/Log.h"
 #include "engine/input/Input.h"
+#include "engine/input/TouchControls.h"
 #include "engine/services/Device.h"
 #include "engine/ui/Button.h"
 #include "game/core/AppState.h"
@@ -98,6 +99,7 @@ void GameManager::onStart() {
     if (player != nullptr) {
         if (spawn != nullptr) player->setPositionAndRotation(spawn->position(), spawn->rotation());
         player->setActive(true);
+        fitControlsToCreature(*player);
     }
     if (GameObject* group = listEntry(Levels, level, "Levels")) group->setActive(true);
 }
@@ -172,8 +174,7 @@ void GameManager::CallingSpeedTrue() {
 void GameManager::OkbtnClick() {
     CanDecrementHealth = true;
     setActive(CFController, true);
-    setActive(RunningBtn, true);
-    setActive(DinoRoarSound, true);
+    showCreatureButtons();
 }
 
 void GameManager::CoinsAdd() {
@@ -288,8 +289,7 @@ void GameManager::btnPause() {
 void GameManager::btnResume() {
     setActive(pause_P, false);
     setActive(CFController, true);
-    setActive(RunningBtn, true);
-    setActive(DinoRoarSound, true);
+    showCreatureButtons();
     setTimeScale(1);
     setMasterVolume(appState(engine()).gameData.GetVolum());
 }
@@ -487,6 +487,30 @@ GameObject* GameManager::listEntry(const std::vector<Ref<GameObject>>& list, int
         log::error(std::string("GameManager: ") + what + " entry " + std::to_string(index) +
                    " is not set");
     return o;
+}
+
+void GameManager::fitControlsToCreature(const GameObject& player) {
+    const Creature* creature = seamOf<Creature>(player);
+    if (creature == nullptr) return;
+    creatureControls_ = creature->controls();
+    const GameObject* root = CFController.get();
+    const TouchControls* layer = root != nullptr ? root->getComponent<TouchControls>() : nullptr;
+    if (layer == nullptr) return;
+    // By the scene's key names: a button resolves its key only once it is first enabled.
+    for (std::size_t i = 0; i < layer->zones.size(); ++i) {
+        GameObject* zone = layer->zones[i].get();
+        TouchButton* button = zone != nullptr ? zone->getComponent<TouchButton>() : nullptr;
+        if (button == nullptr) continue;
+        if (i == 0)
+            button->setEnabled(creatureControls_.fire);
+        else if (keyFromName(button->key) == Key::C)
+            button->setEnabled(creatureControls_.bite);
+    }
+}
+
+void GameManager::showCreatureButtons() {
+    setActive(RunningBtn, creatureControls_.run);
+    setActive(DinoRoarSound, creatureControls_.roar);
 }
 
 void GameManager::tellCreatureToDie() {

@@ -131,6 +131,10 @@ public:
 
     // --- Creature seam ------------------------------------------------------------------------
 
+    /// The held bite and the sprint; it has no fire attack and no roar.
+    CreatureControls controls() const override {
+        return {.fire = false, .bite = true, .run = true, .roar = false};
+    }
     void playDeath() override { CrocodileDied(); }
     /// Sets "iscom": the state machine's pose state calls OnLevelCompleteEffect.
     void playLevelComplete() override;

@@ -103,6 +103,10 @@ public:
     void playDeath() override;
     /// Sets "iscom": the state machine's pose state calls LevComp.
     void playLevelComplete() override;
+    /// The held fire attack only: it bites on contact, has no sprint and no roar.
+    CreatureControls controls() const override {
+        return {.fire = true, .bite = false, .run = false, .roar = false};
+    }
     /// No sprint.
     bool toggleSprint() override { return false; }
     Component& creatureComponent() override { return *this; }
