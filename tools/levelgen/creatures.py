@@ -135,7 +135,10 @@ def snake():
              VehiclesExplosionSound=R + "/VehiclesExplosionSound", MouthMan=R + "/JawPerson",
              AttackPrefeb="FireAttack", AttackPoint=R + "/AttackPoint",
              RagdollInstPoint=R + "/RagdollInstPoint", LevCompCam=R + "/LevCompCam",
-             LevCompSound=R + "/LevCompSound", BGSound=R + "/BGSound")],
+             LevCompSound=R + "/LevCompSound", BGSound=R + "/BGSound"),
+        # The snake knocks a prop by the prop's own body, the dinosaur and the fire attack need
+        # bodiless props: the props get bodies only in the runs where the snake plays.
+        comp("StrikeableProps", tag="EnvProps", mass=40)],
         children=[model,
                   jaw_person((0, 0.9, 2.0)),
                   lg.obj("AttackPoint", pos=(0, 1.0, lg.FIRE_POINT_AHEAD)),
