@@ -247,6 +247,10 @@ private:
 
 }  // namespace
 
+std::unique_ptr<BotHands> inputHands(Engine& engine) {
+    return std::make_unique<InputHands>(engine);
+}
+
 LevelBot::LevelBot(Engine& engine, const BotOptions& options, BotHands* hands)
     : engine_(engine),
       options_(options),
@@ -724,13 +728,13 @@ bool loadGameplayWith(GameApp& app, const std::string& want) {
     return load();
 }
 
-BotResult playLevel(GameApp& app, const BotOptions& options) {
+BotResult playLevel(GameApp& app, const BotOptions& options, BotHands* hands) {
     BotResult result;
     Engine& engine = app.engine();
     app.state().globalConstant.selectedlevel = options.level;
     app.state().gameData.SetCurrentGunIndex(options.creature);
     if (!loadGameplayWith(app, options.creatureName)) return result;
-    LevelBot bot(engine, options);
+    LevelBot bot(engine, options, hands);
     float nextProgress = 0;
     auto report = [&](bool force) {
         if (options.progress == nullptr) return;

@@ -233,10 +233,15 @@ private:
 /// there is no such creature or the scene does not load.
 bool loadGameplayWith(GameApp& app, const std::string& want);
 
+/// The default hands: the engine's input layer (axes and keys, which press the on-screen
+/// controls as a keyboard does) and its UI system (widget clicks).
+std::unique_ptr<BotHands> inputHands(Engine& engine);
+
 /// Plays options.level in app's engine from the gameplay scene: sets `selectedlevel`, loads
 /// "GamePlay" and steps frames of options.frameLength until an end panel is up (or the time
 /// limit). The app should be fresh (a new GameApp is a fresh saved state with a memory store).
-BotResult playLevel(GameApp& app, const BotOptions& options);
+/// hands: where the bot's decisions go (null: inputHands); it must outlive the call.
+BotResult playLevel(GameApp& app, const BotOptions& options, BotHands* hands = nullptr);
 
 }  // namespace bot
 }  // namespace jb::game

@@ -15,12 +15,28 @@ class Engine;
 
 namespace jb::game {
 
+/// The on-screen controls a creature reads. The level controller shows only these, and the
+/// keys bound to a control press it only while it is shown (Controls.h).
+struct CreatureControls {
+    /// The touch layer's first zone, the fire-attack button (key H).
+    bool fire = false;
+    /// The touch layer's buttons that emulate key C (a held bite).
+    bool bite = false;
+    /// The HUD's run button (the sprint toggle).
+    bool run = false;
+    /// The HUD's roar button.
+    bool roar = false;
+};
+
 /// The player's creature as the level controller and the world actors see it. Implemented by
 /// every creature controller, which records itself with setCurrentCreature on its first
 /// activation.
 class Creature {
 public:
     virtual ~Creature() = default;
+    /// The controls this creature reads; the others are hidden while it plays. A creature that
+    /// does not say keeps every control the scene has.
+    virtual CreatureControls controls() const { return {true, true, true, true}; }
     /// The end-of-run pose when health runs out: the controls go, the creature stops.
     virtual void playDeath() = 0;
     /// The level-complete pose, told once when the level is won. A creature with such a pose

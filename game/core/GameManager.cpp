@@ -7,6 +7,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/base/Log.h"
 #include "engine/input/Input.h"
+#include "engine/input/TouchControls.h"
 #include "engine/services/Device.h"
 #include "engine/ui/Button.h"
 #include "game/core/AppState.h"
@@ -97,6 +98,7 @@ void GameManager::onStart() {
     if (player != nullptr) {
         if (spawn != nullptr) player->setPositionAndRotation(spawn->position(), spawn->rotation());
         player->setActive(true);
+        fitControlsToCreature(*player);
     }
     GameObject* group = listEntry(Levels, level, "Levels");
     if (group != nullptr) group->setActive(true);
@@ -468,10 +470,15 @@ void GameManager::ReleaseRun() {
     if (!isover && !paused && CanDecrementHealth) setControls(true);
 }
 
+// Shown: the joystick, and RunningBtn and DinoRoarSound where the run's creature reads them.
 void GameManager::setControls(bool shown) {
     setActive(CFController, shown);
-    setActive(RunningBtn, shown);
-    setActive(DinoRoarSound, shown);
+    if (shown) {
+        showCreatureButtons();
+    } else {
+        setActive(RunningBtn, false);
+        setActive(DinoRoarSound, false);
+    }
 }
 
 // --- Keys and pad buttons
@@ -540,6 +547,30 @@ GameObject* GameManager::listEntry(const std::vector<Ref<GameObject>>& list, int
         log::error(std::string("GameManager: ") + what + " entry " + std::to_string(index) +
                    " is not set");
     return o;
+}
+
+void GameManager::fitControlsToCreature(const GameObject& player) {
+    const Creature* creature = seamOf<Creature>(player);
+    if (creature == nullptr) return;
+    creatureControls_ = creature->controls();
+    const GameObject* root = CFController.get();
+    const TouchControls* layer = root != nullptr ? root->getComponent<TouchControls>() : nullptr;
+    if (layer == nullptr) return;
+    // By the scene's key names: a button resolves its key only once it is first enabled.
+    for (std::size_t i = 0; i < layer->zones.size(); ++i) {
+        GameObject* zone = layer->zones[i].get();
+        TouchButton* button = zone != nullptr ? zone->getComponent<TouchButton>() : nullptr;
+        if (button == nullptr) continue;
+        if (i == 0)
+            button->setEnabled(creatureControls_.fire);
+        else if (keyFromName(button->key) == Key::C)
+            button->setEnabled(creatureControls_.bite);
+    }
+}
+
+void GameManager::showCreatureButtons() {
+    setActive(RunningBtn, creatureControls_.run);
+    setActive(DinoRoarSound, creatureControls_.roar);
 }
 
 void GameManager::tellCreatureToDie() {

@@ -28,8 +28,11 @@
 // to menu set it to 1. The bound pause key (Escape, a pad's Start) presses "btnPause" while the
 // HUD is up in a running level and "btnResume" while the pause panel is up; on an end panel or
 // the objective panel it does nothing. The run and roar keys press RunningBtn and DinoRoarSound
-// while those are shown. The objective, pause and end panels are registered as modal with
-// Input: while one is up, no touch, key or drag reaches the creature or the camera.
+// while those are shown. Only the controls the run's creature reads are shown (Creature.h): at
+// set-up the touch buttons it does not read are disabled for the run, and RunningBtn and
+// DinoRoarSound come up only for a creature with a sprint and a roar. The objective, pause and end
+// panels are registered as modal with Input: while one is up, no touch, key or drag reaches the
+// creature or the camera.
 
 #include <optional>
 #include <string>
@@ -42,6 +45,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/core/BuildList.h"
+#include "game/core/Creature.h"
 
 namespace jb {
 class Input;
@@ -338,6 +342,12 @@ private:
     /// The failure flow has started in this level run.
     bool lost_ = false;
     void setControls(bool shown);
+    /// Hides the touch buttons the run's creature does not read (set-up) and remembers which
+    /// HUD buttons it reads.
+    void fitControlsToCreature(const GameObject& player);
+    /// Shows RunningBtn and DinoRoarSound where the run's creature reads them.
+    void showCreatureButtons();
+    CreatureControls creatureControls_{true, true, true, true};
 };
 
 }  // namespace jb::game

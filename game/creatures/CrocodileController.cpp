@@ -21,6 +21,9 @@ using namespace creature_detail;
 namespace {
 
 constexpr const char* kBiteState = "bite 0";
+/// The states in which the frame step grows the crocodile (a meal) and returns it to its size.
+constexpr const char* kEatState = "eat";
+constexpr const char* kRestState = "idle";
 constexpr std::string_view kWho = "CrocodileController";
 
 }  // namespace
@@ -73,15 +76,25 @@ void CrocodileController::onFrame() {
         movement();
     }
     gait();
+    size();
+}
 
+// One size step per frame, each scaled by the frame time, so that growth is the same at any
+// frame rate. Holding B grows it (cap 2) and nothing shrinks it meanwhile; otherwise it grows
+// while it eats and goes back to its own size while it rests.
+void CrocodileController::size() {
+    GameObject& self = gameObject();
     const Input* input = engine().extension<Input>();
     if (input && input->keyboardHeld(Key::B)) {
-        GameObject& self = gameObject();
         const Vec3 s = self.localScale();
         if (s.x >= kKeyGrowCap)
             self.setLocalScale(BiggerSize);
         else
             self.setLocalScale(s * (1 + scalingFactor * clock().deltaTime()));
+    } else if (inState(anim, kEatState)) {
+        if (self.localScale() != BiggerSize) ScaleSize();
+    } else if (inState(anim, kRestState)) {
+        if (self.localScale() != orignalScale) BackToOrignalSize();
     }
 }
 

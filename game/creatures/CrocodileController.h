@@ -21,8 +21,11 @@
 //   scalingFactor    growth rate (fraction of the size per second)
 // Animator boolean parameters: "isRun", "speedrun", "isidle", "inwater", "isrun", "isBite",
 // "IsBitLoop", "iscom", "isdeath"; layer 0 has the state "bite 0" (freezes movement).
-// Bindable operations: SpeedRunTrue, ScaleSize, BackToOrignalSize (one step each; call once per
-// frame), CrocodileDied, OnLevelCompleteEffect, DinoDelay. Holding the keyboard key B grows it.
+// Bindable operations: SpeedRunTrue, ScaleSize, BackToOrignalSize (one step each, scaled by the
+// frame time), CrocodileDied, OnLevelCompleteEffect, DinoDelay. The frame step drives the size
+// once per frame: holding the keyboard key B grows it (up to 2); otherwise, in the state "eat"
+// ScaleSize and in the state "idle" BackToOrignalSize. (Clip events fire at the clip's pace,
+// not the frame's, so they must not call the two size steps.)
 //
 // Struck objects, by tag: "Human1" and "Animal" a waypoint mover (Walker), an Animator with
 // "inpain", a collider and a RigidBody; "SwimingMan" the same with the swimmer's mover;
@@ -131,6 +134,10 @@ public:
 
     // --- Creature seam ------------------------------------------------------------------------
 
+    /// The held bite and the sprint; it has no fire attack and no roar.
+    CreatureControls controls() const override {
+        return {.fire = false, .bite = true, .run = true, .roar = false};
+    }
     void playDeath() override { CrocodileDied(); }
     /// Sets "iscom": the state machine's pose state calls OnLevelCompleteEffect.
     void playLevelComplete() override;
@@ -146,6 +153,7 @@ private:
     Routine dinoDelayRoutine();
     void movement();
     void gait();
+    void size();
     void setAnim(const char* param, bool value);
     void eatingCamera();
     void swallow(GameObject& t, const Ref<GameObject>& anchor);

@@ -82,6 +82,10 @@ public:
 
     /// No death animation: when the run is lost it stops and the controls go.
     void playDeath() override;
+    /// The held bite only: no fire attack, no sprint, no roar.
+    CreatureControls controls() const override {
+        return {.fire = false, .bite = true, .run = false, .roar = false};
+    }
     /// No sprint.
     bool toggleSprint() override { return false; }
     Component& creatureComponent() override { return *this; }

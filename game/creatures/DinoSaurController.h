@@ -166,6 +166,10 @@ public:
 
     // --- Creature seam ------------------------------------------------------------------------
 
+    /// Fire, sprint and roar; it bites on contact, so it has no bite button.
+    CreatureControls controls() const override {
+        return {.fire = true, .bite = false, .run = true, .roar = true};
+    }
     void playDeath() override { CrocodileDied(); }
     bool toggleSprint() override {
         SpeedRunTrue();

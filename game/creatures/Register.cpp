@@ -10,6 +10,7 @@
 #include "game/creatures/MMGorilaEffect.h"
 #include "game/creatures/OnAttactEffect.h"
 #include "game/creatures/SnakeController.h"
+#include "game/creatures/StrikeableProps.h"
 
 namespace jb::game {
 
@@ -24,6 +25,7 @@ void registerCreatureComponents() {
     registerComponent<ActiveRagdoll>();
     registerComponent<AnimalDeath>();
     registerComponent<MMGorilaEffect>();
+    registerComponent<StrikeableProps>();
 }
 
 }  // namespace jb::game

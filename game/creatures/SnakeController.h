@@ -19,7 +19,8 @@
 //   LevCompSound, BGSound        sound objects
 // Animation events call AttackEffect (the fire-attack clip) and LevComp.
 // Struck objects: "Human1" any collider; "EnvProps" a collider and a RigidBody (a prop without
-// one is not pushed and the rest of that contact is skipped).
+// one is not pushed and the rest of that contact is skipped). The levels keep props bodiless for
+// the other creatures; a StrikeableProps on the snake's object gives them bodies in its runs.
 
 #include <string>
 
@@ -103,6 +104,10 @@ public:
     void playDeath() override;
     /// Sets "iscom": the state machine's pose state calls LevComp.
     void playLevelComplete() override;
+    /// The held fire attack only: it bites on contact, has no sprint and no roar.
+    CreatureControls controls() const override {
+        return {.fire = true, .bite = false, .run = false, .roar = false};
+    }
     /// No sprint.
     bool toggleSprint() override { return false; }
     Component& creatureComponent() override { return *this; }

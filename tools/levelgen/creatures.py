@@ -135,7 +135,10 @@ def snake():
              VehiclesExplosionSound=R + "/VehiclesExplosionSound", MouthMan=R + "/JawPerson",
              AttackPrefeb="FireAttack", AttackPoint=R + "/AttackPoint",
              RagdollInstPoint=R + "/RagdollInstPoint", LevCompCam=R + "/LevCompCam",
-             LevCompSound=R + "/LevCompSound", BGSound=R + "/BGSound")],
+             LevCompSound=R + "/LevCompSound", BGSound=R + "/BGSound"),
+        # The snake knocks a prop by the prop's own body, the dinosaur and the fire attack need
+        # bodiless props: the props get bodies only in the runs where the snake plays.
+        comp("StrikeableProps", tag="EnvProps", mass=40)],
         children=[model,
                   jaw_person((0, 0.9, 2.0)),
                   lg.obj("AttackPoint", pos=(0, 1.0, lg.FIRE_POINT_AHEAD)),
@@ -299,12 +302,11 @@ def croc_controller():
             {"to": "swim", "when": {"inwater": True, "isRun": True}, "duration": 0.1},
             {"to": "run", "when": {"speedrun": True, "inwater": False}, "duration": 0.1},
             {"to": "walk", "when": {"isRun": True, "inwater": False}, "duration": 0.1}]
-    # While idle the crocodile slowly returns to its size; while eating it grows. Both
-    # operations are one step each, so the clips call them at a steady rate.
-    shrink = [{"time": round(t * 0.1, 2), "op": "BackToOrignalSize"} for t in range(20)]
-    grow = [{"time": round(t * 0.1, 2), "op": "ScaleSize"} for t in range(10)]
+    # While it eats ("eat") the crocodile grows and while it rests ("idle") it returns to its
+    # size: its frame step takes one size step per frame in those states. Clip events would
+    # take them at the clip's pace, which no frame-time scaling can make frame-rate free.
     states = [
-        {"name": "idle", "length": 2.0, "loop": True, "events": shrink, "transitions": move},
+        {"name": "idle", "length": 2.0, "loop": True, "transitions": move},
         {"name": "walk", "length": 1.0, "loop": True, "transitions": move[:1] + move[1:3] + [
             {"to": "idle", "when": {"isRun": False, "speedrun": False}, "duration": 0.1}]},
         {"name": "run", "length": 0.6, "loop": True, "transitions": move[:2] + [
@@ -315,7 +317,7 @@ def croc_controller():
             {"to": "idle", "when": {"isRun": False}, "duration": 0.1}]},
         {"name": "bite 0", "length": 0.6, "events": [{"time": 0.0, "op": "DinoDelay"}],
          "transitions": [{"to": "eat", "exitTime": 1.0}]},
-        {"name": "eat", "length": 1.0, "loop": True, "events": grow,
+        {"name": "eat", "length": 1.0, "loop": True,
          "transitions": [{"to": "idle", "when": {"IsBitLoop": False}}]},
         {"name": "complete", "length": 2.0, "loop": False,
          "events": [{"time": 0.0, "op": "OnLevelCompleteEffect"}], "transitions": []},

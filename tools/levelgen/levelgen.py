@@ -1217,6 +1217,7 @@ def dinosaur():
                   obj("MouthObj2", pos=(0, 2.8, 3.2)),
                   obj("FirePoint", pos=(0, 1.0, FIRE_POINT_AHEAD)),
                   obj("CameraTarget", pos=(0, 2.0, 0)),
+                  obj("RoarSound", comps=[comp("AudioSource", clip="roar", playOnStart=False)]),
                   obj("BloodParticles", pos=(0, 3.0, 3.0), active=False, comps=[
                       comp("ParticleEmitter", kind="Blood", rate=60, lifetime=0.7, speed=4,
                            size=0.3, color="#c62828")]),
@@ -1265,8 +1266,10 @@ def hud():
         button("RunningBtn", "RUN", BOTTOM_RIGHT, (-235, -25), (130, 130),
                [gm_call("CallingSpeedTrue")], color="#fb8c00", key="Run", active=False,
                pivot=BOTTOM_RIGHT),
+        # Shown only for a creature with a roar (the dinosaur): the roar camera and its sound.
         button("DinoRoarSound", "ROAR", BOTTOM_RIGHT, (-80, -240), (120, 120),
-               [{"target": "/Dinosaur", "component": "DinoSaurController", "op": "AngerRoarEffect"}],
+               [{"target": "/Dinosaur/RoarSound", "component": "AudioSource", "op": "Play"},
+                {"target": "/Dinosaur", "component": "DinoSaurController", "op": "AngerRoarEffect"}],
                color="#8e24aa", key="Roar", active=False, pivot=BOTTOM_RIGHT)])
     countdown = [ui("CountDown%d" % k, size=(220, 220), active=False,
                     comps=[comp("Image", color=c, raycastTarget=False)],

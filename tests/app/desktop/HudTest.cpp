@@ -220,8 +220,9 @@ TEST_F(Hud, LevelNumberAndObjectiveTargetsInTheCurrentLanguage) {
 TEST_F(Hud, TouchButtonsShowAWordFromTheStringTable) {
     play(0);
     Localization& loc = *engine.extension<Localization>();
-    std::vector<TouchButton*> buttons = engine.findObjectsOfType<TouchButton>();
-    ASSERT_EQ(buttons.size(), 2u);  // fire and bite
+    // Fire and bite; the dinosaur's run keeps the bite button disabled (it bites on contact).
+    std::vector<TouchButton*> buttons = engine.findObjectsOfType<TouchButton>(true);
+    ASSERT_EQ(buttons.size(), 2u);
     for (TouchButton* b : buttons) {
         const std::string key = b->caption;
         ASSERT_FALSE(key.empty()) << "a button would show its key name";

@@ -7,11 +7,13 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "game/bot/LevelBot.h"
 #include "game/core/GameApp.h"
 #include "game/core/GameManager.h"
+#include "tests/game/content/ShownControlsHands.h"
 
 namespace jb::game {
 namespace {
@@ -37,7 +39,9 @@ TEST(LevelBot, WinsEveryLevelWithTheDinosaurFromAFreshSavedState) {
         bot::BotOptions o;
         o.level = level;
         o.frameLength = frameLength();
-        const bot::BotResult r = bot::playLevel(app, o);
+        testing::ShownControlsHands hands(app.engine());
+        const bot::BotResult r = bot::playLevel(app, o, &hands);
+        EXPECT_EQ(hands.unshown, std::vector<std::string>{}) << "level " << level;
         EXPECT_EQ(r.outcome, bot::Outcome::Won)
             << "level " << level << ": " << bot::outcomeText(r.outcome) << " at " << r.gameTime
             << " s, targets left " << r.targetsLeft << ", health " << r.health;

@@ -1,6 +1,7 @@
 // The level bot with the other creatures, from a fresh saved state: the second dinosaur on every
 // level, the crocodile and the snake on the levels chosen for them (the README says why
-// each suits its creature). One test entry per run, so the runs share the machine's cores.
+// each suits its creature). Every run presses only controls its creature shows. One test entry
+// per run, so the runs share the machine's cores.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "game/bot/LevelBot.h"
 #include "game/core/GameApp.h"
 #include "game/core/GameManager.h"
+#include "tests/game/content/ShownControlsHands.h"
 
 namespace jb::game {
 namespace {
@@ -40,8 +42,11 @@ TEST_P(CreatureBot, WinsFromAFreshSavedState) {
     bot::BotOptions o;
     o.level = GetParam().level;
     o.creatureName = GetParam().creature;
-    const bot::BotResult r = bot::playLevel(app, o);
+    testing::ShownControlsHands hands(app.engine());
+    const bot::BotResult r = bot::playLevel(app, o, &hands);
     log::setStderrEnabled(true);
+    EXPECT_GT(hands.presses, 0);
+    EXPECT_EQ(hands.unshown, std::vector<std::string>{}) << "controls pressed but not shown";
     EXPECT_EQ(r.outcome, bot::Outcome::Won)
         << bot::outcomeText(r.outcome) << " at " << r.gameTime << " s, targets left "
         << r.targetsLeft << ", health " << r.health;

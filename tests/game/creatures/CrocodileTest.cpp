@@ -234,6 +234,10 @@ TEST_F(CrocodileTest, PropVanishesThreeSecondsLaterAndNothingElse) {
 
 TEST_F(CrocodileTest, GrowthCapsAtOneAndAHalfAndShrinkSnapsBack) {
     GameObject& c = *body;
+    // Out of "idle" and "eat", where the frame step takes the size steps itself.
+    canim->setBool("freeze", true);
+    frames(1);
+    ASSERT_EQ(canim->currentStateName(), "bite 0");
     int growFrames = 0;
     for (; growFrames < 200 && c.localScale().x < 1.5f; ++growFrames) {
         croc->ScaleSize();
