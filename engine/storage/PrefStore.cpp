@@ -83,6 +83,14 @@ void PrefStore::store(std::string_view key, PrefValue value) {
     persist(it->first, it->second);
 }
 
+PrefTransaction::PrefTransaction(PrefStore& store) : store_(store) {
+    ++store_.transactionDepth_;
+}
+
+PrefTransaction::~PrefTransaction() {
+    if (--store_.transactionDepth_ == 0) store_.commitTransaction();
+}
+
 void PrefStore::loadValue(std::string key, PrefValue value) {
     values_.insert_or_assign(std::move(key), std::move(value));
 }

@@ -12,6 +12,8 @@
 // - Every value is held in memory; reads never touch the disk.
 // - A string longer than kMaxStringBytes is refused with a logged error; the old value (and its
 //   type) stays.
+// - Writes made inside a PrefTransaction reach the disk together when it ends: after a kill the
+//   file holds all of them or none. Outside one, each write is its own transaction.
 // - Nothing throws across this API. Main thread only; there is no locking.
 
 #include <cstddef>
@@ -75,6 +77,11 @@ protected:
     /// Called after the in-memory value of key has changed, to make the change durable. Must not
     /// throw; reports its own failures.
     virtual void persist(const std::string& key, const PrefValue& value) = 0;
+    /// Called when the outermost PrefTransaction ends, to make every change persisted inside it
+    /// durable at once. Must not throw; reports its own failures.
+    virtual void commitTransaction() {}
+    /// True while a PrefTransaction is open: persist may hold changes back until commit.
+    bool inTransaction() const { return transactionDepth_ > 0; }
 
     /// Places a value in memory without persisting it (for loading from a file).
     void loadValue(std::string key, PrefValue value);
@@ -82,11 +89,40 @@ protected:
     const std::map<std::string, PrefValue, std::less<>>& values() const { return values_; }
 
 private:
+    friend class PrefTransaction;
+
     void store(std::string_view key, PrefValue value);
     const PrefValue* find(std::string_view key, PrefType wanted) const;
 
     std::map<std::string, PrefValue, std::less<>> values_;
     mutable std::set<std::string, std::less<>> warnedKeys_;
+    int transactionDepth_ = 0;
+};
+
+/// Scope whose writes reach the disk all together or not at all: one game action that changes
+/// several values (gold and what it bought) opens one, and a kill at any moment leaves the file
+/// with the state before the action or after it, never a part.
+///
+/// - Reads inside the scope see its writes at once (memory changes at each call, as always).
+/// - Nesting joins: a scope opened while another is open on the same store adds nothing of its
+///   own; the writes of both commit when the outermost one ends. So a helper may open a scope
+///   without knowing whether its caller has one.
+/// - There is no rollback: the values are already in memory, and the end of the outermost scope
+///   commits them. When that commit fails, the store keeps them as unsaved and retries them
+///   together with its next write (see the implementation).
+/// - The store must outlive the scope. Not copyable or movable; hold one in a std::optional to
+///   keep it open across frames.
+class PrefTransaction {
+public:
+    /// Opens a scope on store (or joins the one already open).
+    explicit PrefTransaction(PrefStore& store);
+    /// Commits when this is the outermost scope.
+    ~PrefTransaction();
+    PrefTransaction(const PrefTransaction&) = delete;
+    PrefTransaction& operator=(const PrefTransaction&) = delete;
+
+private:
+    PrefStore& store_;
 };
 
 }  // namespace jb

@@ -208,13 +208,24 @@ std::string fileUri(const std::string& path, const char* query) {
 struct SqlitePrefStore::Connection {
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
 
     Connection() = default;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection() {
         sqlite3_finalize(upsert);
+        sqlite3_finalize(begin);
+        sqlite3_finalize(commit);
         sqlite3_close(db);
+    }
+
+    // Runs a prepared statement that returns no rows.
+    static int run(sqlite3_stmt* stmt) {
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
 
     // Opens path, checks it and reads every valid row into *rows. Rows that do not hold a valid
@@ -248,8 +259,12 @@ struct SqlitePrefStore::Connection {
         }
         rc = exec(db, "PRAGMA synchronous=NORMAL");
         if (rc != SQLITE_OK) return failure(db, rc, "synchronous");
-        rc = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
-        if (rc != SQLITE_OK) return failure(db, rc, "prepare");
+        const std::pair<const char*, sqlite3_stmt**> statements[] = {
+            {kUpsert, &upsert}, {"BEGIN IMMEDIATE", &begin}, {"COMMIT", &commit}};
+        for (const auto& [sql, out] : statements) {
+            rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr);
+            if (rc != SQLITE_OK) return failure(db, rc, "prepare");
+        }
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         return {};
     }
@@ -370,7 +385,7 @@ SqlitePrefStore::~SqlitePrefStore() {
     if (conn_ == nullptr || unsaved_.empty()) return;
     // Nothing may leave a destructor; values that cannot be written now are lost with the run.
     try {
-        retryUnsaved();
+        commitUnsaved();
     } catch (...) {
         log::error("Preferences not saved on close: writing them failed");
     }
@@ -448,7 +463,10 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path) 
     }
     store->conn_ = std::move(conn);
     if (r.status == OpenStatus::ReadOnly) {
-        for (const auto& [key, value] : store->values()) store->persist(key, value);
+        {
+            PrefTransaction all(*store);
+            for (const auto& [key, value] : store->values()) store->persist(key, value);
+        }
         log::error("Preference file " + path + problem + r.reason + "); moved it to " + *aside +
                    " and copied its values into a new file (" + std::to_string(store->size()) +
                    " keys)");
@@ -459,7 +477,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path) 
     return store;
 }
 
-bool SqlitePrefStore::write(const std::string& key, const PrefValue& value) {
+int SqlitePrefStore::write(const std::string& key, const PrefValue& value) {
     sqlite3_stmt* s = conn_->upsert;
     sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_int(s, 2, static_cast<int>(value.index()));
@@ -474,40 +492,55 @@ bool SqlitePrefStore::write(const std::string& key, const PrefValue& value) {
         const auto& str = std::get<std::string>(value);
         sqlite3_bind_text(s, 5, str.data(), static_cast<int>(str.size()), SQLITE_STATIC);
     }
-    int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    if (rc == SQLITE_DONE) return true;
-    log::error("Preference \"" + key + "\" not saved to " + path_ + " (" +
-               sqlite3_errmsg(conn_->db) + "); the value is kept for this run and saved later");
-    return false;
+    return Connection::run(s);
 }
 
-void SqlitePrefStore::persist(const std::string& key, const PrefValue& value) {
+void SqlitePrefStore::persist(const std::string& key, const PrefValue&) {
     if (conn_ == nullptr) return;  // memory-only; reported once at open
-    if (!write(key, value)) {
-        unsaved_.insert(key);
-        return;
+    unsaved_.insert(key);
+    if (!inTransaction()) commitUnsaved();
+}
+
+void SqlitePrefStore::commitTransaction() {
+    if (conn_ != nullptr && !unsaved_.empty()) commitUnsaved();
+}
+
+// Writes every unsaved key from memory in one SQLite transaction, so that keys written together
+// (a PrefTransaction, or a failed write and the one that retries it) commit together.
+bool SqlitePrefStore::commitUnsaved() {
+    sqlite3* db = conn_->db;
+    int rc = Connection::run(conn_->begin);
+    for (auto it = unsaved_.begin(); rc == SQLITE_OK && it != unsaved_.end(); ++it) {
+        auto v = values().find(*it);
+        if (v != values().end()) rc = write(v->first, v->second);
     }
-    unsaved_.erase(key);
-    if (!unsaved_.empty()) retryUnsaved();
+    if (rc == SQLITE_OK) rc = Connection::run(conn_->commit);
+    if (rc != SQLITE_OK) {
+        const std::string why = sqlite3_errmsg(db);
+        if (sqlite3_get_autocommit(db) == 0) exec(db, "ROLLBACK");
+        // Under a full disk the unsaved keys pile up; the line names the first few.
+        constexpr std::size_t kNamed = 8;
+        std::string keys;
+        std::size_t named = 0;
+        for (auto it = unsaved_.begin(); it != unsaved_.end() && named < kNamed; ++it, ++named)
+            keys += (keys.empty() ? "\"" : ", \"") + *it + "\"";
+        if (unsaved_.size() > kNamed)
+            keys += " and " + std::to_string(unsaved_.size() - kNamed) + " more";
+        const bool one = unsaved_.size() == 1;
+        log::error(std::string(one ? "Preference " : "Preferences ") + keys + " not saved to " +
+                   path_ + " (" + why + "); " + (one ? "the value is" : "the values are") +
+                   " kept for this run and saved later");
+        return false;
+    }
+    unsaved_.clear();
 #if JB_PLATFORM_WEB
-    // A browser keeps the file in memory until the page copies it to IndexedDB; each committed
-    // write asks for that copy (the page runs one at a time and folds requests together).
+    // A browser keeps the file in memory until the page copies it to IndexedDB; each commit asks
+    // for that copy (the page runs one at a time and folds requests together).
     EM_ASM({
         if (typeof Module.jbFlushStorage == 'function') Module.jbFlushStorage();
     });
 #endif
-}
-
-void SqlitePrefStore::retryUnsaved() {
-    for (auto it = unsaved_.begin(); it != unsaved_.end();) {
-        auto v = values().find(*it);
-        if (v == values().end() || write(v->first, v->second)) {
-            it = unsaved_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    return true;
 }
 
 }  // namespace jb

@@ -1,8 +1,10 @@
 #pragma once
 // The preference store on an SQLite file.
 //
-// Durability: the file runs in WAL mode with synchronous=NORMAL, and every write is its own
-// transaction (one prepared upsert kept open). A write that has returned is in the WAL and survives
+// Durability: the file runs in WAL mode with synchronous=NORMAL. Every write outside a
+// PrefTransaction is its own SQLite transaction; the writes inside one are held back and go to
+// the file in one SQLite transaction when the outermost scope ends (prepared statements kept
+// open). A write that has returned is in the WAL and survives
 // the process being killed at any moment; only an operating-system crash or power loss can roll
 // back the last few writes, and even then the file stays consistent. FULL would add an fsync to
 // every write, a stall of milliseconds on phone storage, on the main thread, for each gold change.
@@ -19,7 +21,8 @@
 //
 // Write failures: when a write cannot be committed the error is logged and the in-memory value is
 // still updated, so the running game sees what it wrote. The key is tried again with each later
-// write and when the store closes.
+// write and when the store closes, in the same SQLite transaction as that write: the keys of a
+// failed PrefTransaction still reach the file together.
 //
 // Every value is read into memory at open; reads never touch the disk. Open never fails and
 // nothing throws across this API.
@@ -46,18 +49,20 @@ public:
     bool persistent() const;
     /// The path given to open.
     const std::string& path() const { return path_; }
-    /// Number of keys whose last write has not reached the file yet.
+    /// Number of keys whose last write has not reached the file yet (inside a PrefTransaction,
+    /// the keys written in it count too until it commits).
     std::size_t unsavedCount() const;
 
 protected:
     void persist(const std::string& key, const PrefValue& value) override;
+    void commitTransaction() override;
 
 private:
     struct Connection;
 
     explicit SqlitePrefStore(std::string path);
-    bool write(const std::string& key, const PrefValue& value);
-    void retryUnsaved();
+    int write(const std::string& key, const PrefValue& value);
+    bool commitUnsaved();
 
     std::string path_;
     std::unique_ptr<Connection> conn_;

@@ -104,7 +104,9 @@ void AchievementItem::ClaimBtn() {
             return;
         }
     }
-    app.gameData.SetGold(app.gameData.GetGold() + reward);
+    // The reward and the claimed flag reach the disk together: no second claim after a kill.
+    PrefTransaction claim(app.gameData.store());
+    app.gameData.SetGold(saturatingAdd(app.gameData.GetGold(), reward));
     setActive(claimBtn, false);
     setActive(claimedImage, true);
     app.globalConstant.notificationCount -= 1;

@@ -13,10 +13,13 @@ void Data_Jelk::RewardedAdWatched(Engine& engine) {
     RewardLedger& ledger = RewardLedger::of(engine);
     ledger.rewardPaid(ledger.finished());
     AppState& app = appState(engine);
+    // Whatever the reward writes reaches the disk as one.
+    PrefTransaction reward(app.gameData.store());
     Vexa_InAppStore* store = engine.findObjectOfType<Vexa_InAppStore>();
     const int slot = app.globalConstant.watchVideo;
     if (slot == 0) {
-        app.gameData.SetGold(app.gameData.GetGold() + Vexa_InAppStore::kFreeCoinsGold);
+        app.gameData.SetGold(
+            saturatingAdd(app.gameData.GetGold(), Vexa_InAppStore::kFreeCoinsGold));
         if (store != nullptr && store->money.get() != nullptr)
             store->money->text = std::to_string(app.gameData.GetGold());
     } else if (slot >= 1 && slot <= Vexa_InAppStore::kSlots && store != nullptr) {

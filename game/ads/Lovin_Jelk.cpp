@@ -77,6 +77,8 @@ void Lovin_Jelk::onAppLovinEventReceived(const std::string& ev) {
 
 bool Lovin_Jelk::grantReward(const std::string& ev) {
     Engine& e = engine();
+    // The note and the reward reach the disk together.
+    PrefTransaction reward(appState(e).gameData.store());
     appState(e).gameData.store().setString("a", "rewarded ad is called");
     const std::vector<std::string> fields = split(ev, '|');
     if (fields.size() < 3 || !isDecimalNumber(fields[1])) {

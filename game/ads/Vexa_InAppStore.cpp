@@ -149,10 +149,12 @@ void Vexa_InAppStore::ItemBtnClick(int id) {
         setActive(notEnoughMoneyPannel, true);
         return;
     }
-    data.SetCoins(data.GetCoins() - item->priceItem);
+    // The price and the item reach the disk together.
+    PrefTransaction purchase(data.store());
+    data.SetCoins(saturatingAdd(data.GetCoins(), -item->priceItem));
     switch (item->itemType) {
         case Items::Type::Coins:
-            data.SetGold(data.GetGold() + item->rewardItem);
+            data.SetGold(saturatingAdd(data.GetGold(), item->rewardItem));
             break;
         case Items::Type::car:
         case Items::Type::gun: {
@@ -207,11 +209,14 @@ void Vexa_InAppStore::watchSuccess(int slot) {
     if (slot < 1 || slot > kSlots) return;
     Engine& e = engine();
     Vexa_GameData& data = appState(e).gameData;
+    // The counter at its target, the reward and the reset reach the disk together, so the saved
+    // counter stays below the target and the slot keeps paying.
+    PrefTransaction video(data.store());
     setWatchVideo(e, slot, getWatchVideo(e, slot) + 1);
     const int n = getWatchVideo(e, slot);
     const std::size_t i = static_cast<std::size_t>(slot - 1);
     if (i < numberOfvideo.size() && n == numberOfvideo[i]) {
-        data.SetGold(data.GetGold() + (i < reward.size() ? reward[i] : 0));
+        data.SetGold(saturatingAdd(data.GetGold(), i < reward.size() ? reward[i] : 0));
         setWatchVideo(e, slot, 0);
     }
     setText(at(watchvideoCount, i), std::to_string(getWatchVideo(e, slot)));

@@ -69,6 +69,10 @@ void GameManager::onCreate() {
     CheckCoinsStart();
 }
 
+void GameManager::onDestroy() {
+    if (winSave_.open) unlockNextLevel();
+}
+
 void GameManager::onStart() {
     AppState& s = appState(engine());
     const int level = s.globalConstant.selectedlevel;
@@ -160,7 +164,7 @@ void GameManager::TargetMinus() {
 
 void GameManager::RefreshCoinBar(int coinadd) {
     Vexa_GameData& data = appState(engine()).gameData;
-    data.SetGold(data.GetGold() + coinadd);
+    data.SetGold(saturatingAdd(data.GetGold(), coinadd));
     goldFromKills += coinadd;
     if (Text* t = TotalGold.get()) t->text = std::to_string(data.GetGold());
 }
@@ -204,7 +208,9 @@ void GameManager::CoinsAdd() {
     if (!isRun) return;
     isRun = false;
     Vexa_GameData& data = appState(engine()).gameData;
-    data.SetGold(data.GetGold() + kCompletionReward);
+    // The reward is on screen now but reaches the disk with the unlock a second later.
+    if (!winSave_.open) winSave_.open.emplace(data.store());
+    data.SetGold(saturatingAdd(data.GetGold(), kCompletionReward));
     goldFromReward += kCompletionReward;
 }
 
@@ -262,15 +268,20 @@ void GameManager::LevelComplete() {
 void GameManager::waitLevelComplete() {
     setTimeScale(1);
     if (!networkReachable()) setTimeScale(0);
-    Vexa_GameData& data = appState(engine()).gameData;
-    const int unlocked = data.GetCurrentChaselevel();
-    if (appState(engine()).globalConstant.selectedlevel + 1 == unlocked)
-        data.SetCurrentChaselevel(unlocked + 1);
+    unlockNextLevel();
     if (Text* t = GoldEarnedText.get())
         t->setFormatArgs({std::to_string(goldFromKills + goldFromReward),
                           std::to_string(goldFromReward), std::to_string(goldFromKills)});
     setActive(pause_P, false);
     setActive(levelcomplete_panel, true);
+}
+
+void GameManager::unlockNextLevel() {
+    Vexa_GameData& data = appState(engine()).gameData;
+    const int unlocked = data.GetCurrentChaselevel();
+    if (appState(engine()).globalConstant.selectedlevel + 1 == unlocked)
+        data.SetCurrentChaselevel(unlocked + 1);
+    winSave_.open.reset();
 }
 
 void GameManager::LevelFailed() {

@@ -40,6 +40,7 @@
 
 #include "engine/render/Effects.h"
 #include "engine/scene/Engine.h"
+#include "engine/storage/PrefStore.h"
 #include "engine/time/Routine.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
@@ -149,6 +150,8 @@ public:
     void onCreate() override;
     void onStart() override;
     void onFrame() override;
+    /// Leaving between the completion reward and the unlock still saves the unlock with it.
+    void onDestroy() override;
 
     // --- Targets, health and gold ---------------------------------------------------------------
 
@@ -348,6 +351,19 @@ private:
     /// Shows RunningBtn and DinoRoarSound where the run's creature reads them.
     void showCreatureButtons();
     CreatureControls creatureControls_{true, true, true, true};
+
+    /// Opens the next level when this run's level is the last one open; ends winSave_.
+    void unlockNextLevel();
+    /// The win's saved values commit together: open from the completion reward (CoinsAdd) until
+    /// the unlock a second later, so a kill between them saves neither. A copy of the manager (a
+    /// template instance) starts without one.
+    struct WinSave {
+        std::optional<PrefTransaction> open;
+        WinSave() = default;
+        WinSave(const WinSave&) {}
+        WinSave& operator=(const WinSave&) { return *this; }
+    };
+    WinSave winSave_;
 };
 
 }  // namespace jb::game

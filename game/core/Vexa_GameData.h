@@ -3,12 +3,21 @@
 // no state of its own: every call goes straight to the preference store, so any number of
 // instances over one store behave the same. Keys and defaults are in PrefKeys.h.
 
+#include <limits>
 #include <string_view>
 #include <vector>
 
 #include "engine/storage/PrefStore.h"
 
 namespace jb::game {
+
+/// balance + amount, held at the int range instead of overflowing: every change to gold and
+/// coins goes through this, so a saved balance near the limit stays there.
+constexpr int saturatingAdd(int balance, int amount) {
+    int sum = 0;
+    if (!__builtin_add_overflow(balance, amount, &sum)) return sum;
+    return amount > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}
 
 class Vexa_GameData {
 public:

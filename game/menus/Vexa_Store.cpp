@@ -135,7 +135,9 @@ void Vexa_Store::Buy() {
     } else if (cost > app.gameData.GetGold()) {
         setActive(errorPannel, true);
     } else {
-        app.gameData.SetGold(app.gameData.GetGold() - cost);
+        // Gold, the note of the last purchase and the owned list reach the disk together.
+        PrefTransaction purchase(app.gameData.store());
+        app.gameData.SetGold(saturatingAdd(app.gameData.GetGold(), -cost));
         setActive(buyButton, false);
         setActive(pricePannel, false);
         app.gameData.SetGuns(index);

@@ -159,6 +159,29 @@ TYPED_TEST(PrefStoreContract, ReadOfTheWrongTypeGivesTheDefaultAndWarnsOncePerKe
     EXPECT_EQ(s.getInt("SoundVolume", 0), 1);
 }
 
+// Reads inside a transaction see its writes at once; a nested scope joins the outer one, and
+// everything written in either is there after a reopen.
+TYPED_TEST(PrefStoreContract, TransactionReadsItsWritesAndNestedScopesJoin) {
+    this->store().setInt("Gold", 100);
+    {
+        PrefTransaction outer(this->store());
+        this->store().setInt("Gold", this->store().getInt("Gold", 0) - 40);
+        EXPECT_EQ(this->store().getInt("Gold", 0), 60);
+        {
+            PrefTransaction inner(this->store());
+            this->store().setString("PurchasedItem", "owned");
+            this->store().setFloat("Volume", 0.5f);
+        }
+        EXPECT_EQ(this->store().getString("PurchasedItem", ""), "owned");
+        this->store().setInt("Guns", 1);
+    }
+    this->reopen();
+    EXPECT_EQ(this->store().getInt("Gold", 0), 60);
+    EXPECT_EQ(this->store().getString("PurchasedItem", ""), "owned");
+    EXPECT_EQ(this->store().getFloat("Volume", 0), 0.5f);
+    EXPECT_EQ(this->store().getInt("Guns", 0), 1);
+}
+
 TYPED_TEST(PrefStoreContract, OversizeStringIsRefusedAndTheOldValueKept) {
     PrefStore& s = this->store();
     s.setInt("k", 3);

@@ -357,6 +357,61 @@ TEST_F(SqlitePrefStoreTest, FailedWriteKeepsTheValueAndIsSavedLater) {
     EXPECT_EQ(reopened->getInt("coins", 0), 1);
 }
 
+// Another connection sees none of a transaction's writes until its outermost scope ends, then
+// all of them: the file never holds the gold without what it bought.
+TEST_F(SqlitePrefStoreTest, TransactionReachesTheFileOnceWhenTheOutermostScopeEnds) {
+    auto store = SqlitePrefStore::open(path_);
+    store->setInt("Gold", 5000);
+    RawDb raw(path_);
+    auto onDisk = [&](const char* key) {
+        return raw.text(std::string("SELECT coalesce(ival, sval) FROM prefs WHERE key = '") + key +
+                        "'");
+    };
+    {
+        PrefTransaction outer(*store);
+        store->setInt("Gold", 3500);
+        {
+            PrefTransaction inner(*store);
+            store->setString("PurchasedItem", "AQAAAAABAAAA");
+        }
+        EXPECT_EQ(onDisk("Gold"), "5000");  // the inner scope's end committed nothing
+        EXPECT_EQ(onDisk("PurchasedItem"), "");
+        EXPECT_EQ(store->unsavedCount(), 2u);
+    }
+    EXPECT_EQ(store->unsavedCount(), 0u);
+    EXPECT_EQ(onDisk("Gold"), "3500");
+    EXPECT_EQ(onDisk("PurchasedItem"), "AQAAAAABAAAA");
+}
+
+// A transaction whose commit fails keeps its values in memory and reaches the file later, still
+// together with the write that carries it.
+TEST_F(SqlitePrefStoreTest, FailedTransactionIsSavedWholeLater) {
+    auto store = SqlitePrefStore::open(path_);
+    store->setInt("Gold", 5000);
+    {
+        RawDb locker(path_);
+        locker.exec("BEGIN IMMEDIATE");
+        LogCapture log;
+        {
+            PrefTransaction t(*store);
+            store->setInt("Gold", 3500);
+            store->setString("PurchasedItem", "AQAAAAABAAAA");
+        }
+        EXPECT_TRUE(hasErrorNaming(log, "\"Gold\", \"PurchasedItem\"", path_));
+        EXPECT_EQ(errorCount(log), 1);
+        EXPECT_EQ(store->getInt("Gold", 0), 3500);
+        EXPECT_EQ(store->unsavedCount(), 2u);
+        locker.exec("ROLLBACK");
+    }
+    store->setInt("coins", 1);
+    EXPECT_EQ(store->unsavedCount(), 0u);
+    store.reset();
+    auto reopened = SqlitePrefStore::open(path_);
+    EXPECT_EQ(reopened->getInt("Gold", 0), 3500);
+    EXPECT_EQ(reopened->getString("PurchasedItem", ""), "AQAAAAABAAAA");
+    EXPECT_EQ(reopened->getInt("coins", 0), 1);
+}
+
 // A child writes increasing values as fast as it can and reports each one after the write returns;
 // it is killed at an arbitrary point. Every reported write must be in the file.
 TEST_F(SqlitePrefStoreTest, CommittedWritesSurviveSigkill) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/base/Log.h"
 #include "engine/render/Effects.h"
 #include "engine/ui/Image.h"
@@ -362,6 +364,32 @@ TEST(GameManagerEndings, The500GoldArePaidOncePerLevelRun) {
     GameManager& next = t.gameplay(0);
     next.CoinsAdd();
     EXPECT_EQ(t.state().gameData.GetGold(), 1000);
+}
+
+TEST(GameManagerEndings, GoldNearTheLimitStaysThereThroughKillsAndTheReward) {
+    CoreTestApp t;
+    GameManager& gm = t.gameplay(0);
+    t.state().gameData.SetGold(std::numeric_limits<int>::max() - 10);
+    gm.RefreshCoinBar(50);
+    EXPECT_EQ(t.state().gameData.GetGold(), std::numeric_limits<int>::max());
+    gm.CoinsAdd();
+    EXPECT_EQ(t.state().gameData.GetGold(), std::numeric_limits<int>::max());
+}
+
+// The reward is paid at the end of the 4 s wait and the next level opens a second later; leaving
+// the scene in that second still opens it (both reach the disk together).
+TEST(GameManagerEndings, LeavingBetweenTheRewardAndThePanelStillUnlocks) {
+    CoreTestApp t;
+    GameManager& gm = t.gameplay(0);
+    gm.OkbtnClick();
+    gm.ActualTarget = 0;
+    t.runUntil([&] { return !t.active("HUD/GamePlayPanel"); }, 10);
+    t.run(0.5);
+    EXPECT_EQ(t.state().gameData.GetGold(), 500);
+    EXPECT_EQ(t.state().gameData.GetCurrentChaselevel(), 1);
+    EXPECT_TRUE(t.engine().loadScene("Vexa_Menu"));
+    EXPECT_EQ(t.state().gameData.GetCurrentChaselevel(), 2);
+    EXPECT_EQ(t.state().gameData.GetGold(), 500);
 }
 
 TEST(GameManagerEndings, UnlockRuleAdvancesOnlyFromTheHighestUnlockedLevel) {

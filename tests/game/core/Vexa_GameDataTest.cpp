@@ -197,5 +197,21 @@ TEST_F(Vexa_GameDataTest, ClaimIsTrueOnlyForAStoredOne) {
     EXPECT_FALSE(data_.GetAchievemenClaim("isKill 5 Enemy"));
 }
 
+TEST(SaturatingAdd, HoldsAtTheIntRangeInsteadOfOverflowing) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        int balance, amount, sum;
+    };
+    for (const Case c : {Case{0, 0, 0}, Case{100, 50, 150}, Case{100, -150, -50},
+                         Case{kMax - 50, 50, kMax}, Case{kMax - 49, 50, kMax}, Case{kMax, 1, kMax},
+                         Case{kMax, kMax, kMax}, Case{kMax, -1, kMax - 1}, Case{kMax, kMin, -1},
+                         Case{kMin + 1, -1, kMin}, Case{kMin, -1, kMin}, Case{kMin, kMin, kMin},
+                         Case{kMin, 1, kMin + 1}, Case{-1, kMin, kMin}, Case{-5, kMax, kMax - 5}}) {
+        EXPECT_EQ(saturatingAdd(c.balance, c.amount), c.sum) << c.balance << " + " << c.amount;
+    }
+    static_assert(saturatingAdd(kMax - 10, 500) == kMax);
+}
+
 }  // namespace
 }  // namespace jb::game
