@@ -4,6 +4,7 @@
 #include "game/core/FadeInFadeOut.h"
 #include "game/core/GameManager.h"
 #include "game/core/GamePlayTest_Jelk.h"
+#include "game/core/ItemButtons.h"
 #include "game/core/LoadingScreen.h"
 #include "game/core/PickButtonClicked.h"
 #include "game/core/RaceCountDown.h"
@@ -33,6 +34,7 @@ void registerCoreGameComponents() {
     registerComponent<TriggerSwitch>();
     registerComponent<PickButtonClicked>();
     registerComponent<EscapePlayer>();
+    registerComponent<ItemButtons>();
 }
 
 }  // namespace jb::game

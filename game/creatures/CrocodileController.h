@@ -132,6 +132,7 @@ public:
     // --- Creature seam ------------------------------------------------------------------------
 
     void playDeath() override { CrocodileDied(); }
+    void revive() override;
     /// Sets "iscom": the state machine's pose state calls OnLevelCompleteEffect.
     void playLevelComplete() override;
     bool toggleSprint() override {

@@ -82,6 +82,7 @@ public:
 
     /// No death animation: when the run is lost it stops and the controls go.
     void playDeath() override;
+    void revive() override;
     /// No sprint.
     bool toggleSprint() override { return false; }
     Component& creatureComponent() override { return *this; }

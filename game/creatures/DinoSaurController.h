@@ -167,6 +167,7 @@ public:
     // --- Creature seam ------------------------------------------------------------------------
 
     void playDeath() override { CrocodileDied(); }
+    void revive() override;
     bool toggleSprint() override {
         SpeedRunTrue();
         return true;

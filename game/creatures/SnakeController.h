@@ -101,6 +101,7 @@ public:
 
     /// The snake has no death animation: when the run is lost it stops and the controls go.
     void playDeath() override;
+    void revive() override;
     /// Sets "iscom": the state machine's pose state calls LevComp.
     void playLevelComplete() override;
     /// No sprint.

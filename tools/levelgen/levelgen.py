@@ -1151,6 +1151,25 @@ HUD_MIN_FONT = 11
 TOP_LEFT, TOP, TOP_RIGHT, BOTTOM_RIGHT = (0, 0), (0.5, 0), (1, 0), (1, 1)
 
 
+BOTTOM_LEFT = (0, 1)
+GP = "/HUD/GamePlayPanel"
+
+
+def item_buttons():
+    """The coin store's items in a run: a health kit and a grenade button above the joystick,
+    each shown by ItemButtons while the player owns one, its count under its name."""
+    def item(name, key, x, color, op):
+        return ui(name, BOTTOM_LEFT, (x, -345), (120, 110), active=False, pivot=BOTTOM_LEFT,
+                  comps=[comp("Image", color=color), comp("Button", onClick=[
+                      {"target": GP, "component": "ItemButtons", "op": op}])],
+                  children=[label("Label", key, (0.5, 0), (0, 8), (116, 56), font=20, key=key,
+                                  pivot=TOP),
+                            label("Count", "x0", (0.5, 1), (0, -8), (116, 40), font=28,
+                                  color="#ffeb3b", pivot=(0.5, 1))])
+    return [item("HealthKitBtn", "ItemHealthKit", 24, "#2e7d32", "UseHealthKit"),
+            item("GrenadeBtn", "ItemGrenade", 160, "#6d4c41", "ThrowGrenade")]
+
+
 def hud():
     gp = ui("GamePlayPanel", stretch=True, children=[
         ui("TopBar", (0, 0), (0, 0), (0, 88), anchor_max=(1, 0), pivot=TOP,
@@ -1180,7 +1199,12 @@ def hud():
                pivot=BOTTOM_RIGHT),
         button("DinoRoarSound", "ROAR", BOTTOM_RIGHT, (-80, -240), (120, 120),
                [{"target": "/Dinosaur", "component": "DinoSaurController", "op": "AngerRoarEffect"}],
-               color="#8e24aa", key="Roar", active=False, pivot=BOTTOM_RIGHT)])
+               color="#8e24aa", key="Roar", active=False, pivot=BOTTOM_RIGHT)] +
+        item_buttons())
+    gp["components"].append(comp(
+        "ItemButtons", HealthKitBtn=GP + "/HealthKitBtn", HealthKitCount=GP + "/HealthKitBtn/Count",
+        GrenadeBtn=GP + "/GrenadeBtn", GrenadeCount=GP + "/GrenadeBtn/Count",
+        GrenadePrefeb="FireAttack", GrenadeAhead=FIRE_POINT_AHEAD))
     countdown = [ui("CountDown%d" % k, size=(220, 220), active=False,
                     comps=[comp("Image", color=c, raycastTarget=False)],
                     children=[label("Label", t, (0.5, 0.5), (0, 0), (220, 220), font=120)])
@@ -1353,7 +1377,9 @@ def dino_controller():
          "transitions": [{"to": "idle", "exitTime": 1.0}]},
         {"name": "roar", "length": 1.5, "events": [{"time": 0.1, "op": "AngerRoarEffect"}],
          "transitions": [{"to": "idle", "exitTime": 1.0}]},
-        {"name": "death", "length": 1.5, "loop": False, "transitions": []},
+        # Back to idle when a watched video continues the run.
+        {"name": "death", "length": 1.5, "loop": False,
+         "transitions": [{"to": "idle", "when": {"isdeath": False}}]},
     ]
     anys = [
         {"to": "death", "when": {"isdeath": True}},
