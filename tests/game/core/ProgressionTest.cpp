@@ -150,7 +150,7 @@ TEST_F(Progression, HealthKitsAndGrenadesAreUsedFromTheHudWhileOwned) {
     // The key presses the kit button as a finger would.
     Input& input = *e.extension<Input>();
     health() = 40;
-    input.tapKey(Key::K);
+    input.tapKey(Key::Digit1);
     run(0.1f);
     EXPECT_NEAR(health(), 100, 0.5f);
     EXPECT_EQ(data.GetHealthKit(), 0);
@@ -171,7 +171,7 @@ TEST_F(Progression, HealthKitsAndGrenadesAreUsedFromTheHudWhileOwned) {
     });
     ASSERT_EQ(placed, 2);
     const int targetsBefore = gm.ActualTarget;
-    input.tapKey(Key::G);
+    input.tapKey(Key::Digit2);
     run(1.0f);
     EXPECT_EQ(data.GetGarnade(), 0);
     EXPECT_FALSE(shown("/HUD/GamePlayPanel/GrenadeBtn"));
@@ -182,7 +182,7 @@ TEST_F(Progression, HealthKitsAndGrenadesAreUsedFromTheHudWhileOwned) {
     ASSERT_TRUE(click("HUD/GamePlayPanel/btnPause"));
     run(0.1f);
     health() = 20;
-    input.tapKey(Key::K);
+    input.tapKey(Key::Digit1);
     run(0.1f);
     EXPECT_EQ(data.GetHealthKit(), 1);
 }
