@@ -1156,18 +1156,20 @@ GP = "/HUD/GamePlayPanel"
 
 
 def item_buttons():
-    """The coin store's items in a run: a health kit and a grenade button above the joystick,
-    each shown by ItemButtons while the player owns one, its count under its name."""
-    def item(name, key, x, color, op):
-        return ui(name, BOTTOM_LEFT, (x, -345), (120, 110), active=False, pivot=BOTTOM_LEFT,
+    """The coin store's items in a run: a health kit and a grenade button stacked above the
+    joystick, each shown by ItemButtons while the player owns one, its count under its name.
+    Stacked rather than side by side, so that on a narrow window the minimum touch size grows
+    them apart."""
+    def item(name, key, y, color, op):
+        return ui(name, BOTTOM_LEFT, (24, y), (190, 100), active=False, pivot=BOTTOM_LEFT,
                   comps=[comp("Image", color=color), comp("Button", onClick=[
                       {"target": GP, "component": "ItemButtons", "op": op}])],
-                  children=[label("Label", key, (0.5, 0), (0, 8), (116, 56), font=20, key=key,
+                  children=[label("Label", key, (0.5, 0), (0, 8), (186, 46), font=22, key=key,
                                   pivot=TOP),
-                            label("Count", "x0", (0.5, 1), (0, -8), (116, 40), font=28,
+                            label("Count", "x0", (0.5, 1), (0, -6), (186, 40), font=28,
                                   color="#ffeb3b", pivot=(0.5, 1))])
-    return [item("HealthKitBtn", "ItemHealthKit", 24, "#2e7d32", "UseHealthKit"),
-            item("GrenadeBtn", "ItemGrenade", 160, "#6d4c41", "ThrowGrenade")]
+    return [item("HealthKitBtn", "ItemHealthKit", -345, "#2e7d32", "UseHealthKit"),
+            item("GrenadeBtn", "ItemGrenade", -515, "#6d4c41", "ThrowGrenade")]
 
 
 def hud():

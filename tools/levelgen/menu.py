@@ -532,9 +532,9 @@ def achievement_row():
         children=[
         image("Icon", "ach_kill", (0, 0.5), (48, 0), (68, 68)),
         text("Name", None, (0, 0), (100, 26), (500, 40), font=28, align="MiddleLeft", raw=""),
-        text("Description", None, (0, 0), (100, 60), (500, 32), font=20, color="#cfd8dc",
+        text("Description", None, (0, 0), (100, 60), (440, 32), font=20, color="#cfd8dc",
              align="MiddleLeft", raw=""),
-        ui("Progress", (0, 0.5), (650, 0), (150, 60), children=[
+        ui("Progress", (0, 0.5), (615, 0), (150, 60), children=[
             ui("Bar", (0.5, 0), (0, 14), (140, 14), comps=[
                 comp("Image", color=[0, 0, 0, 0.5], raycastTarget=False)], children=[
                 ui("Fill", stretch=True, comps=[comp("Image", color=C_GREEN, raycastTarget=False,
@@ -544,12 +544,12 @@ def achievement_row():
             text("Slash", None, (0.5, 0), (0, 42), (20, 30), font=22, raw="/"),
             text("Target", None, (0.5, 0), (10, 42), (60, 30), font=22, align="MiddleLeft",
                  raw="0")]),
-        ui("Reward", (1, 0.5), (-110, 0), (200, 60), active=False, children=[
-            image("Coin", "coin", (0, 0.5), (18, 0), (30, 30)),
-            text("Amount", None, (0, 0.5), (66, 0), (64, 50), font=26, color=C_GOLD,
+        ui("Reward", (1, 0.5), (-100, 0), (200, 60), active=False, children=[
+            image("Coin", "coin", (0, 0.5), (14, 0), (28, 28)),
+            text("Amount", None, (0, 0.5), (36, 0), (60, 50), font=26, color=C_GOLD,
                  align="MiddleLeft", raw="0"),
-            image("Gem", "gem", (0, 0.5), (118, 0), (26, 26)),
-            text("Coins", None, (0, 0.5), (164, 0), (60, 50), font=26, color="#80deea",
+            image("Gem", "gem", (0, 0.5), (108, 0), (26, 26)),
+            text("Coins", None, (0, 0.5), (126, 0), (70, 50), font=26, color="#80deea",
                  align="MiddleLeft", raw="0")]),
         btn("ClaimBtn", "Claim", (1, 0.5), (-80, 0), (140, 64),
             [call(".", "AchievementItem", "ClaimBtn")],

@@ -122,6 +122,12 @@ TEST_F(Progression, AWatchedContinueVideoBringsALostRunBackInEveryNetworkState) 
         run(2);
         EXPECT_EQ(e.findPath("/Dinosaur")->getComponent<Animator>()->currentStateName(0), "idle");
         EXPECT_LT(health(), GameManager::kContinueHealth) << "the drain goes on";
+        GameObject* dino = e.findPath("/Dinosaur");
+        const Vec3 from = dino->position();
+        e.extension<Input>()->pressKey(Key::W);
+        run(1);
+        e.extension<Input>()->releaseKey(Key::W);
+        EXPECT_GT(glm::length(dino->position() - from), 3.0f) << "it walks again";
         EXPECT_FALSE(shown("/HUD/LevelFailedPanel")) << "no pending failure panel comes back";
         // The continued run can be lost again.
         health() = 0;
