@@ -1,12 +1,14 @@
 // jb_screenshots OUTDIR: makes the screenshots shown in the README (the menu, a level start, an
 // eating sequence and the completion panel of level 1 played by the level bot) in a hidden
 // 1280 x 720 window at the high quality level, then the in-level HUD with its controls in
-// windows of five shapes (hud-WxH.png), and each further creature at play (creature-NAME.png).
+// windows of five shapes (hud-WxH.png) and with a health kit and a grenade owned in two of them
+// (hud-items-WxH.png), and each further creature at play (creature-NAME.png).
 // Exits 1 when a moment never came.
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/desktop/DesktopHost.h"
 #include "app/desktop/ShotSteps.h"
@@ -33,14 +35,18 @@ void run(desktop::DesktopHost& host, int frames) {
     desktop::runShotFrames(host, frames);
 }
 
-/// The in-level HUD, objective confirmed and controls up, in windows of five shapes. The health
-/// is set to 62 so that the bar shows a partly drained value.
-bool hudShapes(game::GameApp& app, const std::string& out) {
-    struct Shape {
-        int w, h;
-    };
-    const Shape shapes[] = {{1280, 720}, {2560, 1080}, {1280, 400}, {720, 1280}, {400, 700}};
+struct Shape {
+    int w, h;
+};
+
+/// The in-level HUD, objective confirmed and controls up, in windows of the given shapes
+/// (NAME-WxH.png). The health is set to 62 so that the bar shows a partly drained value. With
+/// items, the player owns two health kits and a grenade, so their buttons show.
+bool hudShapes(game::GameApp& app, const std::string& out, const std::vector<Shape>& shapes,
+               const std::string& name, bool items) {
     Engine& engine = app.engine();
+    app.state().gameData.SetHealthKit(items ? 2 : 0);
+    app.state().gameData.SetGrnade(items ? 1 : 0);
     bool ok = true;
     for (const Shape s : shapes) {
         desktop::DesktopHost host(engine, app.contentDir());
@@ -68,9 +74,12 @@ bool hudShapes(game::GameApp& app, const std::string& out) {
         if (GameObject* panel = gm->ObjectivePanel.get()) panel->setActive(false);
         game::GameManager::health(engine) = 62;
         run(host, 30);
-        const std::string name = "/hud-" + std::to_string(s.w) + "x" + std::to_string(s.h) + ".png";
-        if (!shoot(host, out + name)) ok = false;
+        const std::string file =
+            "/" + name + "-" + std::to_string(s.w) + "x" + std::to_string(s.h) + ".png";
+        if (!shoot(host, out + file)) ok = false;
     }
+    app.state().gameData.SetHealthKit(0);
+    app.state().gameData.SetGrnade(0);
     return ok;
 }
 
@@ -197,6 +206,9 @@ int main(int argc, char** argv) {
     }
     if (!creatureShots(app, host, out)) status = 1;
     hostPtr.reset();  // one window at a time
-    if (!hudShapes(app, out)) status = 1;
+    if (!hudShapes(app, out, {{1280, 720}, {2560, 1080}, {1280, 400}, {720, 1280}, {400, 700}},
+                   "hud", false))
+        status = 1;
+    if (!hudShapes(app, out, {{1280, 720}, {400, 700}}, "hud-items", true)) status = 1;
     return status;
 }

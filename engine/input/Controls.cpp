@@ -86,6 +86,8 @@ ControlBindings defaultControlBindings() {
     bind(b, A::Roar, {Key::F}, {PadButton::Y});
     bind(b, A::Pause, {Key::Escape, Key::P}, {PadButton::Start});
     bind(b, A::Bite, {Key::C}, {PadButton::B});
+    bind(b, A::HealthKit, {Key::Digit1}, {PadButton::LeftStick});
+    bind(b, A::Grenade, {Key::Digit2}, {PadButton::RightStick});
     return b;
 }
 

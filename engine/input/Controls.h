@@ -42,6 +42,8 @@ constexpr std::size_t kMaxControlsFileBytes = std::size_t{64} * 1024;
 ///   roar       F               / Y
 ///   pause      Escape, P       / Start
 ///   bite       C               / B
+///   healthKit  1               / LeftStick (pressed)
+///   grenade    2               / RightStick (pressed)
 /// The pad's left stick always steers.
 ControlBindings defaultControlBindings();
 

@@ -113,7 +113,8 @@ constexpr const char* kPadButtonNames[kPadButtonCount] = {
 };
 
 constexpr const char* kActionNames[kControlActionCount] = {
-    "steerUp", "steerDown", "steerLeft", "steerRight", "fire", "run", "roar", "pause", "bite",
+    "steerUp", "steerDown", "steerLeft", "steerRight", "fire",    "run",
+    "roar",    "pause",     "bite",      "healthKit",  "grenade",
 };
 
 }  // namespace

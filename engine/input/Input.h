@@ -114,10 +114,15 @@ enum class ControlAction : int {
     Pause,
     /// Presses the layer's bite button: every button of the layer that emulates key C.
     Bite,
+    /// Presses the HUD's health-kit button (shown while the player owns kits).
+    HealthKit,
+    /// Presses the HUD's grenade button (shown while the player owns grenades).
+    Grenade,
     Count
 };
 constexpr int kControlActionCount = static_cast<int>(ControlAction::Count);
-/// "steerUp", "steerDown", "steerLeft", "steerRight", "fire", "run", "roar", "pause", "bite".
+/// "steerUp", "steerDown", "steerLeft", "steerRight", "fire", "run", "roar", "pause", "bite",
+/// "healthKit", "grenade".
 const char* controlActionName(ControlAction action);
 /// ControlAction::Count for a name outside the list (case-sensitive).
 ControlAction controlActionFromName(std::string_view name);

@@ -4,7 +4,9 @@
 // refers to them in display order.
 //
 // `Name` is the title's string-table key and the key its progress is saved under; "is" + `Name`
-// holds its claimed flag. `Description` is a string-table key too.
+// holds its claimed flag. `Description` is a string-table key too. `Measure` names what play
+// raises towards it (game/core/Measures.h); the list lifts the saved progress to that measure
+// when it builds the rows.
 
 #include <cstdint>
 #include <string>
@@ -25,6 +27,10 @@ public:
     std::int32_t RewardPoints = 0;
     /// Progress at which it counts as complete.
     float TargetProgress = 1;
+    /// The measure play raises towards it; empty for one only a bound control raises.
+    std::string Measure;
+    /// Coins paid on claim, beside the gold.
+    std::int32_t RewardCoins = 0;
 
     static void describe(TypeBuilder<Achievement>& t) {
         t.name("Achievement")
@@ -33,7 +39,9 @@ public:
             .field("IconIncomplete", &Achievement::IconIncomplete)
             .field("IconComplete", &Achievement::IconComplete)
             .field("RewardPoints", &Achievement::RewardPoints)
-            .field("TargetProgress", &Achievement::TargetProgress);
+            .field("TargetProgress", &Achievement::TargetProgress)
+            .field("Measure", &Achievement::Measure)
+            .field("RewardCoins", &Achievement::RewardCoins);
     }
 };
 

@@ -31,14 +31,18 @@ public:
     Ref<GameObject> claimedImage;
     /// Copy of the achievement's TargetProgress.
     float targetP = 0;
+    /// Shows the coins paid on claim (optional).
+    Ref<Text> rewardCoinsText;
+    /// Copy of the achievement's RewardCoins.
+    int rewardCoins = 0;
 
     /// The achievement's Name: its saved keys. The title text shows its translation, so the
     /// keys are kept here rather than read back from the title.
     std::string achievementKey;
 
     void onStart() override;
-    /// Pays the reward into "Gold", shows the claimed mark, lowers the unclaimed count and saves
-    /// the claim.
+    /// Pays the reward into "Gold" and "coins", shows the claimed mark, lowers the unclaimed
+    /// count and saves the claim. A row already claimed pays nothing again.
     void ClaimBtn();
 
     static void describe(TypeBuilder<AchievementItem>& t) {
@@ -54,6 +58,8 @@ public:
             .field("claimBtn", &AchievementItem::claimBtn)
             .field("claimedImage", &AchievementItem::claimedImage)
             .field("targetP", &AchievementItem::targetP)
+            .field("rewardCoinsText", &AchievementItem::rewardCoinsText)
+            .field("rewardCoins", &AchievementItem::rewardCoins)
             .op("ClaimBtn", &AchievementItem::ClaimBtn);
     }
 };

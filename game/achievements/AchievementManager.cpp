@@ -1,5 +1,6 @@
 #include "game/achievements/AchievementManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/base/Log.h"
@@ -49,6 +50,13 @@ void AchievementManager::buildRow(int i, const Achievement& a) {
     item->achievementKey = a.Name;
     if (Text* t = item->name.get()) t->setLocalizationKey(a.Name);
     if (Text* t = item->Description.get()) t->setLocalizationKey(a.Description);
+    // What play has done counts: the saved progress is lifted to the achievement's measure (a
+    // bound control such as LevelUp may have raised it further on its own).
+    if (!a.Measure.empty()) {
+        const float m = app.gameData.GetMeasure(a.Measure);
+        if (m > app.gameData.GetAchievementProgressData(a.Name))
+            app.gameData.SetAchievementProgressData(a.Name, m);
+    }
     const float p = app.gameData.GetAchievementProgressData(a.Name);
     if (p >= a.TargetProgress) {
         if (Image* icon = item->image.get()) icon->sprite = a.IconComplete;
@@ -68,6 +76,8 @@ void AchievementManager::buildRow(int i, const Achievement& a) {
     log::info(plainNumber(p) + "Name:" + a.Name);
     setText(item->target, plainNumber(a.TargetProgress));
     setText(item->rewardText, std::to_string(a.RewardPoints));
+    setText(item->rewardCoinsText, std::to_string(a.RewardCoins));
+    item->rewardCoins = a.RewardCoins;
     item->targetP = a.TargetProgress;
     if (GameObject* container = achivementContainer.get()) row->setParent(container, false);
 }
@@ -95,6 +105,12 @@ void AchievementItem::onStart() {
 
 void AchievementItem::ClaimBtn() {
     AppState& app = appState(engine());
+    if (app.gameData.GetAchievemenClaim(claimKey(achievementKey))) {
+        // A second press in the frame the button goes, or a bound call: paid once already.
+        setActive(claimBtn, false);
+        setActive(claimedImage, true);
+        return;
+    }
     int reward = 0;
     if (const Text* t = rewardText.get()) {
         try {
@@ -104,13 +120,14 @@ void AchievementItem::ClaimBtn() {
             return;
         }
     }
-    // The reward and the claimed flag reach the disk together: no second claim after a kill.
+    // The rewards and the claimed flag reach the disk together: no second claim after a kill.
     PrefTransaction claim(app.gameData.store());
     app.gameData.SetGold(saturatingAdd(app.gameData.GetGold(), reward));
+    app.gameData.SetCoins(saturatingAdd(app.gameData.GetCoins(), std::max(rewardCoins, 0)));
+    app.gameData.SetAchievemenClaim(claimKey(achievementKey), true);
     setActive(claimBtn, false);
     setActive(claimedImage, true);
     app.globalConstant.notificationCount -= 1;
-    app.gameData.SetAchievemenClaim(claimKey(achievementKey), true);
 }
 
 AchievementUpdater& AchievementUpdater::Instance(Engine& engine) {

@@ -4,6 +4,8 @@
 
 #include "game/ads/Vexa_InAppStore.h"
 #include "game/core/AppState.h"
+#include "game/core/GameManager.h"
+#include "game/core/Vexa_GamePlay.h"
 
 namespace jb::game {
 
@@ -24,6 +26,11 @@ void Data_Jelk::RewardedAdWatched(Engine& engine) {
             store->money->text = std::to_string(app.gameData.GetGold());
     } else if (slot >= 1 && slot <= Vexa_InAppStore::kSlots && store != nullptr) {
         store->watchSuccess(slot);
+    } else if (slot == kContinueSlot) {
+        // "Watch video to continue": the lost run goes on.
+        if (GameManager* gm = GameManager::instance(engine)) gm->IsRecoverHealth();
+        if (Vexa_GamePlay* panel = engine.findObjectOfType<Vexa_GamePlay>())
+            panel->IsRecoverHealth();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/services/Device.h"
 #include "game/ads/Data_Jelk.h"
 #include "game/core/AppState.h"
+#include "game/core/Measures.h"
 
 namespace jb::game {
 
@@ -161,6 +162,8 @@ void Vexa_InAppStore::ItemBtnClick(int id) {
             std::vector<int> owned = data.GetPurchaseItemList();
             owned.push_back(item->rewardItem);
             data.SetPurchasedItemList(owned);
+            measure::reach(data, measure::kCreaturesOwned,
+                           static_cast<float>(measure::ownedCreatureCount(data)));
             break;
         }
         case Items::Type::garnade:

@@ -39,6 +39,9 @@ public:
     virtual CreatureControls controls() const { return {true, true, true, true}; }
     /// The end-of-run pose when health runs out: the controls go, the creature stops.
     virtual void playDeath() = 0;
+    /// Undoes playDeath when a watched video continues the run: up from the death pose, the
+    /// play camera and the controls back, moving at its usual speed.
+    virtual void revive() {}
     /// The level-complete pose, told once when the level is won. A creature with such a pose
     /// starts it through its animation state machine, whose pose state calls the pose
     /// operation; a creature without one keeps this default and does nothing.

@@ -1,5 +1,6 @@
 #include "game/core/GameManager.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "game/core/AppState.h"
 #include "game/core/Creature.h"
+#include "game/core/Measures.h"
 
 namespace jb::game {
 
@@ -27,6 +29,8 @@ constexpr float kShotDamage = 0.2f;
 constexpr float kBloodShowDelay = 0.1f;
 constexpr float kBloodHideDelay = 0.4f;
 constexpr int kCompletionReward = 500;
+/// Coins paid with the completion reward: the coin store's only source in play.
+constexpr int kCompletionCoins = 10;
 constexpr float kMotionBlurSeconds = 4.0f;
 constexpr float kTypewriterStep = 0.1f;
 
@@ -158,6 +162,7 @@ void GameManager::TargetAssigner() {
 }
 
 void GameManager::TargetMinus() {
+    if (ActualTarget > 0) measure::raise(appState(engine()).gameData, measure::kKills, 1);
     ActualTarget = ActualTarget > 0 ? ActualTarget - 1 : 0;
     TargetAssigner();
 }
@@ -165,6 +170,7 @@ void GameManager::TargetMinus() {
 void GameManager::RefreshCoinBar(int coinadd) {
     Vexa_GameData& data = appState(engine()).gameData;
     data.SetGold(saturatingAdd(data.GetGold(), coinadd));
+    measure::raise(data, measure::kGoldEarned, static_cast<float>(coinadd));
     goldFromKills += coinadd;
     if (Text* t = TotalGold.get()) t->text = std::to_string(data.GetGold());
 }
@@ -208,9 +214,12 @@ void GameManager::CoinsAdd() {
     if (!isRun) return;
     isRun = false;
     Vexa_GameData& data = appState(engine()).gameData;
-    // The reward is on screen now but reaches the disk with the unlock a second later.
+    // The rewards are on screen now but reach the disk with the unlock a second later.
     if (!winSave_.open) winSave_.open.emplace(data.store());
     data.SetGold(saturatingAdd(data.GetGold(), kCompletionReward));
+    data.SetCoins(saturatingAdd(data.GetCoins(), kCompletionCoins));
+    measure::raise(data, measure::kGoldEarned, kCompletionReward);
+    measure::raise(data, measure::kLevelsWon, 1);
     goldFromReward += kCompletionReward;
 }
 
@@ -276,11 +285,21 @@ void GameManager::waitLevelComplete() {
     setActive(levelcomplete_panel, true);
 }
 
+// Each mode keeps its own count: a win of the highest unlocked level of the saved mode opens the
+// next one there; replaying an earlier level opens nothing.
 void GameManager::unlockNextLevel() {
     Vexa_GameData& data = appState(engine()).gameData;
-    const int unlocked = data.GetCurrentChaselevel();
-    if (appState(engine()).globalConstant.selectedlevel + 1 == unlocked)
-        data.SetCurrentChaselevel(unlocked + 1);
+    const bool escape = data.GetCurrentMode() == 1;
+    const int unlocked = escape ? data.GetCurrentEscelevel() : data.GetCurrentChaselevel();
+    if (appState(engine()).globalConstant.selectedlevel + 1 == unlocked) {
+        if (escape)
+            data.SetCurrentEscelevel(unlocked + 1);
+        else
+            data.SetCurrentChaselevel(unlocked + 1);
+    }
+    measure::reach(
+        data, measure::kLevelsUnlocked,
+        static_cast<float>(std::max(data.GetCurrentChaselevel(), data.GetCurrentEscelevel())));
     winSave_.open.reset();
 }
 
@@ -301,6 +320,31 @@ void GameManager::waitlevelfail() {
     setActive(levelfail_panel, true);
     setAudioPaused(true);
     setTimeScale(1);
+}
+
+void GameManager::IsRecoverHealth() {
+    AppState& s = appState(engine());
+    // Lost, and past the failure routine's first wait (so nothing of the flow is left to run
+    // but the pending panel call cancelled here).
+    const bool panelUp = levelfail_panel && levelfail_panel->activeSelf();
+    if (!isover || s.CrocoHealthValue > 0 || !(panelUp || isInvoking("waitlevelfail"))) return;
+    cancelInvoke("waitlevelfail");
+    s.CrocoHealthValue = kContinueHealth;
+    refreshHealthBar();
+    isover = false;
+    CanDecrementHealth = true;
+    setActive(levelfail_panel, false);
+    setActive(GamePlayPanel, true);
+    setActive(CFController, true);
+    setActive(RunningBtn, true);
+    setActive(DinoRoarSound, true);
+    if (Creature* creature = currentCreature(engine())) creature->revive();
+    // The failure flow paused the audio and, with or without the network, something may have
+    // stopped time since (the failure flow itself, the interstitial scheduler on the panel).
+    setAudioPaused(false);
+    setTimeScale(1);
+    log::info("Level continued after a watched video, health " +
+              std::to_string(static_cast<int>(kContinueHealth)));
 }
 
 // --- Buttons -------------------------------------------------------------------------------------

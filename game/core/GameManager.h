@@ -173,7 +173,7 @@ public:
     void CallingSpeedTrue();
     /// The objective's confirm button: starts the drain and shows the controls.
     void OkbtnClick();
-    /// The completion reward: 500 gold, once per level run.
+    /// The completion reward: 500 gold and 10 coins, once per level run.
     void CoinsAdd();
     /// Sets ActualTarget from the level table; a level without a row changes nothing.
     void TargetForEachLevel(int currentlevelon);
@@ -194,6 +194,12 @@ public:
     void LevelFailed();
     /// Shows the failure panel, pauses audio, time scale 1.
     void waitlevelfail();
+    /// Health a watched "continue" video gives back.
+    static constexpr float kContinueHealth = 50;
+    /// Continues a lost run after its "watch video to continue" video: health kContinueHealth,
+    /// the failure panel (or its pending call) gone, HUD, controls, drain, sound and time back,
+    /// the creature up from its death pose. Does nothing unless the run was lost.
+    void IsRecoverHealth();
 
     // --- Buttons and presentation ----------------------------------------------------------------
 
@@ -284,6 +290,7 @@ public:
             .op("waitLevelComplete", &GameManager::waitLevelComplete)
             .op("LevelFailed", &GameManager::LevelFailed)
             .op("waitlevelfail", &GameManager::waitlevelfail)
+            .op("IsRecoverHealth", &GameManager::IsRecoverHealth)
             .op("gameplayBtnClick", &GameManager::gameplayBtnClick)
             .op("Restart", &GameManager::Restart)
             .op("FadeIn", &GameManager::FadeIn)
@@ -337,6 +344,8 @@ private:
     void tellCreatureToDie();
     /// Tells the creature of the run its level is won (once per level run).
     void tellCreatureLevelWon();
+    /// The unlock rule of a won run, on the saved mode's count; ends winSave_.
+    void unlockNextLevel();
     bool creatureToldWon_ = false;
     /// A start countdown holds the run (HoldRun until ReleaseRun).
     bool runHeld_ = false;
@@ -352,8 +361,6 @@ private:
     void showCreatureButtons();
     CreatureControls creatureControls_{true, true, true, true};
 
-    /// Opens the next level when this run's level is the last one open; ends winSave_.
-    void unlockNextLevel();
     /// The win's saved values commit together: open from the completion reward (CoinsAdd) until
     /// the unlock a second later, so a kill between them saves neither. A copy of the manager (a
     /// template instance) starts without one.

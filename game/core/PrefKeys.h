@@ -38,6 +38,9 @@ inline constexpr std::string_view kGraphicSetting = "GraphicSetting";
 inline constexpr std::string_view kSoundVolume = "SoundVolume";
 /// Prefix of an achievement's claim flag; the key is this followed by the achievement's name.
 inline constexpr std::string_view kAchievementClaimPrefix = "is";
+/// Prefix of an achievement measure's value (float, default 0); the key is this followed by the
+/// measure's name (Measures.h).
+inline constexpr std::string_view kMeasurePrefix = "Measure.";
 
 inline constexpr int kGoldDefault = 0;
 inline constexpr int kCoinsDefault = 0;

@@ -5,6 +5,7 @@
 #include "game/core/FirstRunGuide.h"
 #include "game/core/GameManager.h"
 #include "game/core/GamePlayTest_Jelk.h"
+#include "game/core/ItemButtons.h"
 #include "game/core/LoadingScreen.h"
 #include "game/core/PickButtonClicked.h"
 #include "game/core/RaceCountDown.h"
@@ -37,6 +38,7 @@ void registerCoreGameComponents() {
     registerComponent<EscapePlayer>();
     registerComponent<FirstRunGuide>();
     registerComponent<TargetPointer>();
+    registerComponent<ItemButtons>();
 }
 
 }  // namespace jb::game

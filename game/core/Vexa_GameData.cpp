@@ -1,10 +1,12 @@
 #include "game/core/Vexa_GameData.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "engine/base/Log.h"
 #include "engine/storage/Base64.h"
+#include "game/core/Measures.h"
 #include "game/core/PrefKeys.h"
 
 namespace jb::game {
@@ -81,6 +83,9 @@ void Vexa_GameData::SetCurrentChaselevel(int value) {
 
 int Vexa_GameData::GetCurrentEscelevel() const {
     return store_.getInt(keys::kUnlockLevelEsc, keys::kUnlockLevelEscDefault);
+}
+void Vexa_GameData::SetCurrentEscelevel(int value) {
+    store_.setInt(keys::kUnlockLevelEsc, value);
 }
 
 int Vexa_GameData::GetCurrentMode() const {
@@ -199,4 +204,21 @@ void Vexa_GameData::SetAchievemenClaim(std::string_view name, bool value) {
     store_.setInt(name, value ? 1 : 0);
 }
 
+float Vexa_GameData::GetMeasure(std::string_view measure) const {
+    return store_.getFloat(std::string(keys::kMeasurePrefix) + std::string(measure), 0.0f);
+}
+void Vexa_GameData::SetMeasure(std::string_view measure, float value) {
+    store_.setFloat(std::string(keys::kMeasurePrefix) + std::string(measure), value);
+}
+
 }  // namespace jb::game
+
+namespace jb::game::measure {
+
+int ownedCreatureCount(const Vexa_GameData& data) {
+    std::vector<int> owned = data.GetPurchaseItemList();
+    std::sort(owned.begin(), owned.end());
+    return static_cast<int>(std::unique(owned.begin(), owned.end()) - owned.begin());
+}
+
+}  // namespace jb::game::measure

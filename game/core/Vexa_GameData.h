@@ -42,6 +42,8 @@ public:
     void SetCurrentChaselevel(int value);
     /// Unlocked level count of game mode 1 (default 1).
     int GetCurrentEscelevel() const;
+    /// Stores the unlocked level count of game mode 1.
+    void SetCurrentEscelevel(int value);
     /// Game mode, 0 or 1 (default 0).
     int GetCurrentMode() const;
     /// Stores the game mode.
@@ -103,6 +105,13 @@ public:
     bool GetAchievemenClaim(std::string_view name) const;
     /// Stores the claim flag under key name as 1 or 0.
     void SetAchievemenClaim(std::string_view name, bool value);
+
+    /// What play has done towards the achievements' measures (default 0): a counter raised
+    /// by play, or for a state measure the highest value reached. Keys are
+    /// prefkeys::kMeasurePrefix + the measure's name.
+    float GetMeasure(std::string_view measure) const;
+    /// Stores a measure's value.
+    void SetMeasure(std::string_view measure, float value);
 
     /// The preference store itself, for keys this accessor does not cover.
     jb::PrefStore& store() const { return store_; }

@@ -166,6 +166,14 @@ void CrocodileController::CrocodileDied() {
     speedmove = 0;
 }
 
+void CrocodileController::revive() {
+    setAnim("isdeath", false);
+    setActive(RotatingCamera, false);
+    setActive(MainCamera, true);
+    setActive(CFController, true);
+    speedmove = kWalkSpeed;
+}
+
 void CrocodileController::playLevelComplete() {
     setAnim("iscom", true);
 }

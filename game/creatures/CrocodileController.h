@@ -139,6 +139,7 @@ public:
         return {.fire = false, .bite = true, .run = true, .roar = false};
     }
     void playDeath() override { CrocodileDied(); }
+    void revive() override;
     /// Sets "iscom": the state machine's pose state calls OnLevelCompleteEffect.
     void playLevelComplete() override;
     bool toggleSprint() override {

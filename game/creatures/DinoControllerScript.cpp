@@ -65,6 +65,11 @@ void DinoControllerScript::playDeath() {
     setActive(CFController, false);
 }
 
+void DinoControllerScript::revive() {
+    speedmove = kSpeed;
+    setActive(CFController, true);
+}
+
 // --- Routines -----------------------------------------------------------------------------------
 
 Routine DinoControllerScript::DinoDelay() {

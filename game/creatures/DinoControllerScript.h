@@ -86,6 +86,7 @@ public:
     CreatureControls controls() const override {
         return {.fire = false, .bite = true, .run = false, .roar = false};
     }
+    void revive() override;
     /// No sprint.
     bool toggleSprint() override { return false; }
     Component& creatureComponent() override { return *this; }

@@ -177,6 +177,14 @@ void DinoSaurController::CrocodileDied() {
     speedmove = 0;
 }
 
+void DinoSaurController::revive() {
+    setAnim("isdeath", false);
+    setActive(RotatingCamera2, false);
+    setActive(MainCamera, true);
+    setActive(CFController, true);
+    speedmove = kRestSpeed;
+}
+
 // --- Routines -----------------------------------------------------------------------------------
 
 Routine DinoSaurController::BodyAttckBtnOn() {

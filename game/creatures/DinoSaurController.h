@@ -171,6 +171,7 @@ public:
         return {.fire = true, .bite = false, .run = true, .roar = true};
     }
     void playDeath() override { CrocodileDied(); }
+    void revive() override;
     bool toggleSprint() override {
         SpeedRunTrue();
         return true;

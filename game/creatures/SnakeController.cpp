@@ -108,6 +108,11 @@ void SnakeController::playDeath() {
     setActive(CFController, false);
 }
 
+void SnakeController::revive() {
+    speedmove = kSpeed;
+    setActive(CFController, true);
+}
+
 // --- Routines -----------------------------------------------------------------------------------
 
 Routine SnakeController::IsBiteFalse() {

@@ -102,6 +102,7 @@ public:
 
     /// The snake has no death animation: when the run is lost it stops and the controls go.
     void playDeath() override;
+    void revive() override;
     /// Sets "iscom": the state machine's pose state calls LevComp.
     void playLevelComplete() override;
     /// The held fire attack only: it bites on contact, has no sprint and no roar.

@@ -18,7 +18,9 @@ void unlock(const std::vector<Ref<Button>>& buttons, const std::vector<Ref<GameO
 }
 }  // namespace
 
-void Vexa_LevelSelectionController::onStart() {
+// Every time the panel opens, not only the first: the mode may have changed since (the first
+// mode's levels, then the second's, in one menu visit), and unlocking is all it ever does.
+void Vexa_LevelSelectionController::onEnable() {
     AppState& app = appState(engine());
     currentlevel =
         app.gameData.store().getInt(prefkeys::kSelectedLevel, prefkeys::kSelectedLevelDefault);
@@ -28,6 +30,9 @@ void Vexa_LevelSelectionController::onStart() {
         UnlockLevelEscap();
     else
         UnlockLevelChase();
+}
+
+void Vexa_LevelSelectionController::onStart() {
     soundmanager = engine().findObjectOfType<Vexa_SoundManager>(true);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Vexa_LevelSelectionController: the level-selection panel. Each game mode has its own row of
-// level buttons with a lock image over each; when the panel first starts, the current mode's
+// level buttons with a lock image over each; each time the panel opens, the current mode's
 // buttons are unlocked up to that mode's saved unlock count. A level button hands its level
 // index to the gameplay scene through the global `selectedlevel` and shows the loading screen.
 //
@@ -41,6 +41,7 @@ public:
     std::int32_t currentlevel = 0;
 
     // --- Operations -------------------------------------------------------------------------
+    void onEnable() override;
     void onStart() override;
     void onFrame() override;
 

@@ -4,6 +4,7 @@
 
 #include "engine/ui/Localization.h"
 #include "game/core/AppState.h"
+#include "game/core/Measures.h"
 #include "game/core/PrefKeys.h"
 #include "game/menus/MenuUi.h"
 
@@ -34,11 +35,15 @@ void Vexa_Store::onStart() {
     owned1_ = app.gameData.GetPurchaseItemList();
     owned2_ = app.gameData.GetPurchaseItem2List();
     setText(totalCoins, std::to_string(app.gameData.GetCoins()));
+    // The creature on show is the one that plays: saved here too, not only on a carousel move,
+    // or a "currentGun" left by an earlier visit would spawn behind creature 0's select button.
     for (const auto* owned : {&owned1_, &owned2_}) {
-        if (contains(*owned, index))
+        if (contains(*owned, index)) {
             showOwned(true);
-        else
+            app.gameData.SetCurrentGunIndex(index);
+        } else {
             SelectedGun(0);
+        }
     }
 }
 
@@ -154,6 +159,8 @@ void Vexa_Store::Buy() {
             app.gameData.SetPurchasedItem2List(purcaseItemindexList2);
             owned2_ = purcaseItemindexList2;
         }
+        measure::reach(app.gameData, measure::kCreaturesOwned,
+                       static_cast<float>(measure::ownedCreatureCount(app.gameData)));
     }
     clickSound(soundmanager_.get());
 }
@@ -196,11 +203,14 @@ void Vexa_Store::BackToMM() {
 }
 
 void Vexa_Store::ResetItem() {
-    owned1_ = appState(engine()).gameData.GetPurchaseItemList();
-    if (!contains(owned1_, index))
+    Vexa_GameData& data = appState(engine()).gameData;
+    owned1_ = data.GetPurchaseItemList();
+    if (!contains(owned1_, index)) {
         SelectedGun(0);
-    else
+    } else {
         showOwned(true);
+        data.SetCurrentGunIndex(index);
+    }
 }
 
 }  // namespace jb::game

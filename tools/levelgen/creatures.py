@@ -321,7 +321,9 @@ def croc_controller():
          "transitions": [{"to": "idle", "when": {"IsBitLoop": False}}]},
         {"name": "complete", "length": 2.0, "loop": False,
          "events": [{"time": 0.0, "op": "OnLevelCompleteEffect"}], "transitions": []},
-        {"name": "death", "length": 1.5, "loop": False, "transitions": []},
+        # Back to idle when a watched video continues the run.
+        {"name": "death", "length": 1.5, "loop": False,
+         "transitions": [{"to": "idle", "when": {"isdeath": False}}]},
     ]
     anys = [{"to": "death", "when": {"isdeath": True}},
             {"to": "complete", "when": {"iscom": True, "isdeath": False}}]

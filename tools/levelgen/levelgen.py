@@ -1239,6 +1239,27 @@ HUD_MIN_FONT = 11
 TOP_LEFT, TOP, TOP_RIGHT, BOTTOM_RIGHT = (0, 0), (0.5, 0), (1, 0), (1, 1)
 
 
+BOTTOM_LEFT = (0, 1)
+GP = "/HUD/GamePlayPanel"
+
+
+def item_buttons():
+    """The coin store's items in a run: a health kit and a grenade button stacked above the
+    joystick, each shown by ItemButtons while the player owns one, its count under its name.
+    Stacked rather than side by side, so that on a narrow window the minimum touch size grows
+    them apart."""
+    def item(name, key, y, color, op):
+        return ui(name, BOTTOM_LEFT, (24, y), (190, 100), active=False, pivot=BOTTOM_LEFT,
+                  comps=[comp("Image", color=color), comp("Button", onClick=[
+                      {"target": GP, "component": "ItemButtons", "op": op}])],
+                  children=[label("Label", key, (0.5, 0), (0, 8), (186, 46), font=22, key=key,
+                                  pivot=TOP),
+                            label("Count", "×0", (0.5, 1), (0, -6), (186, 40), font=28,
+                                  color="#ffeb3b", pivot=(0.5, 1))])
+    return [item("HealthKitBtn", "ItemHealthKit", -345, "#2e7d32", "UseHealthKit"),
+            item("GrenadeBtn", "ItemGrenade", -515, "#6d4c41", "ThrowGrenade")]
+
+
 def hud():
     gp = ui("GamePlayPanel", stretch=True, children=[
         ui("TopBar", (0, 0), (0, 0), (0, 88), anchor_max=(1, 0), pivot=TOP,
@@ -1270,7 +1291,12 @@ def hud():
         button("DinoRoarSound", "ROAR", BOTTOM_RIGHT, (-80, -240), (120, 120),
                [{"target": "/Dinosaur/RoarSound", "component": "AudioSource", "op": "Play"},
                 {"target": "/Dinosaur", "component": "DinoSaurController", "op": "AngerRoarEffect"}],
-               color="#8e24aa", key="Roar", active=False, pivot=BOTTOM_RIGHT)])
+               color="#8e24aa", key="Roar", active=False, pivot=BOTTOM_RIGHT)] +
+        item_buttons())
+    gp["components"].append(comp(
+        "ItemButtons", HealthKitBtn=GP + "/HealthKitBtn", HealthKitCount=GP + "/HealthKitBtn/Count",
+        GrenadeBtn=GP + "/GrenadeBtn", GrenadeCount=GP + "/GrenadeBtn/Count",
+        GrenadePrefeb="FireAttack", GrenadeAhead=FIRE_POINT_AHEAD))
     countdown = [ui("CountDown%d" % k, size=(220, 220), active=False,
                     comps=[comp("Image", color=c, raycastTarget=False)],
                     children=[label("Label", t, (0.5, 0.5), (0, 0), (220, 220), font=120,
@@ -1495,7 +1521,9 @@ def dino_controller():
          "transitions": [{"to": "idle", "exitTime": 1.0}]},
         {"name": "roar", "length": 1.5, "events": [{"time": 0.1, "op": "AngerRoarEffect"}],
          "transitions": [{"to": "idle", "exitTime": 1.0}]},
-        {"name": "death", "length": 1.5, "loop": False, "transitions": []},
+        # Back to idle when a watched video continues the run.
+        {"name": "death", "length": 1.5, "loop": False,
+         "transitions": [{"to": "idle", "when": {"isdeath": False}}]},
     ]
     anys = [
         {"to": "death", "when": {"isdeath": True}},

@@ -512,12 +512,13 @@ def settings():
 
 
 ACHIEVEMENTS = [
-    # (name = string key and saved key, description key, icon, reward, target)
-    ("Kill 5 Enemy", "AchKill5Desc", "kill", 200, 5),
-    ("First Win", "AchFirstWinDesc", "level", 100, 1),
-    ("Level Five", "AchLevel5Desc", "stars", 300, 5),
-    ("Gold Hoarder", "AchGoldDesc", "gold", 250, 10),
-    ("Collector", "AchCollectorDesc", "creature", 500, 3),
+    # (name = string key and saved key, description key, icon, gold reward, target, measure that
+    # play raises (game/core/Measures.h), coin reward)
+    ("Kill 5 Enemy", "AchKill5Desc", "kill", 200, 5, "kills", 20),
+    ("First Win", "AchFirstWinDesc", "level", 100, 1, "levelsWon", 10),
+    ("Level Five", "AchLevel5Desc", "stars", 300, 5, "levelsUnlocked", 30),
+    ("Gold Hoarder", "AchGoldDesc", "gold", 250, 5000, "goldEarned", 25),
+    ("Collector", "AchCollectorDesc", "creature", 500, 3, "creaturesOwned", 50),
 ]
 
 
@@ -528,13 +529,14 @@ def achievement_row():
         comp("AchievementItem", image="./Icon", name="./Name", Description="./Description",
              rewardText="./Reward/Amount", target="./Progress/Target",
              curentProgress="./Progress/Current", progressSlider="./Progress/Bar/Fill",
-             rewardImage="./Reward", claimBtn="./ClaimBtn", claimedImage="./Claimed")],
+             rewardImage="./Reward", claimBtn="./ClaimBtn", claimedImage="./Claimed",
+             rewardCoinsText="./Reward/Coins")],
         children=[
         image("Icon", "ach_kill", (0, 0.5), (48, 0), (68, 68)),
         text("Name", None, (0, 0), (100, 26), (500, 40), font=28, align="MiddleLeft", raw=""),
-        text("Description", None, (0, 0), (100, 60), (500, 32), font=20, color="#cfd8dc",
+        text("Description", None, (0, 0), (100, 60), (440, 32), font=20, color="#cfd8dc",
              align="MiddleLeft", raw=""),
-        ui("Progress", (0, 0.5), (650, 0), (150, 60), children=[
+        ui("Progress", (0, 0.5), (615, 0), (150, 60), children=[
             ui("Bar", (0.5, 0), (0, 14), (140, 14), comps=[
                 comp("Image", color=[0, 0, 0, 0.5], raycastTarget=False)], children=[
                 ui("Fill", stretch=True, comps=[comp("Image", color=C_GREEN, raycastTarget=False,
@@ -544,9 +546,12 @@ def achievement_row():
             text("Slash", None, (0.5, 0), (0, 42), (20, 30), font=22, raw="/"),
             text("Target", None, (0.5, 0), (10, 42), (60, 30), font=22, align="MiddleLeft",
                  raw="0")]),
-        ui("Reward", (1, 0.5), (-80, 0), (140, 60), active=False, children=[
-            image("Coin", "coin", (0, 0.5), (20, 0), (34, 34)),
-            text("Amount", None, (0, 0.5), (85, 0), (90, 50), font=28, color=C_GOLD,
+        ui("Reward", (1, 0.5), (-100, 0), (200, 60), active=False, children=[
+            image("Coin", "coin", (0, 0.5), (14, 0), (28, 28)),
+            text("Amount", None, (0, 0.5), (36, 0), (60, 50), font=26, color=C_GOLD,
+                 align="MiddleLeft", raw="0"),
+            image("Gem", "gem", (0, 0.5), (108, 0), (26, 26)),
+            text("Coins", None, (0, 0.5), (126, 0), (70, 50), font=26, color="#80deea",
                  align="MiddleLeft", raw="0")]),
         btn("ClaimBtn", "Claim", (1, 0.5), (-80, 0), (140, 64),
             [call(".", "AchievementItem", "ClaimBtn")],
@@ -571,17 +576,17 @@ def achievements_panel():
 
 def achievement_definitions():
     kids = []
-    for i, (name, desc, icon, reward, target) in enumerate(ACHIEVEMENTS):
+    for i, (name, desc, icon, reward, target, measure, coins) in enumerate(ACHIEVEMENTS):
         kids.append(obj("Def_%d" % i, comps=[comp(
             "Achievement", Name=name, Description=desc, IconIncomplete="ach_" + icon,
-            IconComplete="ach_%s_done" % icon, RewardPoints=reward, TargetProgress=target)]))
+            IconComplete="ach_%s_done" % icon, RewardPoints=reward, TargetProgress=target,
+            Measure=measure, RewardCoins=coins)]))
     return kids
 
 
 COIN_VIDEOS = [  # (videos needed, gold paid) of the seven video slots
     (2, 100), (3, 150), (4, 250), (5, 350), (6, 500), (8, 750), (10, 1000)]
-# Nothing in the game credits coins, so priced items stay out of reach; a free gold pack would
-# be gold without end.
+# Coins come from level wins (10 each) and achievement claims.
 COIN_ITEMS = [  # (name key, price in coins, amount, type)
     ("ItemGoldPack", 50, 500, "Coins"), ("ItemHealthKit", 20, 1, "healthKit"),
     ("ItemGrenade", 30, 1, "garnade")]

@@ -39,6 +39,9 @@ TEST(ControlBindings, DefaultsGiveEveryActionAKeyAndAPadButtonAndShareNone) {
     EXPECT_EQ(d.actionOf(Key::Escape), A::Pause);
     EXPECT_EQ(d.actionOf(PadButton::Start), A::Pause);
     EXPECT_EQ(d.actionOf(Key::C), A::Bite);
+    EXPECT_EQ(d.actionOf(Key::Digit1), A::HealthKit);
+    EXPECT_EQ(d.actionOf(Key::Digit2), A::Grenade);
+    EXPECT_EQ(d.actionOf(PadButton::RightStick), A::Grenade);
     EXPECT_EQ(d.actionOf(Key::Q), A::Count);
 }
 

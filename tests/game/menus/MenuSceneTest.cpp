@@ -20,6 +20,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "game/achievements/AchievementManager.h"
+#include "game/core/Measures.h"
 #include "game/core/PrefKeys.h"
 #include "game/menus/Vexa_MainMenu.h"
 #include "game/menus/Vexa_SoundManager.h"
@@ -205,7 +206,53 @@ TEST_F(MenuScene, ModeChoiceIsSavedAndShowsThatModesLevels) {
     EXPECT_FALSE(interactable("Menu/LevelSelection/EscapeLevels/Level_01"));
 }
 
+TEST_F(MenuScene, BothModesShowTheirOwnUnlocksInOneMenuVisit) {
+    open([&] {
+        data.SetCurrentChaselevel(2);
+        data.SetCurrentEscelevel(3);
+    });
+    toLevelSelection(0);
+    EXPECT_TRUE(interactable("Menu/LevelSelection/ChaseLevels/Level_01"));
+    ASSERT_TRUE(click("LevelSelection/BackButton"));
+    ASSERT_TRUE(click("CreatureStore/Content/BackButton"));
+    toLevelSelection(1);
+    for (int i = 0; i < 4; ++i) {
+        const std::string b = "Menu/LevelSelection/EscapeLevels/Level_0" + std::to_string(i);
+        EXPECT_EQ(interactable(b), i < 3) << b;
+        EXPECT_EQ(active(b + "/Lock"), i >= 3) << b;
+    }
+}
+
 // ---- Creature store ---------------------------------------------------------------------------
+
+TEST_F(MenuScene, TheCreatureOnShowIsSavedAsTheOneThatPlays) {
+    // A "currentGun" left behind (a crocodile browsed but not bought, an older save) must not
+    // play behind creature 0's select button.
+    const std::vector<std::vector<std::string>> routes = {
+        {"FirstMenu/Buttons/BtnCreatures"}, {"FirstMenu/Buttons/BtnPlay", "ModeSelection/Mode1"}};
+    for (const auto& route : routes) {
+        GameApp fresh(AppOptions::throwaway());
+        fresh.state().gameData.SetCurrentGunIndex(2);
+        ASSERT_TRUE(fresh.engine().loadScene("Menu"));
+        fresh.engine().tick(kMenuFrame);
+        for (const std::string& b : route) {
+            ASSERT_TRUE(fresh.engine().extension<UiSystem>()->clickObject("Menu/" + b)) << b;
+            fresh.engine().tick(kMenuFrame);
+        }
+        EXPECT_TRUE(fresh.engine().findPath("/" + kInfo + "SelectButton")->activeInHierarchy());
+        EXPECT_EQ(fresh.state().gameData.GetCurrentGunIndex(), 0) << route.front();
+    }
+    // ResetItem on an owned creature on show saves it too.
+    open([&] {
+        data.SetPurchasedItemList({0, 1});
+        data.SetGold(0);
+    });
+    ASSERT_TRUE(click("FirstMenu/Buttons/BtnCreatures"));
+    ASSERT_TRUE(click("CreatureStore/Content/BtnNext"));
+    data.SetCurrentGunIndex(3);
+    e.findObjectOfType<Vexa_Store>()->ResetItem();
+    EXPECT_EQ(data.GetCurrentGunIndex(), 1);
+}
 
 TEST_F(MenuScene, CarouselShowsEachCreatureWithItsPriceAndWraps) {
     open();
@@ -374,7 +421,7 @@ TEST_F(MenuScene, AchievementRowsFollowSavedProgressAndClaims) {
         data.SetAchievementProgressData("Level Five", 2);    // incomplete
         data.SetAchievementProgressData("Collector", 3);     // complete and claimed
         data.SetAchievemenClaim("isCollector", true);
-        data.SetAchievementProgressData("Gold Hoarder", 10);  // claim value 2 reads false
+        data.SetAchievementProgressData("Gold Hoarder", 5000);  // claim value 2 reads false
         app.store().setInt("isGold Hoarder", 2);
     });
     EXPECT_EQ(st.globalConstant.notificationCount, 3);
@@ -441,6 +488,53 @@ TEST_F(MenuScene, LevelUpRaisesProgressWithoutRebuildingTheRows) {
     frames(1);
     EXPECT_TRUE(
         e.findObjectOfType<AchievementManager>()->achivementList[0]->claimBtn->activeSelf());
+}
+
+TEST_F(MenuScene, AchievementsFollowWhatPlayHasDoneAndPayGoldAndCoinsOnce) {
+    open([&] {
+        data.SetMeasure(measure::kKills, 7);
+        data.SetMeasure(measure::kLevelsWon, 1);
+        data.SetMeasure(measure::kLevelsUnlocked, 3);
+        data.SetMeasure(measure::kGoldEarned, 1200);
+        data.SetMeasure(measure::kCreaturesOwned, 2);
+    });
+    AchievementManager& mgr = *e.findObjectOfType<AchievementManager>();
+    ASSERT_EQ(mgr.achivementList.size(), 5u);
+    auto row = [&](int i) -> AchievementItem& { return *mgr.achivementList[i].get(); };
+    EXPECT_EQ(st.globalConstant.notificationCount, 2) << "kills and the first win";
+    EXPECT_TRUE(row(0).claimBtn->activeSelf());
+    EXPECT_TRUE(row(1).claimBtn->activeSelf());
+    const char* progress[] = {"5", "1", "3", "1200", "2"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(row(i).curentProgress->text, progress[i]) << i;
+    EXPECT_FLOAT_EQ(data.GetAchievementProgressData("Kill 5 Enemy"), 7);
+    EXPECT_EQ(row(0).rewardCoinsText->text, "20");
+
+    ASSERT_TRUE(click("FirstMenu/Buttons/BtnAchievement"));
+    row(0).ClaimBtn();
+    row(0).ClaimBtn();  // a second press before the button is gone pays nothing
+    EXPECT_EQ(data.GetGold(), 200);
+    EXPECT_EQ(data.GetCoins(), 20);
+    EXPECT_EQ(st.globalConstant.notificationCount, 1);
+    EXPECT_TRUE(data.GetAchievemenClaim("isKill 5 Enemy"));
+}
+
+TEST_F(MenuScene, CoinsFromPlayBuyTheStoresItems) {
+    open([&] { data.SetCoins(25); });
+    ASSERT_TRUE(click("FirstMenu/Buttons/BtnFreeCoins"));
+    ASSERT_TRUE(click("CoinStore/Tabs/TabItems"));
+    ASSERT_TRUE(click("CoinStore/ItemScrollView/Item_2"));  // a grenade for 30
+    EXPECT_TRUE(active("Menu/CoinStore/NotEnoughCoins"));
+    EXPECT_EQ(at("Menu/CoinStore/NotEnoughCoins/Title")->getComponent<Text>()->localizationKey(),
+              "NotEnoughCoins");
+    EXPECT_EQ(data.GetGarnade(), 0);
+    ASSERT_TRUE(click("CoinStore/NotEnoughCoins/BtnOk"));
+    ASSERT_TRUE(click("CoinStore/ItemScrollView/Item_1"));  // a health kit for 20
+    EXPECT_EQ(data.GetCoins(), 5);
+    EXPECT_EQ(data.GetHealthKit(), 1);
+    EXPECT_EQ(text("Menu/GoldBar/Coins/Amount"), "5");
+    // The creature store's panel names the gold it lacks.
+    EXPECT_EQ(at("Menu/CreatureStore/ErrorPanel/Title")->getComponent<Text>()->localizationKey(),
+              "NotEnoughGold");
 }
 
 // ---- Focus and back ---------------------------------------------------------------------------
