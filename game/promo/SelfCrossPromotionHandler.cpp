@@ -237,10 +237,12 @@ Routine SelfCrossPromotionHandler::updateUI(bool forceReplace) {
     Device* device = engine().extension<Device>();
     Image* image = PromoImage.get();
     if (image != nullptr) {
-        if (device != nullptr && id == device->packageId())
+        if (device != nullptr && id == device->packageId()) {
             image->setEnabled(false);
-        else
-            image->setEnabled(showPicture(randomNumberofApps));
+        } else {
+            const RoutineHandle show = startRoutine(showPicture(randomNumberofApps));
+            co_await show;
+        }
     }
     // One action per button: a later fill (a newer catalogue) replaces the earlier app's.
     if (Button* b = PlayBtn.get()) {
@@ -274,15 +276,13 @@ Routine SelfCrossPromotionHandler::downloadImage(int index, CoroutineWithData<bo
         co_return;
     }
     // Stored only when it is a picture the window can show, so a broken download never
-    // replaces a good cached one.
-    RgbaImage picture;
-    std::string problem;
-    PngLimits pngLimits;
-    pngLimits.maxSide = limits.imageMaxSide;
-    pngLimits.maxPixels = static_cast<std::size_t>(limits.imageMaxSide) * limits.imageMaxSide;
-    pngLimits.maxInputBytes = limits.imageBytes;
-    if (!decodePng(www.text(), picture, problem, pngLimits)) {
-        logError("Bad image " + std::to_string(index) + ": " + problem);
+    // replaces a good cached one. Decoded a slice per frame: a large picture never holds up
+    // the game, and one whose data would inflate past its size is refused before that.
+    PngDecoder decoder(www.text(), pictureLimits());
+    while (decoder.step(limits.decodeSliceBytes) == PngDecoder::State::Working)
+        co_await nextFrame();
+    if (decoder.state() != PngDecoder::State::Done) {
+        logError("Bad image " + std::to_string(index) + ": " + decoder.error());
         yield(false);
         co_return;
     }
@@ -290,24 +290,38 @@ Routine SelfCrossPromotionHandler::downloadImage(int index, CoroutineWithData<bo
     yield(f != nullptr && f->write(imageFileName(index), www.text()));
 }
 
-bool SelfCrossPromotionHandler::showPicture(int index) {
-    DataFiles* f = files();
-    if (f == nullptr || !f->exists(imageFileName(index))) return false;
-    auto bytes = f->read(imageFileName(index), limits.imageBytes);
-    if (!bytes) return false;
-    RgbaImage picture;
-    std::string problem;
+PngLimits SelfCrossPromotionHandler::pictureLimits() const {
     PngLimits pngLimits;
     pngLimits.maxSide = limits.imageMaxSide;
     pngLimits.maxPixels = static_cast<std::size_t>(limits.imageMaxSide) * limits.imageMaxSide;
     pngLimits.maxInputBytes = limits.imageBytes;
-    if (!decodePng(*bytes, picture, problem, pngLimits)) {
-        logError("Bad image " + std::to_string(index) + ": " + problem);
-        return false;
+    return pngLimits;
+}
+
+Routine SelfCrossPromotionHandler::showPicture(int index) {
+    Busy busy(*this);
+    const std::string name = spriteName(index);
+    DataFiles* f = files();
+    std::optional<std::string> bytes;
+    if (f != nullptr && f->exists(imageFileName(index)))
+        bytes = f->read(imageFileName(index), limits.imageBytes);
+    if (!bytes) {
+        if (Image* image = PromoImage.get()) image->setEnabled(false);
+        co_return;
     }
-    if (!SpriteStore::install(engine()).set(spriteName(index), std::move(picture))) return false;
-    PromoImage->sprite = spriteName(index);
-    return true;
+    PngDecoder decoder(std::move(*bytes), pictureLimits());
+    while (decoder.step(limits.decodeSliceBytes) == PngDecoder::State::Working)
+        co_await nextFrame();
+    Image* image = PromoImage.get();
+    if (decoder.state() != PngDecoder::State::Done) {
+        logError("Bad image " + std::to_string(index) + ": " + decoder.error());
+        if (image != nullptr) image->setEnabled(false);
+        co_return;
+    }
+    const bool stored = SpriteStore::install(engine()).set(name, decoder.take());
+    if (image == nullptr) co_return;
+    if (stored) image->sprite = name;
+    image->setEnabled(stored);
 }
 
 std::function<void()> SelfCrossPromotionHandler::getBtnAction(std::string appId) {

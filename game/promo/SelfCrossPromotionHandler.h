@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "engine/base/Random.h"
+#include "engine/image/Png.h"
 #include "engine/scene/Engine.h"
 #include "engine/time/Routine.h"
 #include "engine/ui/Button.h"
@@ -114,6 +115,8 @@ public:
         std::size_t descriptorBytes = std::size_t{64} << 10;
         std::size_t imageBytes = std::size_t{1} << 20;
         int imageMaxSide = 2048;
+        /// RGBA bytes a picture decode makes per frame (a 2048 x 2048 picture takes 8 frames).
+        std::size_t decodeSliceBytes = std::size_t{2} << 20;
         float connectTimeout = 10;
         float totalTimeout = 20;
     };
@@ -191,7 +194,11 @@ private:
     struct Busy;
     DataFiles* files() const;
     void info(std::string_view text) const;
-    bool showPicture(int index);
+    /// Shows the cached picture of a catalogue index in PromoImage (enabled only when it could be
+    /// shown); the picture is decoded a slice per frame.
+    Routine showPicture(int index);
+    /// Picture limits of the downloads as decoder limits.
+    PngLimits pictureLimits() const;
     std::vector<std::string> imageSchemes() const;
     std::string pictureUrl(const std::string& iconUrl) const;
 
