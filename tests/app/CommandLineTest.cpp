@@ -19,6 +19,7 @@
 
 #include "app/StartupBanner.h"
 #include "engine/base/Log.h"
+#include "engine/storage/SqlitePrefStore.h"
 #include "game/core/GameApp.h"
 
 namespace jb::cli {
@@ -241,6 +242,33 @@ TEST(CommandLine, BadCommandLinesExitWithCodeTwoAndOneLine) {
         EXPECT_EQ(r.err, c.message + "\n");
         EXPECT_EQ(r.out, "");
     }
+}
+
+// A copy of the game started on a data folder another copy holds says so: its saved data is
+// read-only for the run.
+TEST(StartupBanner, SaysWhenSavedDataIsReadOnly) {
+    TempDir dir;
+    const std::string w = dir.path().string();
+    log::setStderrEnabled(false);
+    auto first = SqlitePrefStore::open(w + "/prefs.sqlite");
+    first->setInt("Gold", 20000);
+    std::ostringstream banner;
+    {
+        game::AppOptions o;
+        o.dataDir = w;
+        game::GameApp second(o);
+        EXPECT_EQ(second.store().getInt("Gold", 0), 20000);
+        app::printStartupBanner(second, banner, false);
+    }
+    log::closeFile();
+    log::setStderrEnabled(true);
+    EXPECT_NE(banner.str().find("Saved data: " + w +
+                                "/prefs.sqlite (read-only: another copy of "
+                                "the game (process " +
+                                std::to_string(getpid()) +
+                                ") is using it; changes are not saved this run)\n"),
+              std::string::npos)
+        << banner.str();
 }
 
 // A script that cannot be read fails the run; it is not an empty script that passed.
