@@ -57,7 +57,7 @@ jb::PngLimits promoLimits() {
 }
 
 void BM_SmallPicture(benchmark::State& state) {
-    const std::string bytes = png(16, 16, std::string(16 * (16 * 4 + 1), '\0'));
+    const std::string bytes = png(16, 16, std::string(std::size_t{16} * (16 * 4 + 1), '\0'));
     for (auto _ : state) {
         jb::RgbaImage img;
         std::string error;
@@ -90,7 +90,7 @@ std::string largestPicture() {
     std::string raw;
     raw.reserve(static_cast<std::size_t>(side) * (side * 4 + 1));
     for (std::uint32_t y = 0; y < side; ++y)
-        raw.append(period, (y % 3) * (side * 4 + 1), side * 4 + 1);
+        raw.append(period, std::size_t{y % 3} * (side * 4 + 1), side * 4 + 1);
     return png(side, side, raw);
 }
 
