@@ -217,6 +217,12 @@ std::string fileUri(const std::string& path, const char* query) {
 // Suffix of the lock file next to the store (see the header: one writer per file).
 constexpr const char* kLockSuffix = ".lock";
 
+#if JB_PLATFORM_WEB
+constexpr bool kWebBuild = true;
+#else
+constexpr bool kWebBuild = false;
+#endif
+
 }  // namespace
 
 // The writer lock: an exclusive flock on "<path>.lock", held for the life of the store. The
@@ -499,8 +505,9 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path) 
     }
     if (locked == WriterLock::Result::Held) {
         store->lock_ = std::move(lock);
-    } else if (folderWritable(path)) {
+    } else if (!kWebBuild && folderWritable(path)) {
         // A folder that takes no files at all is handled below; anything else is worth a line.
+        // (A browser has no file locks; its tabs are kept apart by the page.)
         log::warning("Preference file " + path + " runs without its writer lock (" + lockProblem +
                      ")");
     }
