@@ -19,6 +19,10 @@ struct StorageReport {
     bool dataDirWritten = false;
     /// The preference store's file; empty when saved data is kept in memory only.
     std::string savedData;
+    /// The preference store's file when it was read but is not written this run (another copy
+    /// of the game holds it, the disk is full or failing), and why; empty otherwise.
+    std::string readOnlyData;
+    std::string readOnlyReason;
     /// The log file; empty when the log is not written to a file.
     std::string logFile;
 };

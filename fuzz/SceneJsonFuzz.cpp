@@ -1,5 +1,11 @@
 // Scene and template text: loading must fail cleanly (one message, nothing handed over) or
 // succeed; never crash, leak or read out of bounds.
+//
+// Speed is depth here: each input gets a fresh, empty engine (no services, no scene started),
+// and inputs are held to kMaxInput bytes. Whole level files (up to 560 KB) ran at about 20
+// inputs a second and taught the fuzzer little that their objects one by one do not; the seeds
+// are the small scenes and templates and, in fuzz/seeds/scene_json, one object of each
+// component type the content uses (a scene of its own each) and one trimmed level.
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +16,12 @@
 #include "engine/serial/SceneFile.h"
 #include "game/core/BuildList.h"
 
+namespace {
+constexpr std::size_t kMaxInput = std::size_t{16} << 10;
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > kMaxInput) return -1;  // kept out of the corpus
     static const bool ready =
         (jb::log::setStderrEnabled(false), jb::game::registerGameComponents(), true);
     (void)ready;

@@ -1,5 +1,9 @@
-// The headless script interpreter on arbitrary text, in one app that lives for the whole run.
-// Commands that advance time are capped at a few frames so that an input costs milliseconds.
+// The headless script interpreter on arbitrary text.
+//
+// Each input runs on a fresh app (so that a crash reproduces from its input alone) whose content
+// is the handful of small scenes in fuzz/content: loading a scene costs microseconds instead of
+// the hundreds of milliseconds a whole level takes, so the fuzzer spends its time in the
+// commands. Commands that advance time are held to a few frames.
 
 #include <cstdint>
 #include <sstream>
@@ -11,29 +15,30 @@
 
 namespace {
 
-struct Harness {
-    Harness() : app(jb::game::AppOptions::throwaway()), runner(app, out) {
-        for (const char* name : {"frames", "seconds"}) {
-            runner.addCommand(name, {std::string(name) + " N", "capped for fuzzing", 1, 1, false,
-                                     [this](jb::headless::CommandContext& ctx) {
-                                         for (int i = 0; i < 3; ++i) app.engine().tick(1.0f / 60);
-                                         (void)ctx;
-                                     }});
-        }
-    }
-    std::ostringstream out;
-    jb::game::GameApp app;
-    jb::headless::ScriptRunner runner;
-};
+constexpr std::size_t kMaxInput = std::size_t{16} << 10;
+
+jb::game::AppOptions appOptions() {
+    jb::game::AppOptions o = jb::game::AppOptions::throwaway();
+    o.contentDir = JB_FUZZ_CONTENT_DIR;
+    return o;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > kMaxInput) return -1;  // kept out of the corpus
     static const bool quiet = (jb::log::setStderrEnabled(false), true);
     (void)quiet;
-    static Harness* harness = new Harness();  // lives until exit, as the runner's app does
+    std::ostringstream out;
+    jb::game::GameApp app(appOptions());
+    jb::headless::ScriptRunner runner(app, out);
+    for (const char* name : {"frames", "seconds"}) {
+        runner.addCommand(name, {std::string(name) + " N", "held to 3 frames for fuzzing", 1, 1,
+                                 false, [&app](jb::headless::CommandContext&) {
+                                     for (int i = 0; i < 3; ++i) app.engine().tick(1.0f / 60);
+                                 }});
+    }
     std::istringstream script(std::string(reinterpret_cast<const char*>(data), size));
-    harness->runner.run(script, "fuzz.jbs");
-    harness->out.str({});
+    runner.run(script, "fuzz.jbs");
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "app/headless/Headless.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -101,7 +104,20 @@ int runHeadless(const HeadlessOptions& options) {
     if (options.verbose) app::printStartupBanner(app, std::cerr, false);
     if (options.script) {
         ScriptRunner runner(app, std::cout);
-        if (*options.script == "-") return runner.run(std::cin, "stdin");
+        if (*options.script == "-") {
+            struct stat st {};
+            if (fstat(STDIN_FILENO, &st) == 0 && S_ISDIR(st.st_mode)) {
+                log::error("Cannot read a script from stdin: it is a directory");
+                return 2;
+            }
+            const int rc = runner.run(std::cin, "stdin");
+            // std::cin reads through stdio, which keeps a read error to itself.
+            if (rc == 0 && std::ferror(stdin) != 0) {
+                log::error("Reading the script from stdin failed");
+                return 2;
+            }
+            return rc;
+        }
         std::error_code ec;
         std::ifstream in;
         if (!std::filesystem::is_directory(*options.script, ec)) in.open(*options.script);

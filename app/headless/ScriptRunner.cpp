@@ -76,6 +76,29 @@ bool parseFloat(const std::string& s, float& out) {
 
 // Longest advance of one `seconds` line: a day of game time (5.2 million frames at 1/60 s).
 constexpr float kMaxSeconds = 86400;
+// Most frames one `frames` or `seconds` line advances: a day of game time at 60 frames a second.
+// Beyond that a run is a mistake (a typo, an overflowing count), not a test.
+constexpr long long kMaxFrames = 86400LL * 60;
+// Longest script line read; a longer one means the input is not a script (a binary file,
+// /dev/zero), and reading on would only fill memory.
+constexpr std::size_t kMaxLineBytes = std::size_t{64} * 1024;
+
+enum class LineRead { Line, End, TooLong, NulByte };
+
+// Reads one line (without its '\n') of at most kMaxLineBytes; End when nothing is left.
+LineRead readLine(std::istream& in, std::string& line) {
+    line.clear();
+    char c = 0;
+    bool any = false;
+    while (in.get(c)) {
+        any = true;
+        if (c == '\n') return LineRead::Line;
+        if (c == '\0') return LineRead::NulByte;
+        if (line.size() == kMaxLineBytes) return LineRead::TooLong;
+        line.push_back(c);
+    }
+    return any ? LineRead::Line : LineRead::End;
+}
 
 std::string hex(std::uint64_t v) {
     char buf[17];
@@ -121,9 +144,25 @@ void ScriptRunner::printHelp(std::ostream& out) const {
 int ScriptRunner::run(std::istream& script, const std::string& scriptName) {
     std::string line;
     int number = 0;
-    while (std::getline(script, line)) {
+    for (;;) {
+        const LineRead read = readLine(script, line);
+        if (read == LineRead::End) break;
         ++number;
-        if (!runLine(line, scriptName + ":" + std::to_string(number))) return 1;
+        const std::string where = scriptName + ":" + std::to_string(number);
+        if (read == LineRead::TooLong) {
+            out_ << where << ": line longer than " << kMaxLineBytes
+                 << " bytes; this is not a script\n";
+            return 2;
+        }
+        if (read == LineRead::NulByte) {
+            out_ << where << ": NUL byte in the line; this is not a script\n";
+            return 2;
+        }
+        if (!runLine(line, where)) return 1;
+    }
+    if (script.bad()) {
+        out_ << scriptName << ": reading the script failed after line " << number << "\n";
+        return 2;
     }
     return 0;
 }
@@ -248,8 +287,9 @@ void ScriptRunner::addBuiltins() {
                 }});
     addCommand("frames", {"frames N", "advance N frames", 1, 1, false, [this](CommandContext& ctx) {
                               long long n = 0;
-                              if (!parseLong(ctx.args[0], n) || n < 0)
-                                  return ctx.fail("N must be a count");
+                              if (!parseLong(ctx.args[0], n) || n < 0 || n > kMaxFrames)
+                                  return ctx.fail("N must be a count of frames in 0.." +
+                                                  std::to_string(kMaxFrames));
                               advanceFrames(n);
                           }});
     addCommand("seconds", {"seconds S", "advance S seconds of real (unscaled) time in whole frames",
@@ -258,7 +298,14 @@ void ScriptRunner::addBuiltins() {
                                if (!parseFloat(ctx.args[0], s) || s < 0 || s > kMaxSeconds)
                                    return ctx.fail("S must be a number of seconds in 0.." +
                                                    std::to_string(static_cast<int>(kMaxSeconds)));
-                               advanceFrames(std::lround(static_cast<double>(s) / frameLength_));
+                               // In double: a tiny frame length must not overflow the count.
+                               const double frames =
+                                   std::round(static_cast<double>(s) / frameLength_);
+                               if (frames > static_cast<double>(kMaxFrames))
+                                   return ctx.fail(ctx.args[0] + " s at a frame length of " +
+                                                   floatToText(frameLength_) + " s is more than " +
+                                                   std::to_string(kMaxFrames) + " frames");
+                               advanceFrames(static_cast<long>(frames));
                            }});
     addCommand("timescale", {"timescale X", "set the global time scale", 1, 1, false,
                              [this](CommandContext& ctx) {
@@ -273,6 +320,10 @@ void ScriptRunner::addBuiltins() {
          [this](CommandContext& ctx) {
              int index = 0;
              int wanted = parseInt(ctx.args[0], index) ? index : engine_.sceneIndex(ctx.args[0]);
+             if (wanted < 0 || wanted >= static_cast<int>(engine_.buildList().size()))
+                 return ctx.fail("no scene \"" + ctx.args[0] + "\" in the build list");
+             if (engine_.activeSceneIndex() < 0)
+                 return ctx.fail("no scene is loaded, not " + ctx.args[0]);
              if (engine_.activeSceneIndex() != wanted)
                  ctx.fail("active scene is " + engine_.activeSceneName() + " (" +
                           std::to_string(engine_.activeSceneIndex()) + "), not " + ctx.args[0]);

@@ -2,10 +2,12 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
 
 namespace jb {
@@ -25,19 +27,6 @@ void onPngWarning(png_structp png, png_const_charp msg) {
     if (error && error->size() < 512) *error += std::string(msg) + "; ";
 }
 
-struct Reader {
-    const unsigned char* data;
-    std::size_t size;
-    std::size_t pos;
-};
-
-void readBytes(png_structp png, png_bytep out, png_size_t count) {
-    auto* r = static_cast<Reader*>(png_get_io_ptr(png));
-    if (count > r->size - r->pos) png_error(png, "truncated PNG data");
-    std::memcpy(out, r->data + r->pos, count);
-    r->pos += count;
-}
-
 struct FileCloser {
     void operator()(std::FILE* f) const {
         if (f) std::fclose(f);
@@ -48,78 +37,201 @@ struct FileCloser {
 constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t{1} << 20;
 constexpr png_uint_32 kMaxCachedChunks = 128;
 
+// Input handed to libpng per call. A step stops between calls once it has made its budget of
+// output, so a call's input bounds how far past the budget it can go: deflate inflates at most
+// about 1032 bytes per input byte, so 1 KiB of input makes at most about 1 MiB of rows.
+// (libpng's png_process_data_pause cannot be used from the row callback: in the middle of a
+// chunk it leaves libpng's buffer count wrapped and png_process_data never returns.)
+constexpr std::size_t kSliceFeedBytes = 1024;
+// A decode without a budget feeds larger pieces.
+constexpr std::size_t kWholeFeedBytes = std::size_t{64} << 10;
+
 }  // namespace
+
+struct PngDecoder::Impl {
+    std::string owned;
+    std::string_view data;
+    PngLimits limits;
+    State state = State::Working;
+    std::string error;
+    std::string pngError;  // what libpng reported (warnings, then the error)
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    RgbaImage img;
+    std::size_t pos = 0;       // bytes of data handed to libpng so far
+    std::size_t produced = 0;  // output bytes of the current step
+    bool extraData = false;
+
+    ~Impl() {
+        if (png != nullptr)
+            png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    }
+
+    void fail(std::string why) {
+        state = State::Failed;
+        error = std::move(why);
+        img = RgbaImage{};
+        if (png != nullptr)
+            png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+        png = nullptr;
+        info = nullptr;
+    }
+
+    static Impl& of(png_structp p) { return *static_cast<Impl*>(png_get_progressive_ptr(p)); }
+
+    // The header: every limit is checked here, before a byte of picture data is inflated.
+    static void onInfo(png_structp p, png_infop i) {
+        Impl& d = of(p);
+        const png_uint_32 w = png_get_image_width(p, i);
+        const png_uint_32 h = png_get_image_height(p, i);
+        if (static_cast<std::size_t>(w) * h > d.limits.maxPixels) {
+            d.pngError = "PNG picture of " + std::to_string(w) + "x" + std::to_string(h) +
+                         " pixels is over the limit of " + std::to_string(d.limits.maxPixels);
+            png_longjmp(p, 1);
+        }
+        const int depth = png_get_bit_depth(p, i);
+        const int color = png_get_color_type(p, i);
+        if (depth == 16) png_set_strip_16(p);
+        if (color == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(p);
+        if (color == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(p);
+        const bool trns = png_get_valid(p, i, PNG_INFO_tRNS) != 0;
+        if (trns) png_set_tRNS_to_alpha(p);
+        if (color == PNG_COLOR_TYPE_GRAY || color == PNG_COLOR_TYPE_GRAY_ALPHA)
+            png_set_gray_to_rgb(p);
+        if (!(color & PNG_COLOR_MASK_ALPHA) && !trns) png_set_filler(p, 0xff, PNG_FILLER_AFTER);
+        png_set_interlace_handling(p);
+        png_read_update_info(p, i);
+        if (png_get_rowbytes(p, i) != static_cast<png_size_t>(w) * 4) {
+            d.pngError = "unsupported PNG pixel layout";
+            png_longjmp(p, 1);
+        }
+        d.img.width = static_cast<int>(w);
+        d.img.height = static_cast<int>(h);
+        d.img.rgba.assign(static_cast<std::size_t>(w) * h * 4, 0);
+    }
+
+    static void onRow(png_structp p, png_bytep row, png_uint_32 y, int /*pass*/) {
+        Impl& d = of(p);
+        if (row == nullptr || y >= static_cast<png_uint_32>(d.img.height)) return;
+        const std::size_t rowBytes = static_cast<std::size_t>(d.img.width) * 4;
+        png_progressive_combine_row(p, d.img.rgba.data() + y * rowBytes, row);
+        d.produced += rowBytes;
+    }
+
+    static void onEnd(png_structp p, png_infop /*info*/) { of(p).state = State::Done; }
+
+    static void onWarning(png_structp p, png_const_charp msg) {
+        Impl& d = *static_cast<Impl*>(png_get_error_ptr(p));
+        // Data past the last row is where a small file hides a huge inflated size; libpng
+        // stops inflating it, and the picture is refused rather than cached.
+        if (std::strstr(msg, "Extra compressed data") != nullptr) d.extraData = true;
+        if (d.pngError.size() < 512) d.pngError += std::string(msg) + "; ";
+    }
+    static void onError(png_structp p, png_const_charp msg) {
+        static_cast<Impl*>(png_get_error_ptr(p))->pngError += msg;
+        png_longjmp(p, 1);
+    }
+
+    void start() {
+        if (data.size() > limits.maxInputBytes) {
+            fail("PNG data larger than " + std::to_string(limits.maxInputBytes) + " bytes");
+            return;
+        }
+        if (data.size() < 8 ||
+            png_sig_cmp(reinterpret_cast<png_const_bytep>(data.data()), 0, 8) != 0) {
+            fail("not a PNG picture");
+            return;
+        }
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, onError, onWarning);
+        if (png == nullptr) {
+            fail("out of memory decoding a PNG picture");
+            return;
+        }
+        info = png_create_info_struct(png);
+        if (info == nullptr) {
+            fail("out of memory decoding a PNG picture");
+            return;
+        }
+        const int side = limits.maxSide > 0 ? limits.maxSide : 1;
+        png_set_user_limits(png, static_cast<png_uint_32>(side), static_cast<png_uint_32>(side));
+        png_set_chunk_malloc_max(png, kMaxChunkBytes);
+        png_set_chunk_cache_max(png, kMaxCachedChunks);
+        png_set_progressive_read_fn(png, this, onInfo, onRow, onEnd);
+    }
+
+    State step(std::size_t budget) {
+        if (state != State::Working) return state;
+        produced = 0;
+        const std::size_t feed =
+            budget == std::numeric_limits<std::size_t>::max() ? kWholeFeedBytes : kSliceFeedBytes;
+        if (setjmp(png_jmpbuf(png))) {
+            fail(pngError.empty() ? "PNG decode failed" : pngError);
+            return state;
+        }
+        while (state == State::Working && produced < budget) {
+            if (pos >= data.size()) {
+                fail("truncated PNG data");
+                return state;
+            }
+            const std::size_t n = std::min(feed, data.size() - pos);
+            png_process_data(png, info,
+                             reinterpret_cast<png_bytep>(const_cast<char*>(data.data() + pos)), n);
+            pos += n;
+        }
+        if (state == State::Done) {
+            if (extraData) {
+                fail("PNG picture data runs past its last row");
+            } else {
+                png_destroy_read_struct(&png, &info, nullptr);
+                png = nullptr;
+                info = nullptr;
+            }
+        }
+        return state;
+    }
+};
+
+PngDecoder::PngDecoder(std::string bytes, const PngLimits& limits)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->owned = std::move(bytes);
+    impl_->data = impl_->owned;
+    impl_->limits = limits;
+    impl_->start();
+}
+
+PngDecoder::PngDecoder(std::string_view bytes, const PngLimits& limits, BorrowTag)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->data = bytes;
+    impl_->limits = limits;
+    impl_->start();
+}
+
+PngDecoder::~PngDecoder() = default;
+
+PngDecoder::State PngDecoder::step(std::size_t budgetBytes) {
+    return impl_->step(budgetBytes);
+}
+
+PngDecoder::State PngDecoder::state() const {
+    return impl_->state;
+}
+
+const std::string& PngDecoder::error() const {
+    return impl_->error;
+}
+
+RgbaImage PngDecoder::take() {
+    return impl_->state == State::Done ? std::move(impl_->img) : RgbaImage{};
+}
 
 bool decodePng(std::string_view bytes, RgbaImage& out, std::string& error,
                const PngLimits& limits) {
-    if (bytes.size() > limits.maxInputBytes) {
-        error = "PNG data larger than " + std::to_string(limits.maxInputBytes) + " bytes";
+    PngDecoder decoder(bytes, limits, PngDecoder::BorrowTag{});
+    if (decoder.step(std::numeric_limits<std::size_t>::max()) != PngDecoder::State::Done) {
+        error = decoder.error();
         return false;
     }
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (bytes.size() < 8 || png_sig_cmp(data, 0, 8) != 0) {
-        error = "not a PNG picture";
-        return false;
-    }
-    std::string pngError;
-    png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, &pngError, onPngError, onPngWarning);
-    if (!png) {
-        error = "out of memory decoding a PNG picture";
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    Reader reader{data, bytes.size(), 8};
-    // Declared before setjmp so that a longjmp back here finds them in a defined state.
-    RgbaImage img;
-    std::vector<png_bytep> rows;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-        error = pngError.empty() ? "PNG decode failed" : pngError;
-        return false;
-    }
-    const int side = limits.maxSide > 0 ? limits.maxSide : 1;
-    png_set_user_limits(png, static_cast<png_uint_32>(side), static_cast<png_uint_32>(side));
-    png_set_chunk_malloc_max(png, kMaxChunkBytes);
-    png_set_chunk_cache_max(png, kMaxCachedChunks);
-    png_set_read_fn(png, &reader, readBytes);
-    png_set_sig_bytes(png, 8);
-    png_read_info(png, info);
-    const png_uint_32 w = png_get_image_width(png, info);
-    const png_uint_32 h = png_get_image_height(png, info);
-    if (static_cast<std::size_t>(w) * h > limits.maxPixels) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        error = "PNG picture of " + std::to_string(w) + "x" + std::to_string(h) +
-                " pixels is over the limit of " + std::to_string(limits.maxPixels);
-        return false;
-    }
-    const int depth = png_get_bit_depth(png, info);
-    const int color = png_get_color_type(png, info);
-    if (depth == 16) png_set_strip_16(png);
-    if (color == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-    if (color == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
-    const bool trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-    if (trns) png_set_tRNS_to_alpha(png);
-    if (color == PNG_COLOR_TYPE_GRAY || color == PNG_COLOR_TYPE_GRAY_ALPHA)
-        png_set_gray_to_rgb(png);
-    if (!(color & PNG_COLOR_MASK_ALPHA) && !trns) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<png_size_t>(w) * 4) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        error = "unsupported PNG pixel layout";
-        return false;
-    }
-    img.width = static_cast<int>(w);
-    img.height = static_cast<int>(h);
-    img.rgba.resize(static_cast<std::size_t>(w) * h * 4);
-    rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y)
-        rows[y] = img.rgba.data() + static_cast<std::size_t>(y) * w * 4;
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    out = std::move(img);
+    out = decoder.take();
     return true;
 }
 

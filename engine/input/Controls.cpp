@@ -3,6 +3,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <system_error>
 
 #include "engine/base/Log.h"
@@ -16,6 +17,39 @@ using A = ControlAction;
 void bind(ControlBindings& b, A a, std::vector<Key> keys, std::vector<PadButton> pad) {
     b.keys[static_cast<std::size_t>(a)] = std::move(keys);
     b.pad[static_cast<std::size_t>(a)] = std::move(pad);
+}
+
+/// Parses text as JSON, refusing what the library would otherwise take without a word: a member
+/// named twice in one object (it would keep the last) and a NUL byte (it would stop reading
+/// there and ignore the rest). A refusal is a discarded value with error set.
+nlohmann::json parseStrict(std::string_view text, std::string& error) {
+    using json = nlohmann::json;
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        error = "NUL byte at offset " + std::to_string(nul);
+        return json(json::value_t::discarded);
+    }
+    std::vector<std::set<std::string, std::less<>>> objects;  // member names of each open object
+    std::string duplicate;
+    const json::parser_callback_t noteKeys = [&](int, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::object_start) {
+            objects.emplace_back();
+        } else if (event == json::parse_event_t::object_end) {
+            if (!objects.empty()) objects.pop_back();
+        } else if (event == json::parse_event_t::key && !objects.empty() && duplicate.empty() &&
+                   parsed.is_string()) {
+            if (!objects.back().insert(parsed.get<std::string>()).second)
+                duplicate = parsed.get<std::string>();
+        }
+        return true;
+    };
+    json doc = json::parse(text, noteKeys, false);
+    if (doc.is_discarded()) {
+        error = "not valid JSON";
+    } else if (!duplicate.empty()) {
+        error = "member \"" + duplicate + "\" appears twice in one object";
+        doc = json(json::value_t::discarded);
+    }
+    return doc;
 }
 
 /// Reads one device's member ("keys" or "gamepad"): action name -> list of names.
@@ -96,11 +130,8 @@ std::optional<ControlBindings> parseControlBindings(std::string_view text, std::
         error = "larger than " + std::to_string(kMaxControlsFileBytes) + " bytes";
         return std::nullopt;
     }
-    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = "not valid JSON";
-        return std::nullopt;
-    }
+    const nlohmann::json doc = parseStrict(text, error);
+    if (doc.is_discarded()) return std::nullopt;
     if (!doc.is_object()) {
         error = "must be a JSON object with \"keys\" and/or \"gamepad\"";
         return std::nullopt;

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "engine/base/Log.h"
@@ -549,8 +551,11 @@ Http& Http::install(Engine& engine, const Settings& settings) {
     seconds(kKeyTimeout, http.defaults_.totalTimeout);
     if (auto v = settings.get(kKeyMaxBytes)) {
         char* end = nullptr;
+        errno = 0;
         const unsigned long long n = std::strtoull(v->c_str(), &end, 10);
-        if (end == v->c_str() || *end != '\0' || n == 0 || v->front() == '-')
+        // An overflowing count comes back as the largest value with ERANGE: refused, not capped.
+        if (end == v->c_str() || *end != '\0' || n == 0 || v->front() == '-' || errno == ERANGE ||
+            n > std::numeric_limits<std::size_t>::max())
             log::error(std::string("Http: setting ") + kKeyMaxBytes + " = '" + shown(*v) +
                        "' is not a positive byte count; keeping " +
                        std::to_string(http.defaults_.maxBytes));

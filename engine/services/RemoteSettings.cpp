@@ -22,6 +22,13 @@ RemoteSettings& RemoteSettings::install(Engine& engine, const Settings& settings
 }
 
 bool RemoteSettings::loadText(std::string_view text, std::string_view origin) {
+    // The JSON library stops reading at a NUL byte, so "{...}\0garbage" would pass as the object
+    // before it; a NUL is never part of a settings text.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        log::error("Remote settings " + std::string(origin) + ": NUL byte at offset " +
+                   std::to_string(nul) + "; keeping the current values");
+        return false;
+    }
     const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         log::error("Remote settings " + std::string(origin) +

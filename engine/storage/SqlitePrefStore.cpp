@@ -1,7 +1,12 @@
 #include "engine/storage/SqlitePrefStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <cfloat>
@@ -45,7 +50,8 @@ enum class OpenStatus {
     Ok,
     Damaged,      // the file cannot be used: move it aside and start fresh
     ReadOnly,     // readable but not writable: move it aside and carry its values over
-    Unavailable,  // a condition that is not the file's fault (locked, out of memory, disk full)
+    Unavailable,  // a condition that is not the file's fault (locked, out of memory)
+    DiskError,    // the disk failed or is full: the file is kept and read, read-only
 };
 
 struct OpenResult {
@@ -58,9 +64,14 @@ OpenStatus classify(int rc) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
         case SQLITE_NOMEM:
-        case SQLITE_FULL:
         case SQLITE_INTERRUPT:
             return OpenStatus::Unavailable;
+        // A full disk or a failing read or write says nothing about the file's contents (the
+        // check cannot even make its -shm file with a few KiB free); only what SQLite reports
+        // as corrupt, or a file it cannot open as a database at all, is damage.
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+            return OpenStatus::DiskError;
         case SQLITE_READONLY:
             return OpenStatus::ReadOnly;
         default:
@@ -203,7 +214,74 @@ std::string fileUri(const std::string& path, const char* query) {
     return uri + "?" + query;
 }
 
+// Suffix of the lock file next to the store (see the header: one writer per file).
+constexpr const char* kLockSuffix = ".lock";
+
+#if JB_PLATFORM_WEB
+constexpr bool kWebBuild = true;
+#else
+constexpr bool kWebBuild = false;
+#endif
+
 }  // namespace
+
+// The writer lock: an exclusive flock on "<path>.lock", held for the life of the store. The
+// kernel drops it when the process ends in any way (SIGKILL included), so no stale lock is left
+// behind; the pid written into the file only serves the other copy's message.
+struct SqlitePrefStore::WriterLock {
+    int fd = -1;
+
+    WriterLock() = default;
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+    ~WriterLock() {
+        if (fd >= 0) close(fd);
+    }
+
+    enum class Result { Held, HeldElsewhere, NotAvailable };
+
+    // Takes the lock. HeldElsewhere names the other process in *holder when it can; NotAvailable
+    // (the folder takes no file, the file system has no locks) gives *why.
+    Result take(const std::string& lockPath, std::string* holder, std::string* why) {
+#if JB_PLATFORM_WEB
+        (void)lockPath;
+        (void)holder;
+        *why = "no file locks in a browser";
+        return Result::NotAvailable;
+#else
+        fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
+            *why = lockPath + ": " + std::strerror(errno);
+            return Result::NotAvailable;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            const std::string pid = std::to_string(getpid()) + "\n";
+            if (ftruncate(fd, 0) == 0 && pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+                // Only the other copy's message would miss it.
+            }
+            return Result::Held;
+        }
+        const int err = errno;
+        Result result = Result::NotAvailable;
+        if (err == EWOULDBLOCK) {
+            char buf[24] = {};
+            const ssize_t n = pread(fd, buf, sizeof buf - 1, 0);
+            std::string text(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\0')) text.pop_back();
+            const bool digits =
+                !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+            *holder = digits ? "process " + text : "another process";
+            result = Result::HeldElsewhere;
+        } else {
+            *why = lockPath + ": " + std::strerror(err);
+        }
+        close(fd);
+        fd = -1;
+        return result;
+#endif
+    }
+};
 
 struct SqlitePrefStore::Connection {
     sqlite3* db = nullptr;
@@ -395,6 +473,10 @@ bool SqlitePrefStore::persistent() const {
     return conn_ != nullptr;
 }
 
+bool SqlitePrefStore::readOnly() const {
+    return !readOnlyReason_.empty();
+}
+
 std::size_t SqlitePrefStore::unsavedCount() const {
     return unsaved_.size();
 }
@@ -402,6 +484,48 @@ std::size_t SqlitePrefStore::unsavedCount() const {
 std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path) {
     std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(path));
     const std::string memoryOnly = "; changes will not be saved this run";
+
+    // Reads the file in place without writing anything next to it, for a store that runs
+    // read-only; *ignoredWal as in Connection::openReadOnly.
+    auto readInPlace = [&store, &path](bool* ignoredWal) {
+        std::vector<Row> readOnlyRows;
+        auto readOnly = std::make_unique<Connection>();
+        OpenResult ro = readOnly->openReadOnly(path, &readOnlyRows, ignoredWal);
+        if (ro.status == OpenStatus::Ok) {
+            for (auto& [key, value] : readOnlyRows)
+                store->loadValue(std::move(key), std::move(value));
+        }
+        return ro;
+    };
+
+    // One writer per file: a second copy of the game reads the saved values and runs from
+    // memory, so that neither copy overwrites what the other saves.
+    auto lock = std::make_unique<WriterLock>();
+    std::string holder;
+    std::string lockProblem;
+    const WriterLock::Result locked = lock->take(path + kLockSuffix, &holder, &lockProblem);
+    if (locked == WriterLock::Result::HeldElsewhere) {
+        lock.reset();
+        bool ignoredWal = false;
+        store->readOnlyReason_ = "another copy of the game (" + holder + ") is using it";
+        OpenResult ro = exists(path) ? readInPlace(&ignoredWal) : OpenResult{};
+        if (ro.status != OpenStatus::Ok) {
+            log::error("Preference file " + path + " is in use by another copy of the game (" +
+                       holder + ") and cannot be read (" + ro.reason + ")" + memoryOnly);
+            return store;
+        }
+        log::error("Preference file " + path + " is in use by another copy of the game (" + holder +
+                   "); read its " + std::to_string(store->size()) + " keys read-only" + memoryOnly);
+        return store;
+    }
+    if (locked == WriterLock::Result::Held) {
+        store->lock_ = std::move(lock);
+    } else if (!kWebBuild && folderWritable(path)) {
+        // A folder that takes no files at all is handled below; anything else is worth a line.
+        // (A browser has no file locks; its tabs are kept apart by the page.)
+        log::warning("Preference file " + path + " runs without its writer lock (" + lockProblem +
+                     ")");
+    }
 
     std::vector<Row> rows;
     auto conn = std::make_unique<Connection>();
@@ -419,18 +543,31 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path) 
     for (auto& [key, value] : rows) store->loadValue(std::move(key), std::move(value));
     rows.clear();
 
-    if (r.status != OpenStatus::Unavailable && exists(path) && !folderWritable(path)) {
+    if ((r.status == OpenStatus::DiskError || r.status == OpenStatus::Unavailable) &&
+        exists(path)) {
+        // Not the file's fault (a full disk, a failing device, a lock held by another
+        // program): the file stays where it is, untouched, and its values are read in place.
+        bool ignoredWal = false;
+        OpenResult ro = readInPlace(&ignoredWal);
+        if (ro.status != OpenStatus::Ok) {
+            log::error("Preference file " + path + " cannot be opened (" + r.reason +
+                       ") nor read (" + ro.reason + "); it is left as it is" + memoryOnly);
+            return store;
+        }
+        store->readOnlyReason_ = r.reason;
+        log::error("Preference file " + path + " cannot be written (" + r.reason + "); read its " +
+                   std::to_string(store->size()) + " keys read-only" +
+                   (ignoredWal ? " without the changes in its -wal file" : "") + memoryOnly);
+        return store;
+    }
+
+    if (exists(path) && !folderWritable(path)) {
         // A folder that takes no new files: SQLite cannot make the files WAL mode needs, and the
         // file cannot be moved aside. A valid file is read in place and the run continues from
         // memory; nothing on disk changes.
-        std::vector<Row> readOnlyRows;
         bool ignoredWal = false;
-        auto readOnly = std::make_unique<Connection>();
-        OpenResult ro = readOnly->openReadOnly(path, &readOnlyRows, &ignoredWal);
-        if (ro.status == OpenStatus::Ok) {
-            readOnly.reset();
-            for (auto& [key, value] : readOnlyRows)
-                store->loadValue(std::move(key), std::move(value));
+        if (readInPlace(&ignoredWal).status == OpenStatus::Ok) {
+            store->readOnlyReason_ = "its folder cannot be written";
             log::error("Preference file " + path + " is in a folder that cannot be written (" +
                        r.reason + "); read its " + std::to_string(store->size()) + " keys" +
                        (ignoredWal ? " without the changes in its -wal file" : "") + memoryOnly);
@@ -438,7 +575,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::open(const std::string& path) 
         }
     }
 
-    if (r.status == OpenStatus::Unavailable || !exists(path)) {
+    if (!exists(path)) {
         log::error("Preference file " + path + " cannot be used (" + r.reason + ")" + memoryOnly);
         return store;
     }

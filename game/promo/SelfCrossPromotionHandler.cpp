@@ -350,7 +350,7 @@ void SelfCrossPromotionHandler::fill() {
         if (device != nullptr && id == device->packageId())
             image->setEnabled(false);
         else
-            image->setEnabled(showPicture(randomNumberofApps));
+            startRoutine(showPicture(randomNumberofApps));
     }
     // One action: a later fill (a newer catalogue) replaces the earlier app's.
     if (Button* b = PlayBtn.get()) {
@@ -385,15 +385,14 @@ Routine SelfCrossPromotionHandler::fetchPicture(std::string iconUrl, std::string
         yield(false);
         co_return;
     }
-    // Stored only when it is a picture the window can show.
-    RgbaImage picture;
-    std::string problem;
-    PngLimits pngLimits;
-    pngLimits.maxSide = limits.imageMaxSide;
-    pngLimits.maxPixels = static_cast<std::size_t>(limits.imageMaxSide) * limits.imageMaxSide;
-    pngLimits.maxInputBytes = limits.imageBytes;
-    if (!decodePng(www.text(), picture, problem, pngLimits)) {
-        logError("Bad image " + fileName + ": " + problem);
+    // Stored only when it is a picture the window can show, so a broken download never
+    // replaces a good cached one. Decoded a slice per frame: a large picture never holds up
+    // the game, and one whose data would inflate past its size is refused before that.
+    PngDecoder decoder(www.text(), pictureLimits());
+    while (decoder.step(limits.decodeSliceBytes) == PngDecoder::State::Working)
+        co_await nextFrame();
+    if (decoder.state() != PngDecoder::State::Done) {
+        logError("Bad image " + fileName + ": " + decoder.error());
         yield(false);
         co_return;
     }
@@ -401,24 +400,40 @@ Routine SelfCrossPromotionHandler::fetchPicture(std::string iconUrl, std::string
     yield(f != nullptr && f->write(fileName, www.text()));
 }
 
-bool SelfCrossPromotionHandler::showPicture(int index) {
-    DataFiles* f = files();
-    if (f == nullptr || !f->exists(imageFileName(index))) return false;
-    auto bytes = f->read(imageFileName(index), limits.imageBytes);
-    if (!bytes) return false;
-    RgbaImage picture;
-    std::string problem;
+PngLimits SelfCrossPromotionHandler::pictureLimits() const {
     PngLimits pngLimits;
     pngLimits.maxSide = limits.imageMaxSide;
     pngLimits.maxPixels = static_cast<std::size_t>(limits.imageMaxSide) * limits.imageMaxSide;
     pngLimits.maxInputBytes = limits.imageBytes;
-    if (!decodePng(*bytes, picture, problem, pngLimits)) {
-        logError("Bad image " + std::to_string(index) + ": " + problem);
-        return false;
+    return pngLimits;
+}
+
+Routine SelfCrossPromotionHandler::showPicture(int index) {
+    Busy busy(*this);
+    const std::string name = spriteName(index);
+    DataFiles* f = files();
+    std::optional<std::string> bytes;
+    if (f != nullptr && f->exists(imageFileName(index)))
+        bytes = f->read(imageFileName(index), limits.imageBytes);
+    if (!bytes) {
+        if (Image* image = PromoImage.get()) image->setEnabled(false);
+        co_return;
     }
-    if (!SpriteStore::install(engine()).set(spriteName(index), std::move(picture))) return false;
-    PromoImage->sprite = spriteName(index);
-    return true;
+    PngDecoder decoder(std::move(*bytes), pictureLimits());
+    while (decoder.step(limits.decodeSliceBytes) == PngDecoder::State::Working)
+        co_await nextFrame();
+    Image* image = PromoImage.get();
+    if (decoder.state() != PngDecoder::State::Done) {
+        logError("Bad image " + imageFileName(index) + ": " + decoder.error());
+        if (image != nullptr) image->setEnabled(false);
+        co_return;
+    }
+    const bool stored = SpriteStore::install(engine()).set(name, decoder.take());
+    // A newer catalogue chose another app while this one decoded: its picture is not shown
+    // with that app's link.
+    if (image == nullptr || index != randomNumberofApps) co_return;
+    if (stored) image->sprite = name;
+    image->setEnabled(stored);
 }
 
 std::function<void()> SelfCrossPromotionHandler::getBtnAction(std::string appId) {

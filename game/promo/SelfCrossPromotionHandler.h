@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "engine/base/Random.h"
+#include "engine/image/Png.h"
 #include "engine/scene/Engine.h"
 #include "engine/time/Routine.h"
 #include "engine/ui/Button.h"
@@ -125,6 +126,8 @@ public:
         std::size_t descriptorBytes = std::size_t{64} << 10;
         std::size_t imageBytes = std::size_t{1} << 20;
         int imageMaxSide = 2048;
+        /// RGBA bytes a picture decode makes per frame (a 2048 x 2048 picture takes 8 frames).
+        std::size_t decodeSliceBytes = std::size_t{2} << 20;
         float connectTimeout = 10;
         float totalTimeout = 20;
     };
@@ -206,7 +209,12 @@ private:
     struct Busy;
     DataFiles* files() const;
     void info(std::string_view text) const;
-    bool showPicture(int index);
+    /// Shows the cached picture of a catalogue index in PromoImage (enabled only when it could be
+    /// shown, and only while that index is still the app on show); the picture is decoded a
+    /// slice per frame.
+    Routine showPicture(int index);
+    /// Picture limits of the downloads as decoder limits.
+    PngLimits pictureLimits() const;
     Routine fetchPicture(std::string iconUrl, std::string fileName,
                          CoroutineWithData<bool>::Yield yield);
     void tidyFiles();

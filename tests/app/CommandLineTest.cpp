@@ -19,6 +19,7 @@
 
 #include "app/StartupBanner.h"
 #include "engine/base/Log.h"
+#include "engine/storage/SqlitePrefStore.h"
 #include "game/core/GameApp.h"
 
 namespace jb::cli {
@@ -63,7 +64,8 @@ private:
 // otherwise hang the suite).
 ProcessRun runJawbreak(const std::vector<std::string>& args,
                        const std::vector<std::string>& unset = {},
-                       const std::vector<std::string>& extra = {}) {
+                       const std::vector<std::string>& extra = {},
+                       const std::string& stdinPath = "/dev/null") {
     TempDir dir;
     const std::string outPath = (dir.path() / "out").string();
     const std::string errPath = (dir.path() / "err").string();
@@ -87,7 +89,7 @@ ProcessRun runJawbreak(const std::vector<std::string>& args,
     if (pid == 0) {
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int in = open("/dev/null", O_RDONLY);
+        const int in = open(stdinPath.c_str(), O_RDONLY);
         dup2(out, 1);
         dup2(err, 2);
         dup2(in, 0);
@@ -240,6 +242,50 @@ TEST(CommandLine, BadCommandLinesExitWithCodeTwoAndOneLine) {
         EXPECT_EQ(r.err, c.message + "\n");
         EXPECT_EQ(r.out, "");
     }
+}
+
+// A copy of the game started on a data folder another copy holds says so: its saved data is
+// read-only for the run.
+TEST(StartupBanner, SaysWhenSavedDataIsReadOnly) {
+    TempDir dir;
+    const std::string w = dir.path().string();
+    log::setStderrEnabled(false);
+    auto first = SqlitePrefStore::open(w + "/prefs.sqlite");
+    first->setInt("Gold", 20000);
+    std::ostringstream banner;
+    {
+        game::AppOptions o;
+        o.dataDir = w;
+        game::GameApp second(o);
+        EXPECT_EQ(second.store().getInt("Gold", 0), 20000);
+        app::printStartupBanner(second, banner, false);
+    }
+    log::closeFile();
+    log::setStderrEnabled(true);
+    EXPECT_NE(banner.str().find("Saved data: " + w +
+                                "/prefs.sqlite (read-only: another copy of "
+                                "the game (process " +
+                                std::to_string(getpid()) +
+                                ") is using it; changes are not saved this run)\n"),
+              std::string::npos)
+        << banner.str();
+}
+
+// A script that cannot be read fails the run; it is not an empty script that passed.
+TEST(CommandLine, ScriptThatCannotBeReadFailsTheRun) {
+    TempDir folder;
+    const std::vector<std::string> fromStdin{"--headless", "--memory-store", "--script", "-"};
+    const ProcessRun dir = runJawbreak(fromStdin, {}, {}, folder.path().string());
+    EXPECT_EQ(dir.exitCode, 2);
+    EXPECT_NE(dir.err.find("Cannot read a script from stdin: it is a directory"), std::string::npos)
+        << dir.err;
+    // An endless input without a line break stops at the line cap instead of filling memory.
+    const ProcessRun zero = runJawbreak({"--headless", "--memory-store", "--script", "/dev/zero"});
+    EXPECT_EQ(zero.exitCode, 2);
+    EXPECT_NE(zero.out.find("/dev/zero:1: NUL byte in the line"), std::string::npos) << zero.out;
+    const ProcessRun zeroIn = runJawbreak(fromStdin, {}, {}, "/dev/zero");
+    EXPECT_EQ(zeroIn.exitCode, 2);
+    EXPECT_NE(zeroIn.out.find("stdin:1: NUL byte in the line"), std::string::npos) << zeroIn.out;
 }
 
 // The window options are refused in headless runs, whichever the build.

@@ -66,8 +66,9 @@ expect-scene Menu
 
 TEST(ScriptRunner, FailuresNameTheScriptLineAndStop) {
     struct Case {
-        const char* script;
-        const char* message;
+        std::string script;
+        std::string message;
+        int exitCode = 1;
     };
     const Case cases[] = {
         {"load First\nexpect-active SceneSwitch false\necho not reached\n",
@@ -91,10 +92,24 @@ TEST(ScriptRunner, FailuresNameTheScriptLineAndStop) {
         {"load First\r\nframes 1\r\nexpect-scene Menu\r\n",
          "test.jbs:3: active scene is First (0), not Menu\n"},
         {"echo a\rb\n", "test.jbs:1: carriage return inside the line (column 7)"},
+        // Counts that would run 0 frames or for days are refused, not run.
+        {"frame-length 1e-30\nseconds 1\n",
+         "test.jbs:2: 1 s at a frame length of 1e-30 s is more than 5184000 frames"},
+        {"frames 4294967297\n", "test.jbs:1: N must be a count of frames in 0..5184000"},
+        {"frames 5184001\n", "test.jbs:1: N must be a count of frames in 0..5184000"},
+        // An expectation on the scene needs a scene to compare with.
+        {"expect-scene Nowhere\n", "test.jbs:1: no scene \"Nowhere\" in the build list"},
+        {"expect-scene First\n", "test.jbs:1: no scene is loaded, not First"},
+        {"expect-scene -1\n", "test.jbs:1: no scene \"-1\" in the build list"},
+        // Input that is not a script stops it (exit 2) before it fills memory.
+        {"echo a\n" + std::string(70000, 'x') + "\necho not reached\n",
+         "test.jbs:2: line longer than 65536 bytes; this is not a script", 2},
+        {"echo a\nfr" + std::string(1, '\0') + "ames 1\necho not reached\n",
+         "test.jbs:2: NUL byte in the line; this is not a script", 2},
     };
     for (const Case& c : cases) {
         ScriptResult r = runScript(c.script);
-        EXPECT_EQ(r.exitCode, 1) << c.script;
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.script.substr(0, 80);
         EXPECT_NE(r.output.find(c.message), std::string::npos) << "output: " << r.output;
         EXPECT_EQ(r.output.find("not reached"), std::string::npos);
     }

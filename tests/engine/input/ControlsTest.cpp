@@ -83,6 +83,12 @@ TEST(ControlBindings, BadFilesAreRefusedWithTheReason) {
         {R"({"gamepad": {"run": ["A"]}})",
          "gamepad button \"A\" is bound to both \"fire\" and \"run\""},
         {"{\"keys\": {}}" + std::string(kMaxControlsFileBytes, ' '), "larger than 65536 bytes"},
+        // What the JSON library would take silently: the last of two members, the text before a
+        // NUL.
+        {R"({"keys": {"fire": ["H"], "fire": ["J"]}})",
+         "member \"fire\" appears twice in one object"},
+        {R"({"keys": {}, "keys": {"fire": ["J"]}})", "member \"keys\" appears twice in one object"},
+        {std::string(R"({"keys": {}})") + '\0' + "garbage", "NUL byte at offset 12"},
     };
     for (const Row& r : rows) {
         std::string error;

@@ -317,6 +317,13 @@ TEST(HttpSettings, DefaultsComeFromSettingsAndBadValuesAreRefused) {
     EXPECT_FLOAT_EQ(http.defaults().totalTimeout, HttpOptions{}.totalTimeout);
     EXPECT_EQ(http.defaults().maxBytes, HttpOptions{}.maxBytes);
     EXPECT_EQ(log.lines().size(), 2u) << "one error per refused value";
+    // A count past 64 bits is refused, not taken as the largest value.
+    Settings overflowing;
+    overflowing.set(Http::kKeyMaxBytes, "99999999999999999999999");
+    LogCapture overflowLog;
+    Http::install(engine, overflowing);
+    EXPECT_EQ(http.defaults().maxBytes, HttpOptions{}.maxBytes);
+    EXPECT_EQ(overflowLog.lines().size(), 1u);
     Settings more;
     more.set(Http::kKeyMaxBytes, "4096");
     EXPECT_EQ(&Http::install(engine, more), &http);

@@ -52,14 +52,16 @@ TEST(RemoteSettings, BadOrMissingSourcesLogAndKeepTheValues) {
     TempFile good(R"({"AdsOn": true})");
     TempFile broken(R"({"AdsOn": false, )");
     TempFile array("[1, 2]");
+    // The JSON library would stop at the NUL and take the object before it.
+    TempFile nulGarbage(std::string(R"({"AdsOn": false})") + '\0' + "garbage");
     struct Case {
         std::string url;
         bool ok;
     };
     for (const Case& c :
          {Case{"file://" + broken.path, false}, Case{"file://" + array.path, false},
-          Case{"file:///no/such/remote.json", false}, Case{"file://relative.json", false},
-          Case{"https://example.invalid/remote.json", false},
+          Case{"file://" + nulGarbage.path, false}, Case{"file:///no/such/remote.json", false},
+          Case{"file://relative.json", false}, Case{"https://example.invalid/remote.json", false},
           Case{"ftp://example.invalid/remote.json", false}, Case{"file://" + good.path, true}}) {
         SCOPED_TRACE(c.url);
         LogCapture logs;

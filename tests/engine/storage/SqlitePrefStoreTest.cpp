@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -410,6 +413,189 @@ TEST_F(SqlitePrefStoreTest, FailedTransactionIsSavedWholeLater) {
     EXPECT_EQ(reopened->getInt("Gold", 0), 3500);
     EXPECT_EQ(reopened->getString("PurchasedItem", ""), "AQAAAAABAAAA");
     EXPECT_EQ(reopened->getInt("coins", 0), 1);
+}
+
+// A small file system of its own (tmpfs with a size limit) in a fresh folder, unmounted at the
+// end; needs root (mount). ok() is false, with why(), when it could not be made.
+class SmallFs {
+public:
+    explicit SmallFs(std::size_t bytes) {
+        mount_ = dir_.file("fs");
+        fs::create_directory(mount_);
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+        if (mount("jb-test", mount_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+            why_ = std::string("mounting a tmpfs failed: ") + std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+    }
+    ~SmallFs() {
+        if (mounted_) umount2(mount_.c_str(), MNT_DETACH);
+    }
+    SmallFs(const SmallFs&) = delete;
+    SmallFs& operator=(const SmallFs&) = delete;
+
+    bool ok() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    std::string file(const std::string& name) const { return mount_ + "/" + name; }
+
+    std::size_t freeBytes() const {
+        struct statvfs st {};
+        if (statvfs(mount_.c_str(), &st) != 0) return 0;
+        return static_cast<std::size_t>(st.f_bavail) * st.f_frsize;
+    }
+    // Fills the file system with a filler file until at most `leave` bytes are free.
+    void fillLeaving(std::size_t leave) {
+        std::ofstream(file("filler"), std::ios::binary | std::ios::trunc).close();
+        const std::string block(4096, 'f');
+        std::FILE* f = std::fopen(file("filler").c_str(), "ab");
+        ASSERT_NE(f, nullptr);
+        std::setvbuf(f, nullptr, _IONBF, 0);
+        while (freeBytes() > leave &&
+               std::fwrite(block.data(), 1, block.size(), f) == block.size()) {
+        }
+        std::fclose(f);
+    }
+    void removeFiller() { fs::remove(file("filler")); }
+
+private:
+    test::TempDir dir_;
+    std::string mount_;
+    std::string why_;
+    bool mounted_ = false;
+};
+
+#define JB_SMALL_FS(name, bytes)                                                   \
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root"; \
+    SmallFs name(bytes);                                                           \
+    if (!(name).ok()) GTEST_SKIP() << (name).why()
+
+// With a few KiB free, SQLite cannot even run its check (the -shm file needs 32 KiB): that says
+// nothing about the file, which must stay where it is with its values readable.
+TEST(SqlitePrefStoreDiskTest, FullDiskAtStartKeepsTheFileAndRunsReadOnly) {
+    JB_SMALL_FS(disk, 1 << 20);
+    const std::string path = disk.file(kPrefFileName);
+    {
+        auto store = SqlitePrefStore::open(path);
+        ASSERT_TRUE(store->persistent());
+        store->setInt("Gold", 20000);
+        store->setString("PurchasedItem", "AQAAAAACAAAA");
+    }
+    ASSERT_FALSE(fs::exists(path + "-wal"));  // closed cleanly: every value is in the main file
+    const std::string before = readBytes(path);
+    for (std::size_t leave : {std::size_t{0}, std::size_t{8} << 10, std::size_t{16} << 10}) {
+        SCOPED_TRACE("free bytes at most " + std::to_string(leave));
+        disk.fillLeaving(leave);
+        {
+            LogCapture log;
+            auto store = SqlitePrefStore::open(path);
+            EXPECT_FALSE(store->persistent());
+            EXPECT_TRUE(store->readOnly());
+            EXPECT_EQ(store->getInt("Gold", 0), 20000);
+            EXPECT_EQ(store->getString("PurchasedItem", ""), "AQAAAAACAAAA");
+            EXPECT_TRUE(hasErrorNaming(log, path, "read-only"));
+            EXPECT_TRUE(hasErrorNaming(log, path, "will not be saved"));
+            store->setInt("Gold", 20500);  // play goes on from memory
+            EXPECT_EQ(store->getInt("Gold", 0), 20500);
+        }
+        EXPECT_FALSE(fs::exists(path + ".damaged-1"));
+        EXPECT_TRUE(readBytes(path) == before) << "the file changed";
+        disk.removeFiller();
+    }
+    // With room again, the same file is used as before.
+    LogCapture log;
+    auto store = SqlitePrefStore::open(path);
+    EXPECT_EQ(errorCount(log), 0);
+    EXPECT_TRUE(store->persistent());
+    EXPECT_EQ(store->getInt("Gold", 0), 20000);
+}
+
+// A disk that fills during a run: the write fails with a message, the file keeps its last
+// committed values (no damage, nothing moved), and the value is saved once there is room.
+TEST(SqlitePrefStoreDiskTest, WriteOnAFullDiskFailsWithAMessageAndIsSavedLater) {
+    JB_SMALL_FS(disk, 1 << 20);
+    const std::string path = disk.file(kPrefFileName);
+    auto store = SqlitePrefStore::open(path);
+    ASSERT_TRUE(store->persistent());
+    store->setInt("Gold", 100);
+    disk.fillLeaving(0);
+    {
+        LogCapture log;
+        // Enough data that it cannot fit in pages the WAL already holds.
+        for (int i = 0; i < 64 && store->unsavedCount() == 0; ++i)
+            store->setString("big" + std::to_string(i), std::string(8000, 'x'));
+        store->setInt("Gold", 200);
+        EXPECT_GT(store->unsavedCount(), 0u);
+        EXPECT_TRUE(hasErrorNaming(log, path, "not saved"));
+        EXPECT_EQ(store->getInt("Gold", 0), 200);
+    }
+    EXPECT_FALSE(fs::exists(path + ".damaged-1"));
+    disk.removeFiller();
+    store->setInt("coins", 1);  // carries the unsaved keys
+    EXPECT_EQ(store->unsavedCount(), 0u);
+    store.reset();
+    auto reopened = SqlitePrefStore::open(path);
+    EXPECT_TRUE(reopened->persistent());
+    EXPECT_EQ(reopened->getInt("Gold", 0), 200);
+    EXPECT_EQ(reopened->getInt("coins", 0), 1);
+}
+
+// One writer per file: while one process holds the store, another reads it and runs read-only;
+// the lock goes with its holder, even one killed with SIGKILL.
+TEST_F(SqlitePrefStoreTest, SecondCopyRunsReadOnlyAndTheLockDiesWithItsHolder) {
+#if JB_PLATFORM_WEB
+    GTEST_SKIP() << "the web build has no fork and no file locks";
+#endif
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(ready[0]);
+        log::setStderrEnabled(false);
+        auto store = SqlitePrefStore::open(path_);
+        if (!store->persistent()) _exit(2);
+        store->setInt("Gold", 20000);
+        store->setInt("Crocodile", 0);
+        const char c = 'r';
+        if (write(ready[1], &c, 1) != 1) _exit(3);
+        for (;;) pause();  // holds the store until killed
+    }
+    close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    {
+        LogCapture log;
+        auto second = SqlitePrefStore::open(path_);
+        EXPECT_FALSE(second->persistent());
+        EXPECT_TRUE(second->readOnly());
+        EXPECT_NE(second->readOnlyReason().find("process " + std::to_string(pid)),
+                  std::string::npos)
+            << second->readOnlyReason();
+        EXPECT_EQ(second->getInt("Gold", 0), 20000);
+        EXPECT_TRUE(hasErrorNaming(log, path_, "another copy"));
+        second->setInt("Gold", 1);  // stays in this copy's memory
+        // The same rule holds between two stores of one process.
+        auto third = SqlitePrefStore::open(path_);
+        EXPECT_TRUE(third->readOnly());
+    }
+    {
+        RawDb raw(path_);
+        EXPECT_EQ(raw.text("SELECT ival FROM prefs WHERE key = 'Gold'"), "20000");
+    }
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    LogCapture log;
+    auto store = SqlitePrefStore::open(path_);  // no stale lock: the writer is gone
+    EXPECT_EQ(errorCount(log), 0);
+    EXPECT_TRUE(store->persistent());
+    EXPECT_FALSE(store->readOnly());
+    EXPECT_EQ(store->getInt("Gold", 0), 20000);
+    EXPECT_TRUE(fs::exists(path_ + ".lock"));
 }
 
 // A child writes increasing values as fast as it can and reports each one after the write returns;
