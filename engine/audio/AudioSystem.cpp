@@ -32,6 +32,34 @@ AudioSystem& AudioSystem::install(Engine& engine, AudioSystemDesc desc) {
     return engine.emplaceExtension<AudioSystem>(engine, desc);
 }
 
+VoiceId AudioSystem::playAt(std::string_view clipName, const Vec3& position, float volume,
+                            float near, float far, AudioBus bus) {
+    const SoundPlace place = placeSound(listener_, position, near, far);
+    if (place.gain <= 0) return 0;
+    AudioClipPtr clip = clips_.find(clipName);
+    if (!clip) return 0;
+    VoiceDesc d;
+    d.clip = std::move(clip);
+    d.sourceVolume = volume;
+    d.oneShot = true;
+    d.bus = bus;
+    d.placeGain = place.gain;
+    d.pan = place.pan;
+    return mixer_.play(d);
+}
+
+VoiceId AudioSystem::playLoop(std::string_view clipName, AudioBus bus, float volume, float fadeIn) {
+    AudioClipPtr clip = clips_.find(clipName);
+    if (!clip) return 0;
+    VoiceDesc d;
+    d.clip = std::move(clip);
+    d.sourceVolume = volume;
+    d.loop = true;
+    d.bus = bus;
+    d.fadeIn = fadeIn;
+    return mixer_.play(d);
+}
+
 void AudioSystem::beginFrame() {
     if (backend_) backend_->update(mixer_, engine_.clock().unscaledDeltaTime());
 }

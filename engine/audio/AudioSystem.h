@@ -15,11 +15,13 @@
 // setPaused(false) resumes them from there.
 
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioClipLibrary.h"
 #include "engine/audio/Mixer.h"
+#include "engine/audio/Spatial.h"
 #include "engine/base/Handle.h"
 #include "engine/scene/Engine.h"
 
@@ -53,6 +55,21 @@ public:
     /// Master volume 0..1 (values outside are clamped, non-finite ones refused with an error).
     void setMasterVolume(float volume) { mixer_.setMasterVolume(volume); }
     float masterVolume() const { return mixer_.masterVolume(); }
+    /// Volume of one bus (music, ambience, effects); the master volume scales all of them.
+    void setBusVolume(AudioBus bus, float volume) { mixer_.setBusVolume(bus, volume); }
+
+    /// Where sounds are heard from; game code moves it each frame (the followed creature).
+    void setListener(const AudioListener& listener) { listener_ = listener; }
+    const AudioListener& listener() const { return listener_; }
+
+    /// Plays a library clip once with no owning source, placed at position for the listener
+    /// (heard within far units). Returns the voice, 0 when the clip is missing or inaudible.
+    VoiceId playAt(std::string_view clipName, const Vec3& position, float volume, float near = 6,
+                   float far = 80, AudioBus bus = AudioBus::Effects);
+    /// Starts a library clip looping on a bus, fading in over fadeIn seconds. Returns the voice
+    /// (0 when the clip is missing).
+    VoiceId playLoop(std::string_view clipName, AudioBus bus, float volume, float fadeIn = 0);
+
     /// Global pause of every source and one-shot; resuming continues where they were.
     void setPaused(bool paused) { mixer_.setPaused(paused); }
     bool paused() const { return mixer_.paused(); }
@@ -79,6 +96,7 @@ private:
     Mixer mixer_;
     std::unique_ptr<AudioBackend> backend_;
     SourceId nextSourceId_ = 1;
+    AudioListener listener_;
     std::vector<Ref<AudioSource>> tracked_;
 };
 

@@ -19,6 +19,28 @@ float unitVolume(float v) {
     return std::clamp(v, 0.0f, 1.0f);
 }
 
+float unitPan(float p) {
+    if (!std::isfinite(p)) return 0;
+    return std::clamp(p, -1.0f, 1.0f);
+}
+
+std::size_t busIndex(AudioBus bus) {
+    const auto i = static_cast<std::size_t>(bus);
+    return i < static_cast<std::size_t>(kAudioBusCount) ? i : 0;
+}
+
+/// Per-frame step of a fade over seconds at rate (a whole fade in one frame for 0 or less).
+float fadeStepFor(float seconds, int rate) {
+    if (!std::isfinite(seconds) || seconds <= 0) return 1;
+    return 1.0f / (seconds * static_cast<float>(rate));
+}
+
+/// Per-sample coefficient of a one-pole move with time constant seconds.
+float smoothing(float seconds, int rate) {
+    if (seconds <= 0) return 1;
+    return 1.0f - std::exp(-1.0f / (seconds * static_cast<float>(rate)));
+}
+
 }  // namespace
 
 Mixer::Mixer(int sampleRate, int maxVoices)
@@ -67,6 +89,15 @@ VoiceId Mixer::play(const VoiceDesc& desc) {
             v.oneShot = desc.oneShot;
             v.ignorePause = desc.ignorePause;
             v.sourcePaused = desc.sourcePaused;
+            v.bus = static_cast<std::size_t>(desc.bus) < static_cast<std::size_t>(kAudioBusCount)
+                        ? desc.bus
+                        : AudioBus::Effects;
+            v.placeGain = unitVolume(desc.placeGain);
+            v.pan = unitPan(desc.pan);
+            if (std::isfinite(desc.fadeIn) && desc.fadeIn > 0) {
+                v.fade = 0;
+                v.fadeStep = fadeStepFor(desc.fadeIn, sampleRate_);
+            }
             v.step = (static_cast<std::uint64_t>(desc.clip->sampleRate()) << kFracBits) /
                      static_cast<std::uint64_t>(sampleRate_);
             *slot = std::move(v);  // the replaced voice's clip is released here
@@ -114,6 +145,56 @@ void Mixer::setSourceVolume(SourceId source, float volume) {
 void Mixer::setVoiceLoop(VoiceId id, bool loop) {
     std::lock_guard lock(mutex_);
     if (Voice* v = findLocked(id)) v->loop = loop;
+}
+
+void Mixer::setVoicePlace(VoiceId id, float placeGain, float pan) {
+    std::lock_guard lock(mutex_);
+    if (Voice* v = findLocked(id)) {
+        v->placeGain = unitVolume(placeGain);
+        v->pan = unitPan(pan);
+    }
+}
+
+void Mixer::fadeOutVoice(VoiceId id, float seconds) {
+    std::lock_guard lock(mutex_);
+    Voice* v = findLocked(id);
+    if (v == nullptr) return;
+    if (!std::isfinite(seconds) || seconds <= 0) {
+        *v = Voice{};
+        return;
+    }
+    v->fadeStep = -fadeStepFor(seconds, sampleRate_);
+}
+
+void Mixer::setBusVolume(AudioBus bus, float volume) {
+    if (!std::isfinite(volume)) {
+        log::error("Mixer: bus volume " + std::to_string(volume) + " refused");
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    busVolume_[busIndex(bus)] = std::clamp(volume, 0.0f, 1.0f);
+}
+
+float Mixer::busVolume(AudioBus bus) const {
+    std::lock_guard lock(mutex_);
+    return busVolume_[busIndex(bus)];
+}
+
+void Mixer::setDucking(const Ducking& d) {
+    auto finite = [](float v, float fallback) { return std::isfinite(v) ? v : fallback; };
+    Ducking c;
+    c.threshold = std::max(0.0f, finite(d.threshold, c.threshold));
+    c.depth = std::clamp(finite(d.depth, c.depth), 0.0f, 1.0f);
+    c.attack = std::clamp(finite(d.attack, c.attack), 0.0f, 10.0f);
+    c.release = std::clamp(finite(d.release, c.release), 0.0f, 10.0f);
+    c.hold = std::clamp(finite(d.hold, c.hold), 0.0f, 10.0f);
+    std::lock_guard lock(mutex_);
+    ducking_ = c;
+}
+
+float Mixer::duckGain() const {
+    std::lock_guard lock(mutex_);
+    return duck_;
 }
 
 void Mixer::setMasterVolume(float volume) {
@@ -176,16 +257,48 @@ std::uint64_t Mixer::mixedFrames() const {
     return mixedFrames_;
 }
 
-void Mixer::mixVoiceLocked(Voice& v, float* out, std::size_t frames, float gain) {
+std::vector<VoiceInfo> Mixer::voices() const {
+    std::lock_guard lock(mutex_);
+    std::vector<VoiceInfo> out;
+    for (const Voice& v : voices_) {
+        if (v.id == 0) continue;
+        VoiceInfo i;
+        i.id = v.id;
+        i.clip = v.clip->name();
+        i.source = v.source;
+        i.bus = v.bus;
+        i.loop = v.loop;
+        i.oneShot = v.oneShot;
+        i.gain = v.sourceVolume * v.volumeScale * v.placeGain;
+        i.pan = v.pan;
+        out.push_back(std::move(i));
+    }
+    return out;
+}
+
+void Mixer::mixVoiceLocked(Voice& v, float* out, std::size_t frames) {
     const float* s = v.clip->samples().data();
     const std::size_t channels = static_cast<std::size_t>(v.clip->channels());
     const std::size_t count = v.clip->frameCount();
     const std::uint64_t end = static_cast<std::uint64_t>(count) << kFracBits;
+    const float gain = v.sourceVolume * v.volumeScale * v.placeGain;
+    const float leftGain = gain * std::min(1.0f, 1.0f - v.pan);
+    const float rightGain = gain * std::min(1.0f, 1.0f + v.pan);
+    bool faded = false;
     for (std::size_t f = 0; f < frames; ++f) {
         if (v.position >= end) {
             if (!v.loop) break;
             v.position %= end;
         }
+        if (v.fadeStep != 0) {
+            v.fade = std::clamp(v.fade + v.fadeStep, 0.0f, 1.0f);
+            if (v.fade >= 1 && v.fadeStep > 0) v.fadeStep = 0;
+            if (v.fade <= 0 && v.fadeStep < 0) {
+                faded = true;
+                break;
+            }
+        }
+        const float fade = v.fade;
         const std::size_t i = static_cast<std::size_t>(v.position >> kFracBits);
         const float frac =
             static_cast<float>(static_cast<double>(v.position & 0xffffffffu) * kFracScale);
@@ -194,11 +307,13 @@ void Mixer::mixVoiceLocked(Voice& v, float* out, std::size_t frames, float gain)
         const float* b = s + j * channels;
         const float left = a[0] + (b[0] - a[0]) * frac;
         const float right = channels == 2 ? a[1] + (b[1] - a[1]) * frac : left;
-        out[2 * f] += left * gain;
-        out[2 * f + 1] += right * gain;
+        out[2 * f] += left * leftGain * fade;
+        out[2 * f + 1] += right * rightGain * fade;
         v.position += v.step;
     }
-    if (v.position >= end) {
+    if (faded) {
+        v = Voice{};
+    } else if (v.position >= end) {
         if (v.loop)
             v.position %= end;
         else
@@ -207,6 +322,14 @@ void Mixer::mixVoiceLocked(Voice& v, float* out, std::size_t frames, float gain)
 }
 
 void Mixer::advanceVoiceLocked(Voice& v, std::size_t frames) {
+    if (v.fadeStep != 0) {
+        v.fade = std::clamp(v.fade + v.fadeStep * static_cast<float>(frames), 0.0f, 1.0f);
+        if (v.fade >= 1 && v.fadeStep > 0) v.fadeStep = 0;
+        if (v.fade <= 0 && v.fadeStep < 0) {
+            v = Voice{};
+            return;
+        }
+    }
     const std::uint64_t end = static_cast<std::uint64_t>(v.clip->frameCount()) << kFracBits;
     while (frames > 0 && v.id != 0) {
         const std::size_t slice = std::min(frames, kAdvanceSlice);
@@ -221,12 +344,43 @@ void Mixer::advanceVoiceLocked(Voice& v, std::size_t frames) {
     }
 }
 
+void Mixer::duckMusicLocked(std::size_t frames) {
+    const float* fx = busBuffer_[busIndex(AudioBus::Effects)].data();
+    float* music = busBuffer_[busIndex(AudioBus::Music)].data();
+    const float fxVolume = busVolume_[busIndex(AudioBus::Effects)];
+    float peak = 0;
+    for (std::size_t i = 0; i < 2 * frames; ++i) peak = std::max(peak, std::abs(fx[i]));
+    peak *= fxVolume;
+    if (peak > ducking_.threshold)
+        duckHoldFrames_ = static_cast<std::uint64_t>(ducking_.hold * sampleRate_) + frames;
+    const bool loud = duckHoldFrames_ > 0;
+    duckHoldFrames_ -= std::min<std::uint64_t>(duckHoldFrames_, frames);
+    const float target = loud ? ducking_.depth : 1.0f;
+    const float coef = smoothing(target < duck_ ? ducking_.attack : ducking_.release, sampleRate_);
+    for (std::size_t f = 0; f < frames; ++f) {
+        duck_ += (target - duck_) * coef;
+        music[2 * f] *= duck_;
+        music[2 * f + 1] *= duck_;
+    }
+    if (!loud && duck_ > 0.9999f) duck_ = 1;
+}
+
 void Mixer::render(float* out, std::size_t frames) {
     std::fill(out, out + 2 * frames, 0.0f);
     std::lock_guard lock(mutex_);
+    for (std::vector<float>& b : busBuffer_) {
+        if (b.size() < 2 * frames) b.resize(2 * frames);
+        std::fill(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(2 * frames), 0.0f);
+    }
     for (Voice& v : voices_) {
         if (v.id == 0 || holdsLocked(v)) continue;
-        mixVoiceLocked(v, out, frames, v.sourceVolume * v.volumeScale * master_);
+        mixVoiceLocked(v, busBuffer_[busIndex(v.bus)].data(), frames);
+    }
+    duckMusicLocked(frames);
+    for (std::size_t b = 0; b < static_cast<std::size_t>(kAudioBusCount); ++b) {
+        const float g = busVolume_[b] * master_;
+        const float* in = busBuffer_[b].data();
+        for (std::size_t i = 0; i < 2 * frames; ++i) out[i] += in[i] * g;
     }
     for (std::size_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
     mixedFrames_ += frames;

@@ -13,9 +13,24 @@
 // producing sound). That is the mixer's clock; "is playing" means "its voice has not reached
 // the end of its clip in mixer time".
 //
-// Gains. A voice sounds at sourceVolume * volumeScale * master volume; the mixed output is
-// clamped to -1..1. Mono clips go to both channels at full gain. Clips at another rate than the
-// output are resampled linearly.
+// Buses. Every voice plays on one of three buses: effects (the default), music or ambience.
+// Each bus has its own volume; the master volume scales all three alike, so one volume setting
+// governs everything and a master volume of 0 silences everything.
+//
+// Gains. A voice sounds at sourceVolume * volumeScale * placeGain * fade, summed into its bus;
+// the output is master * (effects * effectsVolume + ambience * ambienceVolume + music *
+// musicVolume * duck), clamped to -1..1. Mono clips go to both channels at full gain when
+// centred; a voice's pan (-1 left .. 1 right) turns the far side down. Clips at another rate
+// than the output are resampled linearly.
+//
+// Ducking. While the effects bus is loud (its peak in a rendered block, after the bus volume
+// and before the master volume, above Ducking::threshold), the music bus's duck gain falls
+// towards Ducking::depth; once the effects have been quiet for Ducking::hold seconds it climbs
+// back to 1. Both moves are smooth (exponential, per sample), so the music never clicks. The
+// duck follows rendered output only: advance() (no device) leaves it where it is.
+//
+// Fades. A voice can start with a fade-in, and fadeOutVoice() lowers it to silence over a time
+// and then ends it; fades count mixer time like clip positions do.
 //
 // Limits. At most maxVoices() voices sound at once. A new voice that finds every slot taken
 // replaces the oldest one-shot; when no one-shot is playing it is refused (play() returns 0,
@@ -25,6 +40,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -35,6 +51,36 @@ namespace jb {
 using VoiceId = std::uint64_t;
 /// Identifies the owner of voices (an AudioSource); 0 means no owner.
 using SourceId = std::uint64_t;
+
+/// Where a voice is summed before the master volume.
+enum class AudioBus : std::uint8_t { Effects = 0, Music = 1, Ambience = 2 };
+inline constexpr int kAudioBusCount = 3;
+
+/// How the music bus gives way to loud effects (see the file comment).
+struct Ducking {
+    /// Effects-bus peak (0..1) above which the music ducks; above 1 turns ducking off.
+    float threshold = 0.3f;
+    /// Duck gain reached while effects are loud, 0..1.
+    float depth = 0.35f;
+    /// Time constants of the fall and the recovery, in seconds.
+    float attack = 0.03f;
+    float release = 0.35f;
+    /// Quiet time before the recovery starts, in seconds.
+    float hold = 0.15f;
+};
+
+/// A snapshot of one sounding voice (for diagnostics and tests).
+struct VoiceInfo {
+    VoiceId id = 0;
+    std::string clip;
+    SourceId source = 0;
+    AudioBus bus = AudioBus::Effects;
+    bool loop = false;
+    bool oneShot = false;
+    /// sourceVolume * volumeScale * placeGain (fades not included).
+    float gain = 0;
+    float pan = 0;
+};
 
 /// What to play.
 struct VoiceDesc {
@@ -52,12 +98,19 @@ struct VoiceDesc {
     bool ignorePause = false;
     /// Starts held by its source's pause.
     bool sourcePaused = false;
+    AudioBus bus = AudioBus::Effects;
+    /// Distance gain from the listener, 0..1 (see Spatial.h).
+    float placeGain = 1;
+    /// -1 (left) .. 1 (right); 0 plays both sides at full gain.
+    float pan = 0;
+    /// Seconds to rise from silence to full gain; 0 starts at full gain.
+    float fadeIn = 0;
 };
 
 class Mixer {
 public:
     static constexpr int kDefaultSampleRate = 48000;
-    static constexpr int kDefaultMaxVoices = 32;
+    static constexpr int kDefaultMaxVoices = 48;
 
     /// sampleRate is clamped to AudioClip's accepted range, maxVoices to 1..256.
     explicit Mixer(int sampleRate = kDefaultSampleRate, int maxVoices = kDefaultMaxVoices);
@@ -84,6 +137,18 @@ public:
     void setSourceVolume(SourceId source, float volume);
     /// Turns looping of one voice on or off (a voice that stops looping ends at its clip's end).
     void setVoiceLoop(VoiceId id, bool loop);
+    /// Moves a voice in the stereo field and sets its distance gain (both clamped).
+    void setVoicePlace(VoiceId id, float placeGain, float pan);
+    /// Lowers a voice to silence over seconds (at once when seconds <= 0) and ends it.
+    void fadeOutVoice(VoiceId id, float seconds);
+
+    /// Volume 0..1 of one bus (non-finite values are refused with an error).
+    void setBusVolume(AudioBus bus, float volume);
+    float busVolume(AudioBus bus) const;
+    /// Replaces the ducking settings (values are clamped to sane ranges).
+    void setDucking(const Ducking& ducking);
+    /// The music bus's current duck gain: 1 when not ducked.
+    float duckGain() const;
 
     /// Master volume 0..1 applied to every voice; non-finite values are refused.
     void setMasterVolume(float volume);
@@ -105,6 +170,8 @@ public:
     int activeVoiceCount() const;
     /// Frames rendered or advanced so far: the mixer's clock.
     std::uint64_t mixedFrames() const;
+    /// Every voice that has not ended, in slot order.
+    std::vector<VoiceInfo> voices() const;
 
     // --- Output (audio thread; the null backend and tests call it on the game thread) ------
 
@@ -125,6 +192,11 @@ private:
         bool oneShot = false;
         bool ignorePause = false;
         bool sourcePaused = false;
+        AudioBus bus = AudioBus::Effects;
+        float placeGain = 1;
+        float pan = 0;
+        float fade = 1;              // 0..1
+        float fadeStep = 0;          // per output frame; below 0 the voice ends when fade reaches 0
         std::uint64_t position = 0;  // clip frames, 32.32 fixed point
         std::uint64_t step = 0;      // clip frames per output frame, 32.32 fixed point
     };
@@ -132,14 +204,22 @@ private:
     Voice* findLocked(VoiceId id);
     const Voice* findLocked(VoiceId id) const;
     bool holdsLocked(const Voice& v) const { return v.sourcePaused || (paused_ && !v.ignorePause); }
-    void mixVoiceLocked(Voice& v, float* out, std::size_t frames, float gain);
+    void mixVoiceLocked(Voice& v, float* out, std::size_t frames);
     void advanceVoiceLocked(Voice& v, std::size_t frames);
+    /// Applies the duck to the music bus of one block and moves the duck gain on.
+    void duckMusicLocked(std::size_t frames);
 
     const int sampleRate_;
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;
     VoiceId nextId_ = 1;
     float master_ = 1;
+    float busVolume_[kAudioBusCount] = {1, 1, 1};
+    Ducking ducking_;
+    float duck_ = 1;
+    std::uint64_t duckHoldFrames_ = 0;
+    // One interleaved stereo buffer per bus, grown on demand by render().
+    std::vector<float> busBuffer_[kAudioBusCount];
     bool paused_ = false;
     bool warnedFull_ = false;
     std::uint64_t mixedFrames_ = 0;

@@ -1,8 +1,10 @@
 #pragma once
 // A small, defensive reader for RIFF/WAVE files: 16-bit integer PCM and 32-bit float, mono or
-// stereo (also in the WAVE_FORMAT_EXTENSIBLE wrapper). Every size in the file is checked against
-// the bytes actually present and against fixed caps before anything is allocated; a file that
-// does not fit is refused with a message, never half-read.
+// stereo (also in the WAVE_FORMAT_EXTENSIBLE wrapper), and mono IMA ADPCM (4 bits a sample, for
+// the long music and ambience loops; a 'fact' chunk, when present, gives the exact length).
+// Every size in the file is checked against the bytes actually present and against fixed caps
+// before anything is allocated; a file that does not fit is refused with a message, never
+// half-read.
 
 #include <cstddef>
 #include <cstdint>

@@ -22,6 +22,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/app/RemoteSettingsFetch.h"
 #include "game/core/BuildList.h"
+#include "game/core/Soundscape.h"
 #if JB_HAVE_GAME_PROMO
 #include "game/promo/Register.h"
 #endif
@@ -68,6 +69,7 @@ void GameApp::installServices(const AppOptions& options) {
     installAnimation(e);
     animControllerLibrary(e).setContentRoot(contentDir_);
     AudioSystem::install(e).clips().loadDirectory(contentDir_ + "/sounds");
+    Soundscape::install(e);
     auto& loc = e.emplaceExtension<Localization>();
     loc.loadDirectory(contentDir_ + "/strings");
     UiSystem::install(e);

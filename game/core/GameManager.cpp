@@ -394,7 +394,9 @@ void GameManager::btnBackToMenu() {
 void GameManager::btnRestart() {
     setActive(CFController, false);
     setActive(RunningBtn, false);
-    setMasterVolume(1.0f);
+    // The player's own volume (a restart from the pause panel ends its silence; a muted player
+    // stays muted).
+    setMasterVolume(appState(engine()).gameData.GetVolum());
     setTimeScale(1);
     engine().loadScene(engine().activeSceneIndex());
 }

@@ -15,6 +15,7 @@
 #include "engine/scene/GameObject.h"
 #include "game/core/AppState.h"
 #include "game/core/Creature.h"
+#include "game/core/Soundscape.h"
 #include "game/creatures/ActiveRagdoll.h"
 #include "game/creatures/AnimalDeath.h"
 #include "game/creatures/CreatureSteps.h"
@@ -143,6 +144,7 @@ void DinoSaurController::AttackEffect() {
     }
     if (GameObject* copy = engine().instantiate(AttackPrefeb, fp->position(), fp->rotation()))
         engine().remove(*copy, kAttackObjectSeconds);
+    playSfx(engine(), Sfx::Fire, fp->position());
 }
 
 void DinoSaurController::ComboAttackCamOn() {

@@ -6,6 +6,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "game/core/Soundscape.h"
 
 namespace jb::game {
 
@@ -21,6 +22,7 @@ void ExploreBody::addexplosion() {
         return;
     }
     const Vec3 centre = gameObject().position();
+    playSfx(engine(), Sfx::Explosion, centre);
     for (Collider* c : physics->overlapSphere(centre, radius)) {
         GameObject& o = c->gameObject();
         if (o.compareTag("Player")) continue;

@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "game/core/Soundscape.h"
 
 namespace jb::game {
 
@@ -14,6 +15,7 @@ void MMGorilaEffect::AttackEffect() {
     }
     if (GameObject* copy = engine().instantiate(AttackPrefeb, fp->position(), fp->rotation()))
         engine().remove(*copy, kAttackObjectSeconds);
+    playSfx(engine(), Sfx::Fire, fp->position());
 }
 
 void MMGorilaEffect::describe(TypeBuilder<MMGorilaEffect>& t) {

@@ -7,6 +7,7 @@
 #include "engine/scene/Collision.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "game/core/Soundscape.h"
 #include "game/creatures/CreatureSteps.h"
 
 namespace jb::game {
@@ -87,6 +88,7 @@ void SnakeController::AttackEffect() {
         return;
     }
     spawnFor(engine(), AttackPrefeb, *at, kAttackObjectSeconds);
+    playSfx(engine(), Sfx::Fire, at->position());
 }
 
 void SnakeController::LevComp() {

@@ -212,6 +212,108 @@ TEST(Mixer, StopSourceCanSpareOneShots) {
     EXPECT_EQ(m.oneShotCount(3), 0);
 }
 
+/// Mean of the left channel over one rendered block.
+float meanLeft(Mixer& m, std::size_t frames) {
+    float sum = 0;
+    for (float v : left(m, frames)) sum += v;
+    return sum / static_cast<float>(frames);
+}
+
+TEST(Mixer, MusicDucksUnderALoudEffectAndRecoversSmoothly) {
+    // Music is a steady level and the effects alternate sign every frame, so the mean of an
+    // even block is the music's part of the mix alone.
+    auto alternating = [](float level, std::size_t frames) {
+        std::vector<float> s(frames);
+        for (std::size_t i = 0; i < frames; ++i) s[i] = i % 2 ? -level : level;
+        return clipOf(std::move(s));
+    };
+    Mixer m(kRate);
+    VoiceDesc music = voice(constant(0.3f, kRate));
+    music.bus = AudioBus::Music;
+    music.loop = true;
+    m.play(music);
+    constexpr std::size_t kBlock = 80;  // 10 ms
+    EXPECT_NEAR(meanLeft(m, kBlock), 0.3f, 1e-5f);
+
+    // A quiet effect (footsteps, a far engine) leaves the music alone.
+    m.play(voice(alternating(0.1f, kRate / 2), true));
+    for (int i = 0; i < 50; ++i) EXPECT_NEAR(meanLeft(m, kBlock), 0.3f, 1e-5f);
+
+    // A loud one ducks it within a few blocks, without a jump...
+    m.play(voice(alternating(0.6f, kRate / 2), true));
+    float last = 0.3f, biggestStep = 0;
+    for (int i = 0; i < 50; ++i) {  // the effect's half second
+        const float now = meanLeft(m, kBlock);
+        biggestStep = std::max(biggestStep, std::abs(now - last));
+        last = now;
+    }
+    EXPECT_NEAR(last, 0.3f * Ducking{}.depth, 0.01f);
+    EXPECT_LT(biggestStep, 0.1f);
+    EXPECT_LT(m.duckGain(), 0.4f);
+    // ...and once it has ended the music climbs back, smoothly, to its own level.
+    for (int i = 0; i < 40; ++i) {
+        const float now = meanLeft(m, kBlock);
+        EXPECT_LT(std::abs(now - last), 0.03f) << "block " << i;
+        last = now;
+    }
+    EXPECT_GT(last, 0.3f * Ducking{}.depth + 0.05f);
+    for (int i = 0; i < 400; ++i) last = meanLeft(m, kBlock);
+    EXPECT_NEAR(last, 0.3f, 1e-4f);
+    EXPECT_FLOAT_EQ(m.duckGain(), 1.0f);
+}
+
+TEST(Mixer, MasterVolumeScalesEveryBusAlikeAndBusVolumesOnlyTheirOwn) {
+    for (AudioBus bus : {AudioBus::Effects, AudioBus::Music, AudioBus::Ambience}) {
+        SCOPED_TRACE(static_cast<int>(bus));
+        Mixer m(kRate);
+        VoiceDesc d = voice(constant(0.2f, 64));
+        d.bus = bus;
+        m.play(d);
+        VoiceDesc other = voice(constant(0.1f, 64));
+        other.bus = bus == AudioBus::Effects ? AudioBus::Music : AudioBus::Effects;
+        m.play(other);
+        m.setMasterVolume(0.5f);
+        EXPECT_THAT(left(m, 1), approx({(0.2f + 0.1f) * 0.5f}));
+        m.setBusVolume(bus, 0.25f);
+        EXPECT_THAT(left(m, 1), approx({(0.2f * 0.25f + 0.1f) * 0.5f}));
+        m.setMasterVolume(0);  // muted: nothing on any bus sounds
+        EXPECT_THAT(left(m, 1), approx({0.0f}));
+    }
+}
+
+TEST(Mixer, PanPlaceGainAndFades) {
+    Mixer m(kRate);
+    VoiceDesc d = voice(constant(0.5f, kRate), false, 3);
+    d.pan = 1;  // hard right: the left side silent
+    d.placeGain = 0.5f;
+    const VoiceId v = m.play(d);
+    std::vector<float> buf(2);
+    m.render(buf.data(), 1);
+    EXPECT_FLOAT_EQ(buf[0], 0.0f);
+    EXPECT_FLOAT_EQ(buf[1], 0.25f);
+    m.setVoicePlace(v, 1, 0);
+    EXPECT_THAT(left(m, 1), approx({0.5f}));
+
+    // A fade-out of 0.1 s goes down steadily and ends the voice; so in mixer time without output.
+    m.fadeOutVoice(v, 0.1f);
+    const std::vector<float> out = left(m, kRate / 10 + 1);
+    EXPECT_NEAR(out[kRate / 20], 0.25f, 0.01f);
+    EXPECT_FALSE(m.isVoiceActive(v));
+    const VoiceId w = m.play(d);
+    m.fadeOutVoice(w, 0.1f);
+    m.advance(kRate / 10 + 1);
+    EXPECT_FALSE(m.isVoiceActive(w));
+
+    // A fade-in starts from silence and reaches full gain at its end.
+    VoiceDesc in = voice(constant(0.5f, kRate));
+    in.fadeIn = 0.1f;
+    m.play(in);
+    const std::vector<float> rise = left(m, kRate / 10 + 10);
+    EXPECT_LT(rise[0], 0.01f);
+    EXPECT_NEAR(rise[kRate / 20], 0.25f, 0.01f);
+    EXPECT_FLOAT_EQ(rise.back(), 0.5f);
+}
+
 TEST(NullAudioBackend, AdvancesByFrameTimeWithoutLosingFractions) {
     Mixer m(48000);
     const VoiceId v = m.play(voice(clipOf(std::vector<float>(48000, 0.0f), 1, 48000)));

@@ -54,6 +54,16 @@ Bytes fmtBody(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std
     return f;
 }
 
+/// A mono IMA ADPCM 'fmt ' body (the extra field holds the samples per block).
+Bytes imaFmt(std::uint16_t blockAlign, std::uint16_t samplesPerBlock, std::uint16_t channels = 1) {
+    Bytes f = fmtBody(0x11, channels, 8000, 4, blockAlign);
+    put16(f, 2);
+    put16(f, samplesPerBlock);
+    return f;
+}
+/// One block: predictor 1000, step index 0, codes 4, 7, 8, 0 (worked out by hand below).
+const Bytes imaBlock = {0xE8, 0x03, 0, 0, 0x74, 0x08};
+
 Bytes riff(const Bytes& chunks) {
     Bytes b;
     putId(b, "RIFF");
@@ -122,6 +132,32 @@ TEST(WavReader, ReadsFloat32AndTheExtensibleWrapper) {
     EXPECT_FLOAT_EQ(e.clip->samples()[0], -0.5f);
 }
 
+TEST(WavReader, DecodesMonoImaAdpcmAndHonoursTheFactLength) {
+    // code 4: step 7 -> +7, index 2; code 7: step 9 -> +1+9+4+2, index 10;
+    // code 8: step 17 -> -2, index 9; code 0: step 16 -> +2, index 8.
+    const std::vector<float> want = {1000 / 32768.0f, 1007 / 32768.0f, 1023 / 32768.0f,
+                                     1021 / 32768.0f, 1023 / 32768.0f};
+    WavResult r = readWav(wav(imaFmt(6, 5), imaBlock), "ima");
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_EQ(r.clip->sampleRate(), 8000);
+    EXPECT_THAT(r.clip->samples(), ::testing::ElementsAreArray(want));
+
+    // Two blocks, the second one short; a 'fact' chunk trims the padding of the last one.
+    Bytes c;
+    chunk(c, "fmt ", imaFmt(6, 5));
+    Bytes fact;
+    put32(fact, 7);
+    chunk(c, "fact", fact);
+    Bytes data = imaBlock;
+    data.insert(data.end(), {0x10, 0x00, 0, 0, 0x44});  // predictor 16: 16, +0+7, +1+9
+    chunk(c, "data", data);
+    WavResult two = readWav(riff(c), "two");
+    ASSERT_TRUE(two) << two.error;
+    ASSERT_EQ(two.clip->frameCount(), 7u);
+    EXPECT_FLOAT_EQ(two.clip->samples()[5], 16 / 32768.0f);
+    EXPECT_FLOAT_EQ(two.clip->samples()[6], 23 / 32768.0f);
+}
+
 TEST(WavReader, SkipsOtherChunksAndTrailingJunk) {
     Bytes c;
     chunk(c, "LIST", Bytes{'a', 'b', 'c'});  // odd size: one pad byte follows
@@ -172,14 +208,14 @@ TEST(WavReader, RefusesBrokenFilesWithAClearReason) {
          "'fmt ' chunk declares 2147483647 bytes but only 8 remain"},
         {"short fmt", riff(shortFmt), "'fmt ' chunk of 14 bytes is too short"},
         {"8-bit PCM", wav(fmtBody(1, 1, 8000, 8), Bytes{1, 2}),
-         "unsupported sample format (format tag 1, 8 bits); supported are 16-bit PCM and 32-bit "
-         "float"},
+         "unsupported sample format (format tag 1, 8 bits); supported are 16-bit PCM, 32-bit "
+         "float and mono IMA ADPCM"},
         {"24-bit PCM", wav(fmtBody(1, 1, 8000, 24), Bytes{1, 2, 3}),
-         "unsupported sample format (format tag 1, 24 bits); supported are 16-bit PCM and 32-bit "
-         "float"},
+         "unsupported sample format (format tag 1, 24 bits); supported are 16-bit PCM, 32-bit "
+         "float and mono IMA ADPCM"},
         {"64-bit float", wav(fmtBody(3, 1, 8000, 64), Bytes(8, 0)),
-         "unsupported sample format (format tag 3, 64 bits); supported are 16-bit PCM and 32-bit "
-         "float"},
+         "unsupported sample format (format tag 3, 64 bits); supported are 16-bit PCM, 32-bit "
+         "float and mono IMA ADPCM"},
         {"three channels", wav(fmtBody(1, 3, 8000, 16), pcm16({1, 2, 3})),
          "3 channels (supported: 1 or 2)"},
         {"zero channels", wav(fmtBody(1, 0, 8000, 16, 2), pcm16({1})),
@@ -195,6 +231,14 @@ TEST(WavReader, RefusesBrokenFilesWithAClearReason) {
         {"no frames", wav(fmtBody(1, 1, 8000, 16), {}), "no audio frames"},
         {"NaN sample", wav(fmtBody(3, 1, 8000, 32), float32({0.5f, nan})),
          "sample 1 is not a finite number"},
+        {"ADPCM stereo", wav(imaFmt(6, 5, 2), imaBlock),
+         "IMA ADPCM with 2 channels (supported: 1)"},
+        {"ADPCM block lies", wav(imaFmt(6, 9), imaBlock),
+         "IMA ADPCM block of 6 bytes does not hold 9 samples"},
+        {"ADPCM bad step index", wav(imaFmt(6, 5), Bytes{0, 0, 89, 0, 0, 0}),
+         "IMA ADPCM block at byte 0 has step index 89 (0..88)"},
+        {"ADPCM short last block", wav(imaFmt(6, 5), Bytes{0, 0, 0, 0, 0, 0, 1, 2}),
+         "IMA ADPCM block of 2 bytes is too short"},
     };
     for (const Case& c : cases) {
         WavResult r = readWav(c.bytes, "bad");

@@ -488,14 +488,14 @@ TEST(GameManagerButtons, SceneButtons) {
         EXPECT_FALSE(t.audio().paused());
         EXPECT_EQ(t.selectedlevel(), 4);
     }
-    {  // restart after a pause: same scene and level, full volume whatever was saved
+    {  // restart after a pause: same scene and level, at the saved volume (muted stays muted)
         CoreTestApp t;
         GameManager& gm = t.gameplay(4);
         t.state().gameData.SetVolum(0.3f);
         gm.gameplayBtnClick("btnPause");
         const int loads = t.engine().sceneLoadCount();
         gm.gameplayBtnClick("btnRestart");
-        EXPECT_EQ(t.audio().masterVolume(), 1.0f);
+        EXPECT_FLOAT_EQ(t.audio().masterVolume(), 0.3f) << "the saved volume, not full volume";
         EXPECT_EQ(t.engine().clock().timeScale(), 1);
         t.tick();
         EXPECT_EQ(t.engine().sceneLoadCount(), loads + 1);

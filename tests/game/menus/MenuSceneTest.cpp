@@ -620,7 +620,13 @@ float renderPeak(Mixer& mixer, std::size_t frames) {
 TEST_F(MenuScene, ClicksOverlapAtSevenTenthsOfTheSourceVolume) {
     open();
     Mixer& mixer = e.extension<AudioSystem>()->mixer();
+    mixer.setBusVolume(AudioBus::Music, 0);  // the menu theme plays under the clicks
     mixer.stopAll();
+    auto clicks = [&mixer] {
+        int n = 0;
+        for (const VoiceInfo& v : mixer.voices()) n += v.clip == "click";
+        return n;
+    };
     Vexa_SoundManager& sound = *e.findObjectOfType<Vexa_SoundManager>();
     const AudioClipPtr clip = e.extension<AudioSystem>()->clips().find("click");
     ASSERT_NE(clip, nullptr);
@@ -629,7 +635,7 @@ TEST_F(MenuScene, ClicksOverlapAtSevenTenthsOfTheSourceVolume) {
     sound.btnClickSound();
     sound.btnClickSound();
     frames(1);
-    EXPECT_EQ(mixer.activeVoiceCount(), 2) << "the second click does not cut the first";
+    EXPECT_EQ(clicks(), 2) << "the second click does not cut the first";
     mixer.stopAll();
 
     sound.btnClickSound();
