@@ -20,18 +20,34 @@ export NODE_PATH=/usr/share/nodejs
 
 build() {
   "$root/scripts/web-deps.sh"
-  # Fonts for the page: DejaVu Sans whole, and of the CJK font only the glyphs the string
-  # tables use (about 40 KB instead of 5 MB).
+  # Fonts for the page, cut to the glyphs the game can show: of DejaVu Sans the Latin, Greek
+  # and punctuation blocks plus every other character of the content (about 60 KB instead of
+  # 760 KB), of the CJK font only the glyphs the string tables use (about 100 KB instead of
+  # 5 MB). Both downloads sit before the first frame.
   local fonts="$root/build/web/fonts"
   mkdir -p "$fonts"
-  cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$fonts/"
-  python3 - "$root/content/strings" >"$root/build/web/cjk-unicodes.txt" <<'EOF'
-import glob, sys
-cps = set()
-for f in glob.glob(sys.argv[1] + "/*.json"):
-    cps.update(ord(c) for c in open(f, encoding="utf-8").read() if ord(c) >= 0x2E80)
-print(",".join("U+%04X" % c for c in sorted(cps)))
+  python3 - "$root/content" "$root/build/web" <<'EOF'
+import glob, os, sys
+content, out = sys.argv[1], sys.argv[2]
+latin = set(range(0x20, 0x7F)) | set(range(0xA0, 0x250)) | set(range(0x370, 0x400))
+latin |= set(range(0x2000, 0x2070)) | set(range(0x2190, 0x2200)) | {0x20AC, 0x2122, 0x2212, 0xFFFD}
+cjk = set()
+for pattern in ("strings/*.json", "scenes/*.json", "templates/*.json", "promo/*.json"):
+    for f in glob.glob(os.path.join(content, pattern)):
+        for c in open(f, encoding="utf-8").read():
+            if ord(c) >= 0x20:
+                (cjk if ord(c) >= 0x2E80 else latin).add(ord(c))
+for name, cps in (("latin-unicodes.txt", latin), ("cjk-unicodes.txt", cjk)):
+    text = ",".join("U+%04X" % c for c in sorted(cps)) + "\n"
+    path = os.path.join(out, name)
+    if not os.path.exists(path) or open(path).read() != text:
+        open(path, "w").write(text)
 EOF
+  if [ ! -f "$fonts/DejaVuSans.ttf" ] || [ "$root/build/web/latin-unicodes.txt" -nt "$fonts/DejaVuSans.ttf" ]; then
+    pyftsubset /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf \
+      --unicodes-file="$root/build/web/latin-unicodes.txt" --output-file="$fonts/DejaVuSans.ttf" \
+      2>/dev/null
+  fi
   if [ ! -f "$fonts/cjk-subset.ttf" ] || [ "$root/build/web/cjk-unicodes.txt" -nt "$fonts/cjk-subset.ttf" ]; then
     pyftsubset /usr/share/fonts/truetype/wqy/wqy-microhei.ttc --font-number=0 \
       --unicodes-file="$root/build/web/cjk-unicodes.txt" --output-file="$fonts/cjk-subset.ttf" \
@@ -61,7 +77,7 @@ case "$mode" in
     if [ "$addr" = "0.0.0.0" ]; then
       echo "web: reachable from your network as http://$(hostname -I | awk '{print $1}'):$port/"
     fi
-    exec python3 -m http.server --bind "$addr" --directory "$root/build/web/site" "$port"
+    exec python3 "$root/scripts/serve-web.py" "$root/build/web/site" "$addr" "$port"
     ;;
   *)
     echo "usage: scripts/web.sh [build|test|serve [ADDR] [PORT]]" >&2

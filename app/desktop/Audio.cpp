@@ -45,8 +45,14 @@ bool openSdlAudio(AudioSystem& audio) {
     want.freq = audio.mixer().sampleRate();
     want.format = AUDIO_F32SYS;
     want.channels = 2;
-    // About 10 ms per block keeps the mixer's lock short and latency low.
+    // About 10 ms per block keeps the mixer's lock short and latency low. A browser calls the
+    // mixer on its main thread between frames, so a block there must outlast the longest frame
+    // (about 90 ms) or the sound breaks up.
+#if JB_PLATFORM_WEB
+    want.samples = 4096;
+#else
     want.samples = 512;
+#endif
     want.callback = pull;
     want.userdata = &audio.mixer();
     SDL_AudioSpec got{};

@@ -20,6 +20,7 @@
 #include "app/desktop/InputBackend.h"
 #include "app/desktop/Inspector.h"
 #include "app/desktop/PngIo.h"
+#include "app/desktop/RenderScale.h"
 #include "app/desktop/SceneRenderer.h"
 #include "app/desktop/Textures.h"
 #include "app/desktop/UiPainter.h"
@@ -69,6 +70,8 @@ struct DesktopHost::Impl {
     // Focus-loss pause: what to put back when the window gets focus again.
     bool focusPaused = false;
     bool audioWasPaused = false;
+    bool dynamicResolution = false;
+    RenderScale renderScale;
 
     Impl(Engine& e, std::string dir) : engine(e), contentDir(std::move(dir)), textures(contentDir) {
         textures.setRuntimeSprites(&SpriteStore::install(engine));
@@ -325,6 +328,11 @@ void DesktopHost::frame(float dt) {
                       d.device->qualityLevel());
     const float ms = dt * 1000.0f;
     d.stats.frameMs = d.stats.frameMs <= 0 ? ms : d.stats.frameMs + (ms - d.stats.frameMs) * 0.1f;
+    if (d.dynamicResolution) {
+        d.renderScale.setPixelRatio(d.window.pixelScaleX());
+        d.renderer.setRenderScale(d.renderScale.frame(ms));
+    }
+    d.stats.renderScale = d.renderer.renderScale();
     d.draw();
 }
 
@@ -354,6 +362,10 @@ void DesktopHost::setScreenshotDir(std::string dir) {
 }
 void DesktopHost::setInspectorVisible(bool visible) {
     impl_->inspector.visible = visible;
+}
+void DesktopHost::setDynamicResolution(bool on) {
+    impl_->dynamicResolution = on;
+    if (!on) impl_->renderer.setRenderScale(1);
 }
 int DesktopHost::width() const {
     return impl_->width;

@@ -42,6 +42,7 @@ struct FrameStats {
     int drawnRenderers = 0;  ///< instances drawn by every camera last frame
     int drawCalls = 0;
     int particles = 0;
+    float renderScale = 1;  ///< fraction of the screen's size the 3D view is drawn at
 };
 
 class DesktopHost {
@@ -79,6 +80,9 @@ public:
     void setScreenshotDir(std::string dir);
     /// Shows or hides the F1 inspector.
     void setInspectorVisible(bool visible);
+    /// Dynamic resolution (off by default; the browser build turns it on): the 3D view is drawn
+    /// at a scale that follows the frame time (RenderScale.h), the UI at full size.
+    void setDynamicResolution(bool on);
 
     /// Drawable size in pixels (HiDPI-correct).
     int width() const;

@@ -12,7 +12,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "game/bot/TouchPlan.h"
 #include "game/core/GameManager.h"
@@ -64,6 +67,10 @@ struct WebLoop {
         last = now;
         if (!host->pumpEvents()) {
             emscripten_cancel_main_loop();
+            // The page says the game has ended and offers the menu again.
+            EM_ASM({
+                if (Module.jbEnded) Module.jbEnded();
+            });
             return;
         }
         if (touchBot) planTouches();
@@ -73,8 +80,14 @@ struct WebLoop {
                 Module.jbFramesDrawn = $0;
                 Module.jbGold = $1;
                 Module.jbScene = UTF8ToString($2);
+                Module.jbRenderScale = $3;
+                Module.jbHealth = $4;
             },
-            ++frames, app->state().gameData.GetGold(), app->engine().activeSceneName().c_str());
+            ++frames, app->state().gameData.GetGold(), app->engine().activeSceneName().c_str(),
+            host->stats().renderScale,
+            game::GameManager::instance(app->engine()) != nullptr
+                ? game::GameManager::health(app->engine())
+                : -1.0f);
     }
 
     void planTouches() {
@@ -148,7 +161,95 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* jb_locate(const char* path) {
     out = buf;
     return out.c_str();
 }
+
+// Every widget a finger can press now (the drawn, interactable widgets a tap at their centre
+// reaches, as the focus visits them): a JSON list of [path, x, y, width, height] in fractions of
+// the screen. The browser test measures them in CSS pixels.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jb_touch_targets() {
+    static std::string out;
+    out = "[";
+    if (webLoop != nullptr) {
+        const UiSystem* ui = webLoop->app->engine().extension<UiSystem>();
+        const float w = ui != nullptr ? static_cast<float>(ui->screen().width) : 0.0f;
+        const float h = ui != nullptr ? static_cast<float>(ui->screen().height) : 0.0f;
+        for (GameObject* o :
+             ui != nullptr && w >= 1 && h >= 1 ? ui->focusOrder() : std::vector<GameObject*>{}) {
+            const auto r = ui->screenRect(*o);
+            if (!r) continue;
+            char buf[96];
+            std::snprintf(buf, sizeof buf, ",%.5f,%.5f,%.5f,%.5f]", r->x / w, r->y / h,
+                          r->width / w, r->height / h);
+            if (out.size() > 1) out += ",";
+            // Object names are the scene's own: letters, digits, spaces and '_'.
+            out += "[\"" + o->path() + "\"" + buf;
+        }
+    }
+    out += "]";
+    return out.c_str();
+}
+
+// Pauses a running level as its pause button would: the page calls it when the page is hidden
+// or the phone is held upright. Returns 1 when the level was paused now, 0 when there was none
+// to pause (no level, already paused, its end or objective panel up).
+extern "C" EMSCRIPTEN_KEEPALIVE int jb_pause() {
+    if (webLoop == nullptr) return 0;
+    game::GameManager* gm = game::GameManager::instance(webLoop->app->engine());
+    return gm != nullptr && gm->pauseFromOutside() ? 1 : 0;
+}
+
+// Stops the game's loop and sound for good: another tab now holds the saved data.
+extern "C" EMSCRIPTEN_KEEPALIVE void jb_suspend() {
+    emscripten_cancel_main_loop();
+    if (webLoop == nullptr) return;
+    if (auto* audio = webLoop->app->engine().extension<AudioSystem>()) audio->setPaused(true);
+}
+
+// The page has written the sound clips into dir (they come after the first frame): the audio
+// library loads them, and the looping sounds that should be playing by now (music, ambience,
+// engines) start.
+extern "C" EMSCRIPTEN_KEEPALIVE void jb_content_arrived(const char* dir) {
+    if (webLoop == nullptr || dir == nullptr) return;
+    Engine& engine = webLoop->app->engine();
+    auto* audio = engine.extension<AudioSystem>();
+    if (audio == nullptr) return;
+    const int n = audio->clips().loadDirectory(dir);
+    log::info("Audio: " + std::to_string(n) + " clips arrived");
+    for (AudioSource* source : engine.findObjectsOfType<AudioSource>())
+        if (source->loop && source->playOnStart && !source->isClipPlaying()) source->play();
+}
+
+// The page's guides for the HUD, in canvas pixels: the safe area's insets (notches, rounded
+// corners) and the smallest touch target (44 CSS pixels on a touch screen, else 0).
+extern "C" EMSCRIPTEN_KEEPALIVE void jb_set_screen_guides(int left, int top, int right, int bottom,
+                                                          int touch) {
+    if (webLoop == nullptr) return;
+    if (UiSystem* ui = webLoop->app->engine().extension<UiSystem>()) {
+        ui->setSafeArea({static_cast<float>(left), static_cast<float>(top),
+                         static_cast<float>(right), static_cast<float>(bottom)});
+        ui->setMinimumTouchSize(static_cast<float>(touch));
+    }
+}
 #endif
+
+namespace {
+// A browser is a player's own: a level named in the page's address starts only when the saved
+// data has it unlocked in the saved mode.
+bool levelAllowed(game::GameApp& app, int level) {
+#if JB_PLATFORM_WEB
+    const auto& data = app.state().gameData;
+    const int unlocked =
+        data.GetCurrentMode() == 1 ? data.GetCurrentEscelevel() : data.GetCurrentChaselevel();
+    if (level >= unlocked) {
+        log::warning("Level " + std::to_string(level) + " is locked; starting at the menu");
+        return false;
+    }
+#else
+    (void)app;
+    (void)level;
+#endif
+    return true;
+}
+}  // namespace
 
 int runDesktop(const DesktopOptions& options) {
     DesktopOptions o = options;
@@ -223,6 +324,11 @@ int runDesktop(const DesktopOptions& options) {
             std::cerr << "Unknown scene " << *o.scene << "\n";
             return 2;
         }
+    } else if (o.level && !levelAllowed(app, *o.level)) {
+        if (!app.start()) {
+            std::cerr << "The first scene cannot be loaded (see the log)\n";
+            return 1;
+        }
     } else if (o.level) {
         if (*o.level < 0 || *o.level >= kLevelCount) {
             std::cerr << "--level takes 0 to " << kLevelCount - 1 << "\n";
@@ -243,6 +349,7 @@ int runDesktop(const DesktopOptions& options) {
     // page's lifetime (WebLoop).
     webLoop = new WebLoop{std::move(appOwner), std::move(hostOwner), emscripten_get_now()};
     webLoop->touchBot = EM_ASM_INT({ return Module.jbTouchPlan ? 1 : 0; }) != 0;
+    webLoop->host->setDynamicResolution(true);
     emscripten_set_main_loop_arg([](void* arg) { static_cast<WebLoop*>(arg)->frame(); }, webLoop, 0,
                                  false);
     return 0;

@@ -232,7 +232,60 @@ bool SceneRenderer::init(std::string& error) {
     glGenBuffers(1, &particleVbo_);
     ready_ = true;
     quad_ = mesh(-1);
+    // The particle sprites and the full-screen passes have VAOs of their own over the quad's
+    // buffers, with only the attributes they feed enabled: WebGL refuses a draw with an
+    // enabled attribute that has no buffer behind it.
+    particleVao_ = quadVao({3, 4});
+    screenVao_ = quadVao({});
     return checkGl("renderer set-up");
+}
+
+GLuint SceneRenderer::quadVao(std::initializer_list<GLuint> instanced) {
+    GLuint vao = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, quad_.vbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quad_.ibo);
+    for (const GLuint loc : instanced) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribDivisor(loc, 1);
+    }
+    glBindVertexArray(0);
+    return vao;
+}
+
+void SceneRenderer::ensureSceneTarget(int width, int height) {
+    if (sceneFbo_ != 0 && sceneW_ == width && sceneH_ == height) return;
+    if (sceneFbo_ == 0) {
+        glGenFramebuffers(1, &sceneFbo_);
+        glGenRenderbuffers(2, sceneBuffers_);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneBuffers_[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneBuffers_[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              sceneBuffers_[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                              sceneBuffers_[1]);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    sceneW_ = width;
+    sceneH_ = height;
+}
+
+void SceneRenderer::setRenderScale(float scale) {
+    renderScale_ = std::isfinite(scale) ? std::clamp(scale, 0.25f, 1.0f) : 1.0f;
 }
 
 void SceneRenderer::shutdown() {
@@ -252,6 +305,13 @@ void SceneRenderer::shutdown() {
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     if (historyFbo_) glDeleteFramebuffers(1, &historyFbo_);
     if (historyTex_) glDeleteTextures(1, &historyTex_);
+    if (sceneFbo_) {
+        glDeleteFramebuffers(1, &sceneFbo_);
+        glDeleteRenderbuffers(2, sceneBuffers_);
+        sceneFbo_ = 0;
+    }
+    glDeleteVertexArrays(1, &particleVao_);
+    glDeleteVertexArrays(1, &screenVao_);
     ready_ = false;
 }
 
@@ -442,17 +502,27 @@ void SceneRenderer::renderShadowMap(const RenderList& list, const ShadowView& sh
     glPolygonOffset(1.5f, 2.0f);
     drawBatches(batches, true, stats);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
 }
 
 void SceneRenderer::render(const RenderList& list, FrameStats& stats) {
     stats.drawnRenderers = 0;
     stats.drawCalls = 0;
     stats.particles = 0;
-    const int width = list.width, height = list.height;
-    if (!ready_ || width <= 0 || height <= 0) return;
+    if (!ready_ || list.width <= 0 || list.height <= 0) return;
+    // Below full scale the scene draws into a smaller target that is stretched over the
+    // screen at the end; the UI then draws sharp at full size over it.
+    const bool scaled = renderScale_ < 1.0f;
+    const int width =
+        scaled ? std::max(1, static_cast<int>(static_cast<float>(list.width) * renderScale_))
+               : list.width;
+    const int height =
+        scaled ? std::max(1, static_cast<int>(static_cast<float>(list.height) * renderScale_))
+               : list.height;
+    if (scaled) ensureSceneTarget(width, height);
+    target_ = scaled ? sceneFbo_ : 0;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -468,7 +538,7 @@ void SceneRenderer::render(const RenderList& list, FrameStats& stats) {
         stats.drawnRenderers += static_cast<int>(pass.visible.size());
         if (pass.shadow.enabled) renderShadowMap(list, pass.shadow, stats);
 
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, target_);
         glViewport(0, 0, width, height);
         if (pass.clear == CameraClear::SolidColor) {
             const Color& c = pass.clearColor;
@@ -512,6 +582,15 @@ void SceneRenderer::render(const RenderList& list, FrameStats& stats) {
         historyValid_ = false;
     }
     glUseProgram(0);
+    if (scaled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, list.width, list.height, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, list.width, list.height);
+        target_ = 0;
+    }
     checkGl("scene rendering");
 }
 
@@ -531,7 +610,7 @@ void SceneRenderer::drawParticles(const CameraPass& pass, FrameStats& stats) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
-    glBindVertexArray(quad_.vao);
+    glBindVertexArray(particleVao_);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
     for (int p = 0; p < 2; ++p) {
         const std::vector<ParticleSprite>& sprites = p == 0 ? pass.blended : pass.additive;
@@ -558,17 +637,20 @@ void SceneRenderer::drawParticles(const CameraPass& pass, FrameStats& stats) {
 
 void SceneRenderer::drawFlares(const CameraPass& pass, int width, int height) {
     glUseProgram(screenProgram_);
-    glBindVertexArray(quad_.vao);
+    glBindVertexArray(screenVao_);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     for (const FlareSprite& f : pass.flares) {
         // Hidden behind geometry: compare with the depth buffer at the flare's pixel.
+        // OpenGL ES (the browser) cannot read depth back: there every flare in view shows.
         float bufferDepth = 1;
+#if !JB_PLATFORM_WEB
         glReadPixels(static_cast<GLint>(f.screen.x * static_cast<float>(width - 1)),
                      static_cast<GLint>(f.screen.y * static_cast<float>(height - 1)), 1, 1,
                      GL_DEPTH_COMPONENT, GL_FLOAT, &bufferDepth);
+#endif
         if (f.depth > bufferDepth + 1e-4f) continue;
         glDisable(GL_DEPTH_TEST);
         const float b = f.brightness;
@@ -610,7 +692,7 @@ void SceneRenderer::applyMotionBlur(float amount, int width, int height) {
         glGenFramebuffers(1, &historyFbo_);
         glBindFramebuffer(GL_FRAMEBUFFER, historyFbo_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, historyTex_, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, target_);
         historyW_ = width;
         historyH_ = height;
         historyValid_ = false;
@@ -618,7 +700,7 @@ void SceneRenderer::applyMotionBlur(float amount, int width, int height) {
     if (historyValid_) {
         // picture = new x (1 - amount) + previous pictures x amount
         glUseProgram(screenProgram_);
-        glBindVertexArray(quad_.vao);
+        glBindVertexArray(screenVao_);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glActiveTexture(GL_TEXTURE0);
@@ -631,10 +713,10 @@ void SceneRenderer::applyMotionBlur(float amount, int width, int height) {
         glDisable(GL_BLEND);
         glBindVertexArray(0);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, historyFbo_);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
     historyValid_ = true;
 }
 

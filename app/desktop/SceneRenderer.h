@@ -7,6 +7,7 @@
 
 #include "app/desktop/Gl.h"
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,8 +32,13 @@ public:
     bool init(std::string& error);
     void shutdown();
 
-    /// Draws the list's passes into the current framebuffer (list.width x list.height pixels).
+    /// Draws the list's passes into the default framebuffer (list.width x list.height pixels).
     void render(const RenderList& list, FrameStats& stats);
+    /// Fraction of the screen's size the scene is drawn at, 0.25..1 (default 1): below 1 it
+    /// draws into a smaller target stretched over the screen, so what is drawn after it (the
+    /// UI) stays sharp.
+    void setRenderScale(float scale);
+    float renderScale() const { return renderScale_; }
 
 private:
     struct GpuMesh {
@@ -64,6 +70,9 @@ private:
     void drawFlares(const CameraPass& pass, int width, int height);
     void applyMotionBlur(float amount, int width, int height);
     void ensureShadowTarget(int size);
+    void ensureSceneTarget(int width, int height);
+    /// A VAO over the quad's buffers; the listed attributes are enabled per instance.
+    GLuint quadVao(std::initializer_list<GLuint> instanced);
 
     TextureLibrary& textures_;
     bool ready_ = false;
@@ -93,6 +102,12 @@ private:
     GLuint historyFbo_ = 0, historyTex_ = 0;
     int historyW_ = 0, historyH_ = 0;
     bool historyValid_ = false;
+    GLuint particleVao_ = 0, screenVao_ = 0;
+    // The reduced-size scene target and the framebuffer the scene draws into this frame.
+    float renderScale_ = 1;
+    GLuint sceneFbo_ = 0, sceneBuffers_[2] = {0, 0};
+    int sceneW_ = 0, sceneH_ = 0;
+    GLuint target_ = 0;
 };
 
 }  // namespace jb::desktop

@@ -89,9 +89,14 @@ struct Node {
     float minTouch = 0;
 };
 
-Node rootNode(const Canvas& canvas, const Screen& screen) {
-    const float k = canvas.scaleFor(screen);
-    return {{0, 0, screen.width / k, screen.height / k}, {k, k}, {0, 0}, canvas.minTouchPixels()};
+/// A root canvas lays out over the screen's safe area (origin: its top-left corner); its
+/// widgets are at least the larger of its own and the screen's minimum touch size.
+Node rootNode(const Canvas& canvas, const Screen& area, Vec2 origin, float minTouch) {
+    const float k = canvas.scaleFor(area);
+    return {{0, 0, area.width / k, area.height / k},
+            {k, k},
+            origin,
+            std::max(canvas.minTouchPixels(), minTouch)};
 }
 
 /// Grows r about its pivot until it covers at least minPx screen pixels each way at scale s.
@@ -132,6 +137,14 @@ Rect toScreen(const Node& n) {
 
 }  // namespace
 
+/// The layout of a root canvas on the UI system's screen, safe area and touch minimum.
+Node rootLayout(const UiSystem& ui, const Canvas& canvas) {
+    const Screen area = ui.layoutArea();
+    const Vec2 origin{area.width < ui.screen().width ? ui.safeArea().left : 0.0f,
+                      area.height < ui.screen().height ? ui.safeArea().top : 0.0f};
+    return rootNode(canvas, area, origin, ui.minimumTouchSize());
+}
+
 // --- Set-up -------------------------------------------------------------------------------------
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {
@@ -161,10 +174,30 @@ bool UiSystem::setScreenSize(int width, int height) {
     return true;
 }
 
+void UiSystem::setSafeArea(const ScreenInsets& insets) {
+    auto usable = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; };
+    safeArea_ = {usable(insets.left), usable(insets.top), usable(insets.right),
+                 usable(insets.bottom)};
+}
+
+void UiSystem::setMinimumTouchSize(float pixels) {
+    minTouch_ = std::isfinite(pixels) && pixels > 0 ? pixels : 0.0f;
+}
+
+Screen UiSystem::layoutArea() const {
+    // Insets that would leave less than a quarter of the screen are ignored on that axis.
+    Screen area = screen_;
+    const float w = static_cast<float>(screen_.width) - safeArea_.left - safeArea_.right;
+    const float h = static_cast<float>(screen_.height) - safeArea_.top - safeArea_.bottom;
+    if (w >= screen_.width / 4.0f) area.width = std::max(1, static_cast<int>(w));
+    if (h >= screen_.height / 4.0f) area.height = std::max(1, static_cast<int>(h));
+    return area;
+}
+
 // --- Layout -------------------------------------------------------------------------------------
 
 float UiSystem::canvasScale(const Canvas& canvas) const {
-    return canvas.scaleFor(screen_);
+    return canvas.scaleFor(layoutArea());
 }
 
 std::optional<Rect> UiSystem::screenRect(const GameObject& obj) const {
@@ -172,7 +205,7 @@ std::optional<Rect> UiSystem::screenRect(const GameObject& obj) const {
     if (root == nullptr) return std::nullopt;
     std::vector<const GameObject*> chain;  // obj up to (not including) the root canvas
     for (const GameObject* a = &obj; a != root; a = a->parent()) chain.push_back(a);
-    Node node = rootNode(*enabledCanvas(*root), screen_);
+    Node node = rootLayout(*this, *enabledCanvas(*root));
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) node = childNode(node, **it);
     return toScreen(node);
 }
@@ -207,7 +240,7 @@ std::vector<VisibleWidget> UiSystem::visibleWidgets() const {
             for (const auto& ch : o.children())
                 if (takesPart(*ch)) self(self, *ch, childNode(node, *ch));
         };
-        walk(walk, *root, rootNode(canvas, screen_));
+        walk(walk, *root, rootLayout(*this, canvas));
     }
 
     if (Dropdown* d = openDropdown(); d != nullptr && d->isActiveAndEnabled()) {

@@ -50,6 +50,14 @@ class Image;
 class Selectable;
 class Slider;
 
+/// Screen edges the HUD keeps clear of (a phone's notch and rounded corners), in pixels.
+struct ScreenInsets {
+    float left = 0;
+    float top = 0;
+    float right = 0;
+    float bottom = 0;
+};
+
 /// One drawn UI object, in draw order.
 struct VisibleWidget {
     /// The object; read its Image, Text, Button, Toggle, Slider or Dropdown to draw it.
@@ -85,6 +93,18 @@ public:
     /// Sets the screen size in pixels (the app: on window resize). Sizes below 1 pixel are
     /// refused with a warning.
     bool setScreenSize(int width, int height);
+    /// Root canvases lay out inside the screen minus these insets (default none). Negative or
+    /// non-finite insets count as 0; insets that would leave under a quarter of the screen on
+    /// an axis are ignored on that axis.
+    void setSafeArea(const ScreenInsets& insets);
+    const ScreenInsets& safeArea() const { return safeArea_; }
+    /// Smallest width and height of every interactable widget, screen pixels, on top of each
+    /// canvas's own minTouchSize (default 0: the canvases' alone). A phone's browser sets it to
+    /// a thumb's width.
+    void setMinimumTouchSize(float pixels);
+    float minimumTouchSize() const { return minTouch_; }
+    /// The screen rectangle's size root canvases lay out over (the screen minus the safe area).
+    Screen layoutArea() const;
 
     // --- Layout
     // -----------------------------------------------------------------------------------
@@ -182,6 +202,8 @@ private:
 
     Engine& engine_;
     Screen screen_;
+    ScreenInsets safeArea_;
+    float minTouch_ = 0;
     Ref<Component> pressed_;
     int pressedOption_ = -1;
     Ref<Component> openDropdown_;

@@ -563,6 +563,15 @@ void GameManager::pauseKey(const Input& input) {
     gameplayBtnClick("btnPause");
 }
 
+bool GameManager::pauseFromOutside() {
+    auto shown = [](const Ref<GameObject>& o) { return o && o->activeInHierarchy(); };
+    if (shown(levelcomplete_panel) || shown(levelfail_panel) || shown(pause_P)) return false;
+    const Input* input = engine().extension<Input>();
+    if (isover || !shown(GamePlayPanel) || (input != nullptr && input->modal())) return false;
+    gameplayBtnClick("btnPause");
+    return true;
+}
+
 void GameManager::pressShownButton(const Ref<GameObject>& button, const Input& input) {
     GameObject* o = button.get();
     if (o == nullptr || !o->activeInHierarchy() || input.modal()) return;

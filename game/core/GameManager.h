@@ -203,6 +203,11 @@ public:
 
     // --- Buttons and presentation ----------------------------------------------------------------
 
+    /// Presses "btnPause" when a level is running with its HUD up and nothing modal covers it
+    /// (what the page does when it is hidden or the phone is held upright); returns whether it
+    /// paused. On the pause, objective or an end panel, or once the run is over, does nothing.
+    bool pauseFromOutside();
+
     /// The in-level button handler; names outside its table do nothing.
     void gameplayBtnClick(const std::string& name);
     /// Time scale 1, audio unpaused, loads "Gameplay".

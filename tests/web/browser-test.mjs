@@ -41,26 +41,48 @@ function check(ok, what) {
 }
 
 // --- A static server on loopback ---------------------------------------------------------------
+// It serves as a host should (see the README): the build's brotli or gzip copy of a file when
+// the browser accepts it, the right types, and revalidation on every use.
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
-                '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+                '.wasm': 'application/wasm', '.data': 'application/octet-stream',
+                '.webmanifest': 'application/manifest+json', '.png': 'image/png',
+                '.txt': 'text/plain; charset=utf-8' };
 // Answers a step adds for itself (path -> handler), tried before the site's files; `served`
-// lists the paths asked for while a step watches.
+// lists the paths asked for while a step watches; `bytesSent` counts what went out.
 const routes = new Map();
 const served = [];
+let offline = false;
+let bytesSent = 0;
 const server = createServer((req, res) => {
+  // Offline: the connection drops, as with no network at all.
+  if (offline) { req.socket.destroy(); return; }
   const route = routes.get(new URL(req.url, 'http://x').pathname);
   if (route) { served.push(req.url); route(req, res); return; }
   const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
   const file = join(site, path === '/' ? 'index.html' : path);
   if (!file.startsWith(site)) { res.writeHead(403).end(); return; }
+  const accepts = String(req.headers['accept-encoding'] || '');
+  let body;
   try {
-    const body = readFileSync(file);
-    res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream',
-                         'Cache-Control': 'no-store' });
-    res.end(body);
+    body = readFileSync(file);
   } catch {
     res.writeHead(404).end();
+    return;
   }
+  const headers = { 'Content-Type': types[extname(file)] || 'application/octet-stream',
+                    'Cache-Control': 'no-cache', Vary: 'Accept-Encoding' };
+  for (const [enc, ext] of [['br', '.br'], ['gzip', '.gz']]) {
+    if (!accepts.includes(enc)) continue;
+    try {
+      body = readFileSync(file + ext);
+      headers['Content-Encoding'] = enc;
+      break;
+    } catch { /* no such copy */ }
+  }
+  headers['Content-Length'] = body.length;
+  bytesSent += body.length;
+  res.writeHead(200, headers);
+  res.end(body);
 });
 await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
 const origin = `http://127.0.0.1:${server.address().port}`;
@@ -105,20 +127,41 @@ function send(method, params = {}, sessionId) {
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
 const console_ = [];
-async function openPage() {
+// Every console error, exception, failed load and WebGL message of every page: a full run has
+// none, but for the lines a step provokes on purpose (it lists them in `expectedErrors`).
+const errors = [];
+const expectedErrors = [];
+async function openPage(opts = {}) {
   const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
   const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
   const s = (method, params) => send(method, params, sessionId);
+  s.targetId = targetId;
   listeners.push((m) => {
     if (m.sessionId !== sessionId) return;
-    if (m.method === 'Runtime.consoleAPICalled')
-      console_.push(m.params.args.map((a) => a.value ?? a.description ?? '').join(' '));
+    if (m.method === 'Runtime.consoleAPICalled') {
+      const text = m.params.args.map((a) => a.value ?? a.description ?? '').join(' ');
+      console_.push(text);
+      if (m.params.type === 'error' || m.params.type === 'assert') errors.push(`console: ${text}`);
+    }
     if (m.method === 'Runtime.exceptionThrown')
-      console_.push('exception: ' + JSON.stringify(m.params.exceptionDetails.exception?.description ??
-                                                   m.params.exceptionDetails.text));
+      errors.push('exception: ' + JSON.stringify(m.params.exceptionDetails.exception?.description ??
+                                                 m.params.exceptionDetails.text));
+    if (m.method === 'Log.entryAdded') {
+      const e = m.params.entry;
+      if (e.level === 'error' || /WebGL|GL_INVALID|GL ERROR/i.test(e.text))
+        errors.push(`${e.source}: ${e.text}${e.url ? ' (' + e.url + ')' : ''}`);
+    }
   });
+  if (opts.beforeLoad) await s('Page.addScriptToEvaluateOnNewDocument', { source: opts.beforeLoad });
   await s('Page.enable');
   await s('Runtime.enable');
+  await s('Log.enable');
+  await s('Network.enable');
+  if (opts.locale) {
+    await s('Emulation.setLocaleOverride', { locale: opts.locale });
+    await s('Page.addScriptToEvaluateOnNewDocument', { source:
+      `Object.defineProperty(navigator, 'languages', { get: () => [${JSON.stringify(opts.locale)}] });` });
+  }
   await s('Emulation.setDeviceMetricsOverride', { ...kPhone, screenOrientation:
     { type: 'landscapePrimary', angle: 90 } });
   await s('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
@@ -275,24 +318,159 @@ async function siteSettingsStep(s) {
   figures.siteSettingsMs = Date.now() - t0;
 }
 
+// --- Network conditions -------------------------------------------------------------------------
+// A phone's network: 9 Mbit/s down, 20 ms away (CDP throttles what the page fetches).
+const kThrottle = { offline: false, latency: 20, downloadThroughput: 9e6 / 8,
+                    uploadThroughput: 2e6 / 8 };
+const throttle = (s, on) => s('Network.emulateNetworkConditions', on ? kThrottle :
+  { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+// From the page's start (its navigation) until the menu's Play is on screen and a tap there
+// would reach it.
+async function menuUsableMs(s, timeoutMs) {
+  await waitFor(s, 'window.jb && jb.locate("/Menu/FirstMenu/Buttons/BtnPlay")?.[4]', timeoutMs,
+                'the menu\'s Play usable');
+  return evaluate(s, 'performance.now()');
+}
+async function navigate(s, path) {
+  await s('Page.navigate', { url: `${origin}${path}` });
+  await waitFor(s, 'document.readyState !== "loading" && window.jb', 30000, `${path} loading`);
+}
+
+// Every widget a tap can reach now, in CSS pixels of the phone's screen.
+async function touchTargets(s, size = kPhone) {
+  const list = JSON.parse(await evaluate(s, 'Module.ccall("jb_touch_targets", "string", [], [])'));
+  return list.map(([path, x, y, w, h]) => ({ path, x: x * size.width, y: y * size.height,
+                                             w: w * size.width, h: h * size.height }));
+}
+async function checkThumbSized(s, where) {
+  const targets = await touchTargets(s);
+  const small = targets.filter((t) => t.w < 44 - 0.5 || t.h < 44 - 0.5);
+  check(targets.length > 0 && small.length === 0,
+        `${where}: every touch target is at least 44x44 CSS px (${targets.length} targets` +
+        (small.length ? `; too small: ${small.map((t) => `${t.path} ${t.w.toFixed(0)}x${t.h.toFixed(0)}`).join(', ')}` : '') + ')');
+}
+const shown = (s, path) => evaluate(s, `!!jb.locate(${JSON.stringify(path)})`);
+
+// --- Pausing: held upright, hidden, back --------------------------------------------------------
+// In a running level: the phone turned upright pauses it under the hint and the health stays
+// put; turned back, the pause panel waits; a hidden page pauses it and suspends the sound.
+async function pauseStep(s) {
+  await waitFor(s, 'jb.locate("/HUD/GamePlayPanel/btnPause")?.[4]', 30000, 'the HUD in level 0');
+  await checkThumbSized(s, 'the HUD');
+  await s('Emulation.setDeviceMetricsOverride', { ...kPhone, width: kPhone.height,
+    height: kPhone.width, screenOrientation: { type: 'portraitPrimary', angle: 0 } });
+  await waitFor(s, 'jb.locate("/HUD/PausePanel")', 5000, 'the pause panel when upright');
+  const health0 = await evaluate(s, 'Module.jbHealth');
+  await sleep(3000);
+  const health1 = await evaluate(s, 'Module.jbHealth');
+  check(health0 > 0 && health1 === health0,
+        `held upright the level pauses (pause panel up; health ${health0} -> ${health1} in 3 s)`);
+  await screenshot(s, 'web-portrait-paused.png');
+  await s('Emulation.setDeviceMetricsOverride', { ...kPhone, screenOrientation:
+    { type: 'landscapePrimary', angle: 90 } });
+  await sleep(500);
+  check(await shown(s, '/HUD/PausePanel'), 'turned back, the pause panel waits for the player');
+  await checkThumbSized(s, 'the pause panel');
+  await tapWidget(s, '/HUD/PausePanel/btnResume');
+  await waitFor(s, '!jb.locate("/HUD/PausePanel")', 5000, 'resumed');
+
+  const audioBefore = await evaluate(s, 'Module.SDL2?.audioContext?.state ?? "none"');
+  await evaluate(s, `Object.defineProperty(document, 'visibilityState', {value: 'hidden',
+    configurable: true}); Object.defineProperty(document, 'hidden', {value: true,
+    configurable: true}); document.dispatchEvent(new Event('visibilitychange')); 1`);
+  await sleep(500);
+  const audioHidden = await evaluate(s, 'Module.SDL2?.audioContext?.state ?? "none"');
+  check(await shown(s, '/HUD/PausePanel') && audioHidden !== 'running',
+        `a hidden page pauses the level and suspends the sound (${audioBefore} -> ${audioHidden})`);
+  await evaluate(s, `Object.defineProperty(document, 'visibilityState', {value: 'visible',
+    configurable: true}); Object.defineProperty(document, 'hidden', {value: false,
+    configurable: true}); document.dispatchEvent(new Event('visibilitychange')); 1`);
+  await sleep(500);
+  check(await shown(s, '/HUD/PausePanel'), 'back on the page, the pause panel shows');
+  await tapWidget(s, '/HUD/PausePanel/btnResume');
+  await waitFor(s, '!jb.locate("/HUD/PausePanel")', 5000, 'resumed again');
+}
+
+// --- Two tabs on one profile ---------------------------------------------------------------------
+// A second tab finds the game open in the first and offers to take over; taking over moves the
+// game (with the newest saved data) to it, and the first tab stops and says so.
+async function twoTabsStep(a) {
+  const goldA = await evaluate(a, 'Module.jbGold');
+  const b = await openPage();
+  await navigate(b, '/');
+  await waitFor(b, '!document.getElementById("elsewhere").hidden', 20000, 'tab B: open elsewhere');
+  check(await evaluate(b, '!Module.calledRun'), 'the second tab does not start the game while ' +
+        'the first holds the save');
+  await screenshot(b, 'web-open-elsewhere.png');
+  const r = await evaluate(b, 'JSON.stringify(document.getElementById("playHere").getBoundingClientRect())');
+  const box = JSON.parse(r);
+  check(box.width >= 44 && box.height >= 44, `"Play here" is thumb-sized (${box.width}x${box.height})`);
+  await tap(b, box.x + box.width / 2, box.y + box.height / 2);
+  await waitFor(b, 'window.jb && jb.firstFrameMs', 60000, 'tab B starts after taking over');
+  await waitFor(a, '!document.getElementById("elsewhere").hidden', 10000, 'tab A stops');
+  const goldB = await evaluate(b, 'Module.jbGold');
+  check(goldB === goldA, `the game moves to the second tab with the saved gold (${goldA} -> ${goldB})`);
+  // Tab A in the background and back again writes nothing over B's data.
+  const flushesA = await evaluate(a, 'jb.flushes');
+  await evaluate(a, `Object.defineProperty(document, 'visibilityState', {value: 'hidden',
+    configurable: true}); document.dispatchEvent(new Event('visibilitychange')); flushStorage(); 1`);
+  await sleep(500);
+  check(await evaluate(a, `jb.flushes === ${flushesA} && !jb.owner`),
+        'the tab that let go writes no stale copy when hidden or asked to');
+  await send('Target.closeTarget', { targetId: b.targetId });
+  await sleep(500);
+  return goldB;
+}
+
+// --- Quit -----------------------------------------------------------------------------------------
+async function quitStep(s) {
+  await tapWidget(s, '/Menu/FirstMenu/Buttons/BtnQuit');
+  await tapWidget(s, '/Menu/QuitPanel/BtnYes');
+  await waitFor(s, 'jb.ended && !document.getElementById("ended").hidden', 10000, 'the end screen');
+  await screenshot(s, 'web-ended.png');
+  check(true, 'Quit -> Yes shows a screen saying the game has ended');
+  const r = JSON.parse(await evaluate(s,
+    'JSON.stringify(document.getElementById("backToMenu").getBoundingClientRect())'));
+  await tap(s, r.x + r.width / 2, r.y + r.height / 2);
+  await menuUsableMs(s, 60000);
+  check(true, 'its button leads back to the menu');
+}
+
 const figures = {};
 let exitCode = 1;
 try {
   await new Promise((ok) => setTimeout(ok, 200));
-  // 1. The menu.
+  // 0. A first visit on a phone's network: the menu is usable within 5 s of the page starting.
   let s = await openPage();
+  await throttle(s, true);
+  bytesSent = 0;
   await s('Page.navigate', { url: `${origin}/?touchplan` });
-  const ttf = await waitFor(s, 'window.jb && jb.firstFrameMs', 120000, 'first frame of the menu');
+  figures.firstVisitMenuMs = Math.round(await menuUsableMs(s, 120000));
+  figures.firstVisitBytes = bytesSent;
+  figures.firstVisitMarks = await evaluate(s, 'JSON.stringify({...jb.marks, firstFrame: Math.round(jb.firstFrameMs)})');
+  await throttle(s, false);
+  // The target is 5 s with the first scene's 3 s splash; the run fails past 8 s (a regression
+  // towards the uncompressed 13 s) and says so when it misses the target on a busy machine.
+  const firstVisit = `first visit at 9 Mbit/s: the menu is usable after ${figures.firstVisitMenuMs} ms ` +
+    `(${(bytesSent / 1e6).toFixed(2)} MB sent compressed; target 5000; ${figures.firstVisitMarks})`;
+  if (figures.firstVisitMenuMs > 5000 && figures.firstVisitMenuMs <= 8000)
+    console.log(`MISS ${firstVisit}`);
+  check(figures.firstVisitMenuMs <= 8000, firstVisit);
+  check(await evaluate(s, 'jb.loaded === jb.total && jb.total > 0'),
+        'the loading bar followed the wasm and the data to the end');
+
+  // 1. The menu.
+  const ttf = await evaluate(s, 'jb.firstFrameMs');
   figures.firstFrameMs = Math.round(ttf);
   check(ttf > 0, `the menu draws its first frame (${Math.round(ttf)} ms after the page started)`);
   const loadingGone = await evaluate(s, '!document.getElementById("loading")');
   check(loadingGone, 'the loading screen is gone once the game draws');
   const webgl = await evaluate(s, 'Module.ctx && Module.ctx.getParameter(Module.ctx.VERSION)');
   check(/WebGL 2/.test(String(webgl)), `the game draws with WebGL 2 (${webgl})`);
-  await waitFor(s, 'jb.locate("/Menu/FirstMenu/Buttons/BtnPlay")?.[4]', 20000, 'the menu\'s Play');
   await sleep(1500);
   figures.menuFrameMs = +(await frameTime(s, 3000)).toFixed(1);
   await screenshot(s, 'web-menu.png');
+  await checkThumbSized(s, 'the menu');
   // 2. A first tap: full screen is asked for, audio may start. It lands on open ground right
   // of the menu's buttons, clear of the promotion window (whose Play opens a store page).
   const audioBefore = await evaluate(s, 'Module.SDL2?.audioContext?.state ?? "none"');
@@ -303,6 +481,14 @@ try {
   check(await evaluate(s, '!!document.fullscreenElement'), 'the first tap takes the phone to full screen');
   check(audioBefore === 'suspended' && audioAfter === 'running',
         `sound waits for the first tap and starts with it (${audioBefore} -> ${audioAfter})`);
+  check(await waitFor(s, 'jb.soundsLoaded', 30000, 'the sounds') > 0,
+        `the sounds came after the first frame (${await evaluate(s, 'jb.soundsLoaded')} clips)`);
+  // The player leaves full screen: later taps do not force it again.
+  await evaluate(s, 'document.exitFullscreen().then(() => 1)');
+  await sleep(300);
+  await tap(s, kPhone.width * 0.88, kPhone.height * 0.62);
+  await sleep(300);
+  check(await evaluate(s, '!document.fullscreenElement'), 'full screen is not forced again after the player leaves it');
   const gold0 = await evaluate(s, 'Module.jbGold');
   check(typeof gold0 === 'number', `the saved gold is readable (${gold0})`);
 
@@ -316,6 +502,7 @@ try {
   }
   await waitFor(s, 'jb.locate("/Menu/MissionPanel/Frame/btnGo")?.[4]', 20000, 'the mission panel');
   await screenshot(s, 'web-mission.png');
+  await checkThumbSized(s, 'the mission panel');
   check(true, 'the menu leads by touch to the mission panel');
   await tapWidget(s, '/Menu/MissionPanel/Frame/btnGo');
   await waitFor(s, 'jb.locate("/Menu/LoadingScreen")', 10000, 'the loading screen');
@@ -324,15 +511,19 @@ try {
   await waitFor(s, 'Module.jbPlan', 60000, 'level 0 on screen');
   check(true, `the loading screen leads into level 0 (scene ${await evaluate(s, 'Module.jbScene')})`);
 
-  // 4. Level 0, played to the end with touches: the objective's OK, the joystick, the run
-  // button, the fire attack, all pressed where they are on screen.
+  // 4. Level 0: its objective confirmed, paused by the phone and the page, then played to the
+  // end with touches: the objective's OK, the joystick, the run button, the fire attack, all
+  // pressed where they are on screen.
+  await tapWidget(s, '/HUD/ObjectivePanel/btnOk');
+  await pauseStep(s);
   const shot = sleep(2500).then(() => screenshot(s, 'web-level.png'));
   const played = await playByTouch(s, kLevelTimeoutMs);
   await shot;
   figures.levelFrameMs = +played.frameMs.toFixed(1);
+  figures.levelRenderScale = await evaluate(s, 'Module.jbRenderScale');
   check(played.outcome === 'Level complete', `level 0 played by touch ends with "${played.outcome}" ` +
         `(${played.taps} taps, joystick held about ${played.stickSeconds.toFixed(0)} s)`);
-  check(played.taps >= 2 && played.stickSeconds > 1, 'the taps and the joystick did the playing');
+  check(played.taps >= 1 && played.stickSeconds > 1, 'the taps and the joystick did the playing');
   await sleep(1500);
   await screenshot(s, 'web-level-complete.png');
   const gold1 = await evaluate(s, 'Module.jbGold');
@@ -354,6 +545,9 @@ try {
   const canvasPx = await evaluate(s, '[Module.canvas.width, Module.canvas.height]');
   check(canvasPx[0] === kPhone.height * kPhone.deviceScaleFactor,
         `the canvas follows the new size at the device pixel ratio (${canvasPx})`);
+  await screenshot(s, 'web-portrait.png');
+  await s('Emulation.setDeviceMetricsOverride', { ...kPhone, screenOrientation:
+    { type: 'landscapePrimary', angle: 90 } });
   // The page going to the background writes the saved data out too.
   const before = await evaluate(s, 'jb.flushes');
   await evaluate(s, `Object.defineProperty(document, 'visibilityState', {value: 'hidden',
@@ -361,23 +555,94 @@ try {
   await waitFor(s, `jb.flushes > ${before}`, 10000, 'a flush when the page is hidden');
   check(true, 'hiding the page writes the saved data to IndexedDB');
 
-  // 6. The site's settings.
+  // 6. The site's settings (the catalogue it serves is refused on purpose: an error line).
+  expectedErrors.push('SelfCrossPromo: WWW error: response larger than 65536 bytes');
   await siteSettingsStep(s);
 
-  // Download size: what a server sending gzip would send.
-  let raw = 0, gz = 0;
+  // 7. A second visit starts from the service worker's cache: within 1 s on the same network.
+  await waitFor(s, 'navigator.serviceWorker.controller !== null || (jb.worker && jb.worker.active)',
+                30000, 'the service worker active');
+  await waitFor(s, 'caches.keys().then((k) => k.length > 0 && caches.open(k[0]).then((c) => ' +
+                'c.keys()).then((e) => e.length >= 7))', 60000, 'the site cached');
+  await throttle(s, true);
+  bytesSent = 0;
+  await s('Page.navigate', { url: `${origin}/` });
+  figures.secondVisitFirstFrameMs = Math.round(await waitFor(s, 'window.jb && jb.firstFrameMs',
+                                                             60000, 'second visit'));
+  figures.secondVisitMenuMs = Math.round(await menuUsableMs(s, 60000));
+  figures.secondVisitBytes = bytesSent;
+  await throttle(s, false);
+  check(figures.secondVisitFirstFrameMs <= 1000,
+        `second visit: first frame after ${figures.secondVisitFirstFrameMs} ms from the cache ` +
+        `(${bytesSent} bytes from the server; menu usable at ${figures.secondVisitMenuMs} ms)`);
+
+  // 8. Offline: the server is gone, the game starts from the cache with its saved data.
+  // What fails to load meanwhile is the point of the step, not an error of the game's.
+  const errorsBefore = errors.length;
+  offline = true;
+  await s('Page.navigate', { url: `${origin}/` });
+  await waitFor(s, 'window.jb && jb.firstFrameMs', 60000, 'an offline start');
+  check(await evaluate(s, 'Module.jbGold') === gold1, 'offline, the game starts from the cache ' +
+        'with the saved gold');
+  await sleep(1000);
+  offline = false;
+  const offlineErrors = errors.splice(errorsBefore).filter((e) => !/^network:|net::ERR_/.test(e));
+  errors.push(...offlineErrors);
+
+  // 9. Two tabs on one profile.
+  const goldMoved = await twoTabsStep(s);
+  s = await openPage();
+  await navigate(s, '/');
+  await menuUsableMs(s, 60000);
+  check(await evaluate(s, 'Module.jbGold') === goldMoved, 'after both tabs, the saved gold stands');
+
+  // 10. A level named in the address that is still locked starts the menu instead.
+  await navigate(s, '/?level=7');
+  await menuUsableMs(s, 60000);
+  check(await evaluate(s, 'Module.jbScene') !== 'Gameplay' &&
+        console_.some((l) => l.includes('Level 7 is locked; starting at the menu')),
+        '?level=7 while locked starts at the menu');
+
+  // 11. Quit.
+  await quitStep(s);
+
+  // 12. A browser without WebGL 2 is told so in the player's language, and nothing loads.
+  const sent = bytesSent;
+  const nogl = await openPage({ locale: 'fr-FR', beforeLoad:
+    `(() => { const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+        return type === 'webgl2' ? null : get.call(this, type, ...rest); }; })();` });
+  await navigate(nogl, '/');
+  await sleep(1000);
+  const msg = await evaluate(nogl, 'document.getElementById("unsupported").hidden ? "" : ' +
+                                   'document.getElementById("unsupported").textContent');
+  check(/WebGL 2/.test(msg) && /navigateur/.test(msg) && !await evaluate(nogl, '!!window.Module?.calledRun'),
+        `without WebGL 2 the page says so in French ("${msg.slice(0, 48)}…")`);
+  await screenshot(nogl, 'web-no-webgl2.png');
+  await send('Target.closeTarget', { targetId: nogl.targetId });
+
+  // Download size: what a server sending brotli or gzip sends.
+  let raw = 0, gz = 0, br = 0;
   for (const f of ['index.html', 'jawbreak.js', 'jawbreak.wasm', 'jawbreak.data']) {
-    const body = readFileSync(join(site, f));
     raw += statSync(join(site, f)).size;
-    gz += gzipSync(body, { level: 9 }).length;
+    gz += statSync(join(site, f + '.gz')).size;
+    br += statSync(join(site, f + '.br')).size;
   }
   figures.downloadBytes = raw;
   figures.downloadGzipBytes = gz;
+  figures.downloadBrotliBytes = br;
+
+  // No console error, exception, failed load or WebGL message in the whole run, but for those
+  // the steps provoked on purpose.
+  const unexpected = errors.filter((e) => !expectedErrors.some((x) => e.includes(x)));
+  check(unexpected.length === 0, `no console or WebGL errors (${errors.length - unexpected.length} ` +
+        `provoked on purpose)` + (unexpected.length ? ':\n  ' + unexpected.slice(0, 20).join('\n  ') : ''));
   exitCode = failures === 0 ? 0 : 1;
 } catch (e) {
   failures++;
   console.log(`FAIL ${e.message}`);
   console.log('page console (last 30 lines):\n  ' + console_.slice(-30).join('\n  '));
+  if (errors.length) console.log('errors:\n  ' + errors.slice(-20).join('\n  '));
 } finally {
   writeFileSync(join(out, 'web-figures.json'), JSON.stringify(figures, null, 2) + '\n');
   console.log('figures: ' + JSON.stringify(figures));

@@ -21,8 +21,8 @@ SS = 3  # samples per pixel side
 
 
 class Canvas:
-    def __init__(self, w, h):
-        self.w, self.h = w, h
+    def __init__(self, w, h, ss=SS):
+        self.w, self.h, self.ss = w, h, ss
         self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(w * h)]
 
     def fill(self, inside, color, bbox=None):
@@ -32,7 +32,8 @@ class Canvas:
         x0, y0, x1, y1 = bbox or (0, 0, self.w, self.h)
         x0, y0 = max(0, int(x0) - 1), max(0, int(y0) - 1)
         x1, y1 = min(self.w, int(math.ceil(x1)) + 1), min(self.h, int(math.ceil(y1)) + 1)
-        offs = [(i + 0.5) / SS for i in range(SS)]
+        ss = self.ss
+        offs = [(i + 0.5) / ss for i in range(ss)]
         for y in range(y0, y1):
             for x in range(x0, x1):
                 n = 0
@@ -42,7 +43,7 @@ class Canvas:
                             n += 1
                 if n == 0:
                     continue
-                k = a * n / (SS * SS)
+                k = a * n / (ss * ss)
                 p = self.px[y * self.w + x]
                 out_a = k + p[3] * (1 - k)
                 if out_a <= 0:
@@ -293,6 +294,22 @@ def glow(c):
         c.fill(inside_ring(k), (1, 1, 1, 0.08))
 
 
+# The app's icon for the home screen (the web page's manifest and favicon): white jaws with
+# teeth on the loading bar's red, drawn on a 64-unit grid and scaled to the icon's size.
+def app_icon(c):
+    k = c.w / 64.0
+    c.rrect(0, 0, c.w, c.h, 14 * k, hexc("#c62828"))
+    c.circle(32 * k, 32 * k, 27 * k, hexc("#e65100"))
+    white = hexc("#ffffff")
+    c.rrect(12 * k, 17 * k, 52 * k, 27 * k, 5 * k, white)
+    c.rrect(12 * k, 37 * k, 52 * k, 47 * k, 5 * k, white)
+    for i in range(5):
+        x = 14 * k + i * 8 * k
+        c.poly([(x, 26 * k), (x + 6 * k, 26 * k), (x + 3 * k, 34 * k)], white)
+        c.poly([(x + 4 * k, 38 * k), (x + 10 * k, 38 * k), (x + 7 * k, 31 * k)], white)
+    c.circle(46 * k, 21 * k, 2.5 * k, hexc("#212121"))
+
+
 # Creature pictures for the store: a side view on a sky-and-grass card.
 def creature_card(c, draw):
     c.rrect(0, 0, 128, 96, 16, hexc("#81d4fa"))
@@ -399,6 +416,8 @@ def sprites():
                detail_crocodile=(128, 96, detail_crocodile),
                detail_snake=(128, 96, detail_snake),
                detail_dinosaur2=(128, 96, detail_dinosaur2))
+    # One sample per pixel at 512: smooth enough at that size, and fast to redraw.
+    out.update(app_icon_192=(192, 192, app_icon), app_icon_512=(512, 512, app_icon, 1))
     for key, sym in ACHIEVEMENT_SYMBOLS.items():
         out["ach_%s_done" % key] = (N, N, medal(sym, True))
         out["ach_%s" % key] = (N, N, medal(sym, False))
@@ -407,8 +426,8 @@ def sprites():
 
 def generate():
     files = {}
-    for name, (w, h, draw) in sorted(sprites().items()):
-        c = Canvas(w, h)
+    for name, (w, h, draw, *ss) in sorted(sprites().items()):
+        c = Canvas(w, h, *ss)
         draw(c)
         files["sprites/%s.png" % name] = c.png()
     return files

@@ -35,9 +35,15 @@ target_link_options(jawbreak_site PRIVATE
   # SDL 2.26's audio calls these, which this Emscripten release does not pull in itself; in a
   # response file, as the '$' in their names does not survive the build tool's shell quoting.
   @${CMAKE_BINARY_DIR}/site-link.rsp
+  # The sounds come after the first frame, packed on their own by site.py.
+  "SHELL:--exclude-file ${PROJECT_SOURCE_DIR}/content/sounds"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
   "SHELL:--preload-file ${JB_WEB_FONTS}@/fonts")
 set_property(TARGET jawbreak_site APPEND PROPERTY LINK_DEPENDS
-  ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html)
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${CMAKE_CURRENT_SOURCE_DIR}/web/sw.js
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/manifest.webmanifest ${CMAKE_CURRENT_SOURCE_DIR}/web/site.py)
+# The page, its manifest and icons, the service worker, and brotli and gzip copies of it all.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_command(TARGET jawbreak_site POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${JB_SITE}/index.html)
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/web/site.py --site ${JB_SITE}
+    --web ${CMAKE_CURRENT_SOURCE_DIR}/web --content ${PROJECT_SOURCE_DIR}/content)

@@ -8,6 +8,7 @@
 #include "app/desktop/Fonts.h"
 #include "app/desktop/InputBackend.h"
 #include "app/desktop/Meshes.h"
+#include "app/desktop/RenderScale.h"
 #include "app/desktop/SceneRenderer.h"
 #include "app/desktop/Textures.h"
 
@@ -121,3 +122,30 @@ TEST(Textures, OnlyPlainNamesReachTheFileSystem) {
 
 }  // namespace
 }  // namespace jb::desktop
+
+TEST(RenderScale, FollowsFrameTimeBetweenItsFloorAndItsCap) {
+    struct Case {
+        float ratio;    // screen pixels per CSS pixel
+        float frameMs;  // every frame's time
+        float want;     // the scale after a long run
+    };
+    // Slow frames go down to the floor, fast ones up to the cap: the cap keeps a dense screen
+    // at two pixels per CSS pixel, the floor keeps at least half the pixels and 0.75 per CSS px.
+    const Case cases[] = {
+        {1, 40, 0.75f}, {2, 40, 0.5f}, {3, 40, 0.5f},
+        {1, 8, 1.0f},   {2, 8, 1.0f},  {3, 8, 2.0f / 3.0f},
+    };
+    for (const Case& c : cases) {
+        jb::desktop::RenderScale rs(c.ratio);
+        for (int i = 0; i < 40 * jb::desktop::RenderScale::kWindow; ++i) rs.frame(c.frameMs);
+        EXPECT_NEAR(rs.scale(), c.want, 1e-5) << "ratio " << c.ratio << ", " << c.frameMs << " ms";
+    }
+    // Frames within the budget hold the scale; stalls and nonsense are not a trend.
+    jb::desktop::RenderScale rs(2);
+    for (int i = 0; i < 3 * jb::desktop::RenderScale::kWindow; ++i) rs.frame(40);
+    const float held = rs.scale();
+    EXPECT_LT(held, 1.0f);
+    for (int i = 0; i < 10 * jb::desktop::RenderScale::kWindow; ++i) rs.frame(16.7f);
+    for (float bad : {5000.0f, -1.0f, NAN}) rs.frame(bad);
+    EXPECT_FLOAT_EQ(rs.scale(), held);
+}

@@ -199,6 +199,47 @@ TEST_F(Layout, MinimumTouchSizeGrowsSmallWidgetsAboutTheirPivot) {
     expectRect(*ui.screenRect(small), {1184, 8, 80, 80}, "large enough: unchanged");
 }
 
+TEST_F(Layout, SafeAreaAndScreenTouchMinimumShapeEveryRootCanvas) {
+    // A phone in landscape: a notch on the left, the home bar below; the page asks for thumb-
+    // sized targets. The canvas lays out over what is left, and a small button grows to the
+    // larger of the canvas's minimum and the screen's.
+    canvas->screenMatchMode = ScreenMatchMode::Expand;
+    canvas->minTouchSize = 48;
+    ui.setScreenSize(1688, 780);
+    ui.setSafeArea({94, 0, 94, 42});
+    ui.setMinimumTouchSize(88);
+    GameObject& fill = engine.createObject("Fill", canvasObject);
+    fill.addComponent<RectTransform>().stretch();
+    fill.addComponent<Image>();
+    GameObject& pause = engine.createObject("Pause", canvasObject);
+    auto& rt = pause.addComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = rt.pivot = {0, 1};
+    rt.anchoredPosition = {0, 0};
+    rt.sizeDelta = {40, 40};
+    pause.addComponent<Button>();
+
+    EXPECT_EQ(ui.layoutArea().width, 1500);
+    EXPECT_EQ(ui.layoutArea().height, 738);
+    const float k = ui.canvasScale(*canvas);
+    EXPECT_FLOAT_EQ(k, std::min(1500.0f / 1280, 738.0f / 720));
+    expectRect(*ui.screenRect(fill), {94, 0, 1500, 738}, "the canvas covers the safe area");
+    const Rect r = *ui.screenRect(pause);
+    EXPECT_FLOAT_EQ(r.x, 94);
+    EXPECT_FLOAT_EQ(r.width, 88) << "the screen's minimum beats the canvas's 48";
+    EXPECT_FLOAT_EQ(r.height, 88);
+    EXPECT_EQ(ui.hitTest({r.x + 80, r.y + 80}), pause.getComponent<Button>());
+
+    // Nonsense is ignored, and insets that would leave almost nothing are dropped on that axis.
+    ui.setSafeArea({-5, NAN, 1600, 0});
+    EXPECT_EQ(ui.safeArea().left, 0);
+    EXPECT_EQ(ui.safeArea().top, 0);
+    EXPECT_EQ(ui.layoutArea().width, 1688);
+    ui.setSafeArea({});
+    ui.setMinimumTouchSize(INFINITY);
+    EXPECT_EQ(ui.minimumTouchSize(), 0);
+    expectRect(*ui.screenRect(fill), {0, 0, 1688, 780}, "no insets: the whole screen");
+}
+
 TEST_F(Layout, ScreenSizeRejectsEmptySizes) {
     EXPECT_FALSE(ui.setScreenSize(0, 720));
     EXPECT_FALSE(ui.setScreenSize(1280, -5));

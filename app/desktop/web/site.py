@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Finishes the web site after the link: the page, its web app manifest and icons, the sound
+pack, the service worker and an empty settings file, then a gzip and a brotli copy of every file.
+
+    site.py --site build/web/site --web app/desktop/web --content content
+
+The sounds are left out of the game's data package (which the first frame waits for) and packed
+on their own: sounds.data with its index sounds.json ([name, start, end] a file), which the page
+fetches once the game draws and hands to the game (nothing can sound before the player's first
+tap anyway).
+
+The service worker caches the site under a version named by a hash of the files it serves, so
+a new build installs beside the old one and takes over at the next start (see sw.js). The page
+gets the uncompressed sizes of the wasm and the data, so its loading bar follows both whatever
+encoding the server sends.
+"""
+
+import argparse
+import gzip
+import hashlib
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+# Served and cached; sw.js itself is not cached by the worker.
+SITE_FILES = ["index.html", "jawbreak.js", "jawbreak.wasm", "jawbreak.data", "sounds.data",
+              "sounds.json", "manifest.webmanifest", "icon-192.png", "icon-512.png"]
+COMPRESSED = [f for f in SITE_FILES if not f.endswith(".png")] + ["sw.js", "settings.txt"]
+
+DEFAULT_SETTINGS = """# The site's settings: one KEY = VALUE a line, read by the page at each start and passed to
+# the game as its settings file (remote settings, the promotion catalogue, ad networks; see the
+# README). The page reads this file from its own site only. Empty: the game's defaults.
+"""
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def pack_sounds(folder, site):
+    index, blob = [], bytearray()
+    for name in sorted(os.listdir(folder)):
+        path = os.path.join(folder, name)
+        if not os.path.isfile(path):
+            continue
+        body = read(path)
+        index.append([name, len(blob), len(blob) + len(body)])
+        blob += body
+    write(os.path.join(site, "sounds.data"), bytes(blob))
+    write(os.path.join(site, "sounds.json"), (json.dumps(index) + "\n").encode("utf-8"))
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--site", required=True)
+    ap.add_argument("--web", required=True, help="folder of index.html, sw.js and the manifest")
+    ap.add_argument("--content", required=True, help="the game's content folder")
+    args = ap.parse_args()
+    site = args.site
+
+    pack_sounds(os.path.join(args.content, "sounds"), site)
+    sizes = {n: os.path.getsize(os.path.join(site, n)) for n in ("jawbreak.wasm", "jawbreak.data")}
+    page = read(os.path.join(args.web, "index.html")).decode("utf-8")
+    if "/*SITE_SIZES*/null" not in page:
+        sys.exit("site.py: index.html lacks the /*SITE_SIZES*/null placeholder")
+    write(os.path.join(site, "index.html"),
+          page.replace("/*SITE_SIZES*/null", json.dumps(sizes, sort_keys=True)).encode("utf-8"))
+    shutil.copyfile(os.path.join(args.web, "manifest.webmanifest"),
+                    os.path.join(site, "manifest.webmanifest"))
+    for px in (192, 512):
+        shutil.copyfile(os.path.join(args.content, "sprites", "app_icon_%d.png" % px),
+                        os.path.join(site, "icon-%d.png" % px))
+    settings = os.path.join(site, "settings.txt")
+    if not os.path.exists(settings):
+        write(settings, DEFAULT_SETTINGS.encode("utf-8"))
+
+    digest = hashlib.sha256()
+    for name in SITE_FILES:
+        digest.update(name.encode() + b"\0" + read(os.path.join(site, name)))
+    version = digest.hexdigest()[:16]
+    worker = read(os.path.join(args.web, "sw.js")).decode("utf-8")
+    for key, value in (("__VERSION__", version), ("__FILES__", json.dumps(SITE_FILES))):
+        if key not in worker:
+            sys.exit("site.py: sw.js lacks %s" % key)
+        worker = worker.replace(key, value)
+    write(os.path.join(site, "sw.js"), worker.encode("utf-8"))
+
+    brotli = shutil.which("brotli")
+    if brotli is None:
+        print("site.py: no brotli command (Debian package brotli); only gzip copies made")
+    for name in COMPRESSED:
+        path = os.path.join(site, name)
+        body = read(path)
+        # mtime 0: the same build gives the same bytes.
+        write(path + ".gz", gzip.compress(body, compresslevel=9, mtime=0))
+        if brotli is not None:
+            subprocess.run([brotli, "-f", "-q", "11", "-o", path + ".br", path], check=True)
+    print("site.py: site version %s" % version)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
