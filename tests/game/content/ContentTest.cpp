@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <glm/geometric.hpp>
 #include <string>
@@ -29,6 +30,7 @@
 #include "game/creatures/DinoSaurController.h"
 #include "game/creatures/OnAttactEffect.h"
 #include "game/creatures/SnakeController.h"
+#include "game/menus/Vexa_Store.h"
 #include "game/world/LevelBounds.h"
 #include "game/world/MoveAiPointsScript.h"
 #include "game/world/NextAiPointAssign.h"
@@ -315,6 +317,58 @@ TEST(Content, LevelGroupsKeepTheDesignRules) {
         EXPECT_EQ(zones, soldiers) << "every soldier carries one trigger zone";
         EXPECT_FALSE(physics.layersCollide(12, 9)) << "zones are kept away from the scenery";
         EXPECT_EQ(outside, 0) << "bodies or waypoints outside the map's edge";
+    }
+}
+
+// The creature store shows each creature as it plays: every shape of a showroom model has the
+// colour of the shape at the same place in the gameplay creature's model, and no shape is
+// missing or extra.
+std::vector<std::string> shapeColours(GameObject& root, const GameObject& under) {
+    std::vector<std::string> out;
+    forEachInTree(root, [&](GameObject& o) {
+        const ShapeRenderer* shape = o.getComponent<ShapeRenderer>();
+        if (!shape) return;
+        bool inside = false;
+        for (const GameObject* p = &o; p && !inside; p = p->parent()) inside = p == &under;
+        if (!inside) return;
+        const std::string path = o.path().substr(root.path().size());
+        char hex[16];
+        std::snprintf(hex, sizeof hex, " #%02x%02x%02x", int(std::lround(shape->color.r * 255)),
+                      int(std::lround(shape->color.g * 255)),
+                      int(std::lround(shape->color.b * 255)));
+        out.push_back(path + hex);
+    });
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(Content, StoreModelsHaveTheColoursOfTheCreaturesInPlay) {
+    GameApp app(AppOptions::throwaway());
+    Engine& engine = app.engine();
+    ASSERT_TRUE(engine.loadScene("Vexa_Menu"));
+    engine.tick(1.0f / 30.0f);
+    const Vexa_Store* store = engine.findObjectOfType<Vexa_Store>(true);
+    ASSERT_NE(store, nullptr);
+    std::vector<std::vector<std::string>> shown;
+    for (const Ref<GameObject>& item : store->Items) {
+        ASSERT_TRUE(item);
+        shown.push_back(shapeColours(*item.get(), *item.get()));
+    }
+
+    ASSERT_TRUE(engine.loadScene("GamePlay"));
+    engine.tick(1.0f / 30.0f);
+    GameManager* gm = GameManager::instance(engine);
+    ASSERT_NE(gm, nullptr);
+    ASSERT_EQ(gm->MainPlayers.size(), shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        GameObject* creature = gm->MainPlayers[i].get();
+        ASSERT_NE(creature, nullptr);
+        SCOPED_TRACE(creature->name());
+        GameObject* model = creature->findChild("Model");
+        ASSERT_NE(model, nullptr);
+        const std::vector<std::string> played = shapeColours(*creature, *model);
+        ASSERT_FALSE(played.empty());
+        EXPECT_EQ(shown[i], played);
     }
 }
 
