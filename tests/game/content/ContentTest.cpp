@@ -372,6 +372,59 @@ TEST(Content, StoreModelsHaveTheColoursOfTheCreaturesInPlay) {
     }
 }
 
+// The rescue's ambulance and the escape's getaway car follow whichever creature plays and stop
+// behind it: their bodies' footprints never overlap the creature's, for the long crocodile too.
+TEST(Content, SetPieceVehiclesStopShortOfEveryCreature) {
+    struct Case {
+        int level;
+        const char* vehicle;
+    };
+    for (const Case c : {Case{3, "Ambulance"}, Case{5, "GetawayCar"}}) {
+        for (int creatureIndex = 0; creatureIndex < 4; ++creatureIndex) {
+            SCOPED_TRACE(std::string(c.vehicle) + " with creature " +
+                         std::to_string(creatureIndex));
+            GameApp app(AppOptions::throwaway());
+            Engine& engine = app.engine();
+            app.state().globalConstant.selectedlevel = c.level;
+            app.state().gameData.SetCurrentGunIndex(creatureIndex);
+            ASSERT_TRUE(engine.loadScene("GamePlay"));
+            GameManager* gm = GameManager::instance(engine);
+            ASSERT_NE(gm, nullptr);
+            engine.tick(1.0f / 30.0f);
+            ASSERT_TRUE(engine.extension<UiSystem>()->clickObject("HUD/ObjectivePanel/btnOk"));
+            tickSeconds(engine, 4.5f);  // the escape's countdown
+            ASSERT_TRUE(gm->runOn());
+            char path[64];
+            std::snprintf(path, sizeof path, "/Levels/Level_%02d/SetPiece/%s", c.level, c.vehicle);
+            GameObject* vehicle = engine.findPath(path);
+            ASSERT_NE(vehicle, nullptr);
+            GameObject* creature = gm->MainPlayers[static_cast<std::size_t>(creatureIndex)].get();
+            ASSERT_NE(creature, nullptr);
+            // Ground footprints as circles about each position: the creature's body box and
+            // the vehicle's body.
+            const BoxCollider* box = creature->getComponent<BoxCollider>();
+            ASSERT_NE(box, nullptr);
+            const Vec3 size = box->size, center = box->center;
+            const float creatureReach =
+                std::hypot(std::abs(center.x) + size.x / 2, std::abs(center.z) + size.z / 2) *
+                creature->lossyScale().x;
+            const ShapeRenderer* body = vehicle->findChild("Body")->getComponent<ShapeRenderer>();
+            const float vehicleReach = std::hypot(body->size.x / 2, body->size.z / 2);
+            // The creature comes up beside the vehicle (close enough to wake a waiting one).
+            creature->setPosition(vehicle->position() + Vec3(8, 0, 0));
+            float closest = 1e9f;
+            for (int f = 0; f < 180; ++f) {
+                engine.tick(1.0f / 30.0f);
+                const Vec3 d = vehicle->position() - creature->position();
+                closest = std::min(closest, std::hypot(d.x, d.z));
+            }
+            EXPECT_GT(closest, creatureReach + vehicleReach);
+            EXPECT_LT(closest, creatureReach + vehicleReach + 2)
+                << "it followed up to the creature";
+        }
+    }
+}
+
 // First scene -> (3 s) menu -> level button -> mission panel -> GO -> loading bar (4 s) ->
 // gameplay at that level.
 TEST(Content, SceneChainLeadsFromTheFirstSceneIntoTheChosenLevel) {
