@@ -94,8 +94,9 @@ bool creatureShots(game::GameApp& app, desktop::DesktopHost& host, const std::st
         /// Layer-0 states of the moment; null: the shot is taken after 15 s of play.
         const char* states[2];
     };
+    // Levels without a set piece: on those the bot plays the errand and never fires.
     const Shot shots[] = {{1, "Crocodile", 4, {"bite 0", "eat"}},
-                          {2, "Snake", 9, {"fire", "fire"}},
+                          {2, "Snake", 10, {"fire", "fire"}},
                           {3, "Dinosaur2", 8, {nullptr, nullptr}}};
     Engine& engine = app.engine();
     bool ok = true;

@@ -643,13 +643,28 @@ bool LevelBot::setPiece(GameObject& creature) {
         goTo(v->position(), 0.5f * f->wakeRadius);
         return true;
     }
+    // A following vehicle stops its gap short of the creature: the creature leads it onto a goal
+    // by standing that far beyond the goal, on the vehicle's line to it.
+    auto lead = [&](const Vec3& goal) {
+        for (const Ref<GameObject>& r : followers_) {
+            const GameObject* v = r.get();
+            const auto* mover = v != nullptr ? v->getComponent<MoveStreture>() : nullptr;
+            if (mover == nullptr || !v->activeInHierarchy() || mover->target.get() != &creature)
+                continue;
+            const Vec3 d(goal.x - v->position().x, 0, goal.z - v->position().z);
+            const float dist = glm::length(d);
+            if (dist < kGoalReach) return me;  // the vehicle is there
+            return goal + d * (mover->stopDistance / dist);
+        }
+        return goal;
+    };
     if (GameObject* goal = nearest(destinations_)) {
-        goTo(goal->position(), kGoalReach);
+        goTo(lead(goal->position()), kGoalReach);
         return true;
     }
     if (appState(engine_).TriggerSwitch.runningTask == 1)
         if (GameObject* zone = nearest(pickZones_)) {
-            goTo(zone->position(), kGoalReach);
+            goTo(lead(zone->position()), kGoalReach);
             return true;
         }
     if (GameObject* thief = nearest(thieves_)) {

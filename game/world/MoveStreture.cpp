@@ -1,5 +1,7 @@
 #include "game/world/MoveStreture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <glm/geometric.hpp>
 
 namespace jb::game {
@@ -11,6 +13,13 @@ void MoveStreture::onFrame() {
     const Vec3 goal = to->position();
     const Vec3 d = goal - from;
     const float dist = glm::length(d);
+    const float keep = std::isfinite(stopDistance) && stopDistance > 0 ? stopDistance : 0.0f;
+    if (keep > 0) {
+        if (dist <= keep) return;
+        const float step = std::min(speed * clock().deltaTime(), dist - keep);
+        gameObject().setPosition(from + d * (step / dist));
+        return;
+    }
     const float step = speed * clock().deltaTime();
     if (dist <= step || dist == 0) {
         gameObject().setPosition(goal);

@@ -6,6 +6,8 @@ clip events call the controller's bound operations. The templates the controller
 thrown-out boat men, the spat-out ragdoll, the second dinosaur's bite blast) are here too.
 """
 
+import copy
+
 import levelgen as lg
 import roster
 
@@ -204,6 +206,26 @@ def creature_objects(dinosaur):
 
 def main_players():
     return ["/" + name for name in roster.names()]
+
+
+def showcase_model(name, dinosaur, obj_name, pos=(0, 0, 0), yaw=0, scale=None):
+    """A still copy of creature `name`'s model for the menu scene: the very parts, sizes and
+    colours it has in play (so the store cannot show another creature than the one that plays),
+    without the part motion, which only the creature's animator drives."""
+    built = next(o for o in creature_objects(dinosaur) if o["name"] == name)
+    model = copy.deepcopy(next(c for c in built["children"] if c["name"] == "Model"))
+
+    def still(o):
+        comps = [c for c in o.get("components", []) if c["type"] != "PartMotion"]
+        if comps:
+            o["components"] = comps
+        else:
+            o.pop("components", None)
+        for c in o.get("children", []):
+            still(c)
+
+    still(model)
+    return lg.obj(obj_name, pos=pos, rot=(0, yaw, 0), scale=scale, children=[model])
 
 
 # --- Level actors -------------------------------------------------------------------------------

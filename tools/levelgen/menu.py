@@ -10,6 +10,7 @@ the gold bar and the loading screen).
 
 import math
 
+import creatures
 import levelgen as lg
 import roster
 from levelgen import comp, obj, vec, L_UI
@@ -174,63 +175,33 @@ def house(name, x, z, rot, color):
         part("Door", "Box", (1.2, 2.2, 0.1), "#5d4037", pos=(0, 1.1, 2.55))])
 
 
-def dino_model(name, body, dark, pos=(0, 0, 0), rot=0, scale=1.0):
-    """The dinosaur: green capsule body, big box head with its jaw, three tail segments, two
-    strong legs, small arms; about 4 units tall."""
-    tail = [part("Tail%d" % s, "Capsule", (1.1 - s * 0.3, 1.2, 1.1 - s * 0.3), body,
-                 pos=(0, 2.2 - s * 0.3, -1.6 - s * 1.1), rot=(80, 0, 0)) for s in range(3)]
-    return obj(name, pos=pos, rot=(0, rot, 0), scale=scale, children=[
-        part("Body", "Capsule", (2.0, 3.0, 2.4), body, pos=(0, 2.4, 0), rot=(70, 0, 0)),
-        part("Head", "Box", (1.4, 1.1, 2.0), body, pos=(0, 3.7, 2.3)),
-        part("Jaw", "Box", (1.2, 0.35, 1.8), dark, pos=(0, 3.05, 2.3), rot=(12, 0, 0)),
-        part("EyeL", "Sphere", (0.25, 0.25, 0.25), "#ffeb3b", pos=(-0.5, 4.0, 2.7)),
-        part("EyeR", "Sphere", (0.25, 0.25, 0.25), "#ffeb3b", pos=(0.5, 4.0, 2.7)),
-        part("LegL", "Box", (0.7, 1.9, 0.8), dark, pos=(-0.7, 0.95, -0.2)),
-        part("LegR", "Box", (0.7, 1.9, 0.8), dark, pos=(0.7, 0.95, -0.2)),
-        part("ArmL", "Box", (0.3, 0.8, 0.3), dark, pos=(-0.7, 2.8, 1.2), rot=(-40, 0, 0)),
-        part("ArmR", "Box", (0.3, 0.8, 0.3), dark, pos=(0.7, 2.8, 1.2), rot=(-40, 0, 0))] + tail)
+def showcase(name, obj_name, pos=(0, 0, 0), yaw=0, scale=None):
+    """Creature `name` as it looks in play (creatures.showcase_model), its middle over `pos`."""
+    model = creatures.showcase_model(name, lg.dinosaur, obj_name, pos=pos, yaw=yaw, scale=scale)
+    inner = model["children"][0]
+    lo, hi = _extent(inner)
+    inner["position"] = vec(-(lo[0] + hi[0]) / 2, 0, -(lo[2] + hi[2]) / 2)
+    return model
 
 
-def croc_model(name, pos=(0, 0, 0), rot=0):
-    """The crocodile: long, low, dark green, a segmented tail and a wide jaw."""
-    green, dark = "#33691e", "#1b5e20"
-    tail = [part("Tail%d" % s, "Box", (1.3 - s * 0.35, 0.6 - s * 0.1, 1.6), green,
-                 pos=(0, 0.55, -2.6 - s * 1.5)) for s in range(3)]
-    legs = [part("Leg%d" % i, "Box", (0.45, 0.5, 0.5), dark,
-                 pos=(sx * 0.9, 0.25, sz)) for i, (sx, sz) in
-            enumerate([(-1, 1.2), (1, 1.2), (-1, -1.2), (1, -1.2)])]
-    return obj(name, pos=pos, rot=(0, rot, 0), children=[
-        part("Body", "Box", (1.6, 0.8, 4.0), green, pos=(0, 0.7, 0)),
-        part("Snout", "Box", (1.1, 0.45, 2.0), green, pos=(0, 0.85, 2.9)),
-        part("Jaw", "Box", (1.05, 0.3, 2.0), dark, pos=(0, 0.45, 2.8), rot=(-14, 0, 0)),
-        part("EyeL", "Sphere", (0.22, 0.22, 0.22), "#ffeb3b", pos=(-0.4, 1.2, 2.1)),
-        part("EyeR", "Sphere", (0.22, 0.22, 0.22), "#ffeb3b", pos=(0.4, 1.2, 2.1))] + tail + legs)
+def _extent(o, at=(0.0, 0.0, 0.0)):
+    """The rough box the shapes under `o` cover, from their positions and sizes (rotations
+    left out; enough to set a model's middle on its podium)."""
+    p = o.get("position", [0, 0, 0])
+    at = [at[k] + p[k] for k in range(3)]
+    lo, hi = list(at), list(at)
+    for c in o.get("components", []):
+        if c["type"] == "ShapeRenderer":
+            size = c["fields"]["size"]
+            lo = [min(lo[k], at[k] - size[k] / 2) for k in range(3)]
+            hi = [max(hi[k], at[k] + size[k] / 2) for k in range(3)]
+    for c in o.get("children", []):
+        clo, chi = _extent(c, at)
+        lo = [min(lo[k], clo[k]) for k in range(3)]
+        hi = [max(hi[k], chi[k]) for k in range(3)]
+    return lo, hi
 
 
-def snake_model(name, pos=(0, 0, 0), rot=0):
-    """The snake: a chain of spheres along a curve, the head raised."""
-    kids = []
-    for i in range(12):
-        t = i / 11.0
-        x = 1.6 * math.sin(t * 5.0)
-        z = -4.5 + t * 8.0
-        r = 0.6 + 0.35 * t
-        kids.append(part("Seg%02d" % i, "Sphere", (r * 2, r * 2, r * 2),
-                         "#8e24aa" if i % 2 else "#ab47bc", pos=(x, r, z)))
-    hx, hz = 1.6 * math.sin(5.0), 4.2
-    kids += [part("Head", "Sphere", (1.8, 1.4, 2.2), "#7b1fa2", pos=(hx, 1.6, hz)),
-             part("EyeL", "Sphere", (0.25, 0.25, 0.25), "#ffeb3b", pos=(hx - 0.5, 2.1, hz + 0.6)),
-             part("EyeR", "Sphere", (0.25, 0.25, 0.25), "#ffeb3b", pos=(hx + 0.5, 2.1, hz + 0.6)),
-             part("Tongue", "Box", (0.12, 0.06, 0.8), C_RED, pos=(hx, 1.4, hz + 1.4))]
-    return obj(name, pos=pos, rot=(0, rot, 0), children=kids)
-
-
-SHOWCASE = {
-    "Dinosaur": lambda n, p, r: dino_model(n, "#4caf50", "#2e7d32", pos=p, rot=r),
-    "Crocodile": lambda n, p, r: croc_model(n, pos=p, rot=r),
-    "Snake": lambda n, p, r: snake_model(n, pos=p, rot=r),
-    "Dinosaur2": lambda n, p, r: dino_model(n, "#ef6c00", "#bf360c", pos=p, rot=r, scale=1.15),
-}
 # Where the showcase camera stands for each creature, relative to its model: (distance,
 # height, aim height). Low creatures are seen from closer and lower.
 VIEW = {"Dinosaur": (13, 4.5, 2.4), "Crocodile": (14, 4.5, 0.6), "Snake": (14, 5.0, 1.0),
@@ -250,7 +221,7 @@ def showroom():
         d, h, aim = VIEW[name]
         pitch = math.degrees(math.atan2(h - aim, d))
         kids.append(part("Podium_%d" % i, "Cylinder", (12, 0.4, 12), "#eceff1", pos=(x, 0.2, 0)))
-        kids.append(SHOWCASE[name]("Item_%d_%s" % (i, name), (x, 0.4, 0), 30))
+        kids.append(showcase(name, "Item_%d_%s" % (i, name), (x, 0.4, 0), 30))
         kids.append(obj("Point_%d" % i, pos=(x, h, d), rot=(pitch, 180, 0), comps=[
             comp("SelectionCamMovemoment", vehicleRoot="/Showroom/Item_%d_%s" % (i, name))]))
     return obj("Showroom", pos=(SHOWROOM_X, 0, 0), children=kids)
@@ -265,7 +236,7 @@ def backdrop():
     kids = [part("Ground", "Cylinder", (140, 0.2, 140), "#6fbf4a", pos=(0, -0.1, 0)),
             part("Path", "Box", (6, 0.05, 120), "#b59a6a", pos=(0, 0.03, 0)),
             part("Path2", "Box", (120, 0.05, 6), "#b59a6a", pos=(0, 0.03, 0)),
-            dino_model("Hero", "#4caf50", "#2e7d32", rot=200, scale=1.6),
+            showcase("Dinosaur", "Hero", yaw=200, scale=1.6),
             obj("Center", pos=(0, 3, 0))]
     for i, (x, z, r, col) in enumerate([(-18, 14, 30, "#ffe0b2"), (16, 18, -20, "#fff9c4"),
                                         (-20, -16, 160, "#c5e1a5"), (22, -14, 200, "#ffccbc"),

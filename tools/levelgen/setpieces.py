@@ -20,7 +20,8 @@ the HUD. Everything it needs is therefore switched on and off with its level gro
   the thief's way, and the thief rams them as it passes. When its bar is empty, time slows, the
   level gives way to the cut scene, where a police car takes the thief to the station
   ("Destination"), completing the level.
-The vehicles follow the creature only while the run is on (GameManager::runOn), and the goals
+The vehicles follow the creature only while the run is on (GameManager::runOn), stopping short
+of it so that the two bodies never meet (FollowsCreature's gap), and the goals
 are placed so that each errand takes ERRAND_SECONDS of play. A countdown (three-two-one-go)
 starts with the escape and the chase when the objective is confirmed and holds the run until GO.
 """
@@ -156,9 +157,18 @@ def beacon(lg, name, pos, color):
                                          lg.comp("FlickeringLight")])
 
 
-def vehicle_model(lg, body, cabin, stripe=None, length=4.6):
+VEHICLE_WIDTH, VEHICLE_LENGTH = 2.1, 4.6
+
+
+def vehicle_radius(length=VEHICLE_LENGTH):
+    """Ground radius of a vehicle_model body about its position: what a follower keeps clear of
+    the creature besides the creature's own reach."""
+    return math.hypot(VEHICLE_WIDTH / 2, length / 2)
+
+
+def vehicle_model(lg, body, cabin, stripe=None, length=VEHICLE_LENGTH):
     L = lg.L_VEHICLE
-    parts = [lg.part("Body", "Box", (2.1, 1.2, length), body, pos=(0, 0.95, 0), layer=L),
+    parts = [lg.part("Body", "Box", (VEHICLE_WIDTH, 1.2, length), body, pos=(0, 0.95, 0), layer=L),
              lg.part("Cabin", "Box", (1.9, 0.9, length * 0.45), cabin, pos=(0, 1.95, length * 0.2),
                      layer=L)]
     if stripe:
@@ -178,8 +188,8 @@ def follower(lg, name, tag, pos, extra_comps, body, cabin, stripe, beacons, wake
         lg.comp("SphereCollider", isTrigger=True, radius=3.0, center=lg.vec(0, 1.2, 0)),
         lg.comp("RigidBody", isKinematic=True, useGravity=False),
         lg.comp("MoveStreture", target="/Dinosaur", speed=FOLLOW_SPEED),
-        # Whichever creature plays the level is the one followed.
-        lg.comp("FollowsCreature", wakeRadius=wake)] + extra_comps,
+        # Whichever creature plays the level is the one followed, from a little way off.
+        lg.comp("FollowsCreature", wakeRadius=wake, bodyRadius=vehicle_radius())] + extra_comps,
         children=vehicle_model(lg, body, cabin, stripe) + beacons)
 
 
@@ -375,7 +385,7 @@ def chase_piece(lg, lv):
         at = (18 * math.sin(a) + side * math.cos(a), 18 * math.cos(a) - side * math.sin(a))
         cops.append(police_car(lg, "PoliceCar%d" % k, at, yaw_to(at, c), None, [
             lg.comp("MoveStreture", target="/Dinosaur", speed=POLICE_SPEED),
-            lg.comp("FollowsCreature"),
+            lg.comp("FollowsCreature", bodyRadius=vehicle_radius()),
             lg.comp("PoliceCarChasing", gamemanager="/GameManager", CutSceneObj=cut,
                     CutScenePlace=lg.vec(c[0], 0, c[1]))]))
     bar = lg.obj("ThiefBar", layer=lg.L_UI, comps=[lg.comp("Canvas", sortOrder=1,

@@ -6,6 +6,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -185,6 +186,60 @@ TEST_F(DesktopRender, SceneAndHudColoursWhereExpected) {
             if (c.r > 200 && c.g > 200 && c.b < 80) ++yellow;
         }
     EXPECT_GT(yellow, 40) << "label drawn";
+}
+
+// A text's outline draws around its glyphs: white text on a white panel shows only through
+// its outline, and the same text without one leaves the panel white.
+TEST_F(DesktopRender, TextOutlineDrawsAroundTheGlyphs) {
+    GameObject& canvas = engine.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    const Color outline{0.1f, 0.2f, 0.9f, 1};
+    auto panel = [&](const char* name, Vec2 corner, Color outlineColor) {
+        GameObject& o = canvas.addChild(name);
+        auto& rt = o.addComponent<RectTransform>();
+        rt.anchorMin = rt.anchorMax = rt.pivot = corner;
+        rt.sizeDelta = {560, 200};
+        o.addComponent<Image>().color = {1, 1, 1, 1};
+        auto& text = o.addChild("Label").addComponent<Text>();
+        text.text = "READ ME";
+        text.fontSize = 60;
+        text.color = {1, 1, 1, 1};
+        text.outlineColor = outlineColor;
+        text.alignment = TextAnchor::MiddleCenter;
+    };
+    panel("Outlined", {0, 0}, outline);
+    panel("Plain", {1, 0}, {0, 0, 0, 0});
+
+    const Picture p = frames();
+    if (const char* dir = std::getenv("JB_TEST_PICTURES"))
+        host->saveCapture(std::string(dir) + "/text_outline.png");
+    // Each panel covers 280 x 100 pixels in its top corner.
+    struct Count {
+        int outline = 0, white = 0, minX = kW, maxX = -1;
+    };
+    auto count = [&](int x0) {
+        Count n;
+        for (int y = 0; y < 100; ++y)
+            for (int x = x0; x < x0 + 280; ++x) {
+                const Rgb c = rgb(p, x, y);
+                if (c.r < 60 && c.g < 80 && c.b > 180) {
+                    ++n.outline;
+                    n.minX = std::min(n.minX, x);
+                    n.maxX = std::max(n.maxX, x);
+                }
+                if (c.r > 240 && c.g > 240 && c.b > 240) ++n.white;
+            }
+        return n;
+    };
+    const Count outlined = count(0), plain = count(kW - 280);
+    EXPECT_GT(outlined.outline, 150) << "the outline draws in its colour";
+    EXPECT_GT(outlined.white, 280 * 100 / 2) << "on the white panel";
+    // Around the text in the middle of the panel, not over the whole panel.
+    EXPECT_GT(outlined.minX, 20);
+    EXPECT_LT(outlined.maxX, 260);
+    EXPECT_GT(outlined.maxX - outlined.minX, 100) << "along the whole line";
+    EXPECT_EQ(plain.outline, 0) << "no outline without an outline colour";
+    EXPECT_GT(plain.white, 280 * 100 * 9 / 10) << "white text on white";
 }
 
 TEST_F(DesktopRender, PerLayerCullingDistanceHidesFarLayers) {

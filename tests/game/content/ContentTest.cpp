@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <glm/geometric.hpp>
 #include <string>
@@ -29,6 +30,7 @@
 #include "game/creatures/DinoSaurController.h"
 #include "game/creatures/OnAttactEffect.h"
 #include "game/creatures/SnakeController.h"
+#include "game/menus/Vexa_Store.h"
 #include "game/world/LevelBounds.h"
 #include "game/world/MoveAiPointsScript.h"
 #include "game/world/NextAiPointAssign.h"
@@ -315,6 +317,111 @@ TEST(Content, LevelGroupsKeepTheDesignRules) {
         EXPECT_EQ(zones, soldiers) << "every soldier carries one trigger zone";
         EXPECT_FALSE(physics.layersCollide(12, 9)) << "zones are kept away from the scenery";
         EXPECT_EQ(outside, 0) << "bodies or waypoints outside the map's edge";
+    }
+}
+
+// The creature store shows each creature as it plays: every shape of a showroom model has the
+// colour of the shape at the same place in the gameplay creature's model, and no shape is
+// missing or extra.
+std::vector<std::string> shapeColours(GameObject& root, const GameObject& under) {
+    std::vector<std::string> out;
+    forEachInTree(root, [&](GameObject& o) {
+        const ShapeRenderer* shape = o.getComponent<ShapeRenderer>();
+        if (!shape) return;
+        bool inside = false;
+        for (const GameObject* p = &o; p && !inside; p = p->parent()) inside = p == &under;
+        if (!inside) return;
+        const std::string path = o.path().substr(root.path().size());
+        char hex[16];
+        std::snprintf(hex, sizeof hex, " #%02x%02x%02x", int(std::lround(shape->color.r * 255)),
+                      int(std::lround(shape->color.g * 255)),
+                      int(std::lround(shape->color.b * 255)));
+        out.push_back(path + hex);
+    });
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(Content, StoreModelsHaveTheColoursOfTheCreaturesInPlay) {
+    GameApp app(AppOptions::throwaway());
+    Engine& engine = app.engine();
+    ASSERT_TRUE(engine.loadScene("Vexa_Menu"));
+    engine.tick(1.0f / 30.0f);
+    const Vexa_Store* store = engine.findObjectOfType<Vexa_Store>(true);
+    ASSERT_NE(store, nullptr);
+    std::vector<std::vector<std::string>> shown;
+    for (const Ref<GameObject>& item : store->Items) {
+        ASSERT_TRUE(item);
+        shown.push_back(shapeColours(*item.get(), *item.get()));
+    }
+
+    ASSERT_TRUE(engine.loadScene("GamePlay"));
+    engine.tick(1.0f / 30.0f);
+    GameManager* gm = GameManager::instance(engine);
+    ASSERT_NE(gm, nullptr);
+    ASSERT_EQ(gm->MainPlayers.size(), shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        GameObject* creature = gm->MainPlayers[i].get();
+        ASSERT_NE(creature, nullptr);
+        SCOPED_TRACE(creature->name());
+        GameObject* model = creature->findChild("Model");
+        ASSERT_NE(model, nullptr);
+        const std::vector<std::string> played = shapeColours(*creature, *model);
+        ASSERT_FALSE(played.empty());
+        EXPECT_EQ(shown[i], played);
+    }
+}
+
+// The rescue's ambulance and the escape's getaway car follow whichever creature plays and stop
+// behind it: their bodies' footprints never overlap the creature's, for the long crocodile too.
+TEST(Content, SetPieceVehiclesStopShortOfEveryCreature) {
+    struct Case {
+        int level;
+        const char* vehicle;
+    };
+    for (const Case c : {Case{3, "Ambulance"}, Case{5, "GetawayCar"}}) {
+        for (int creatureIndex = 0; creatureIndex < 4; ++creatureIndex) {
+            SCOPED_TRACE(std::string(c.vehicle) + " with creature " +
+                         std::to_string(creatureIndex));
+            GameApp app(AppOptions::throwaway());
+            Engine& engine = app.engine();
+            app.state().globalConstant.selectedlevel = c.level;
+            app.state().gameData.SetCurrentGunIndex(creatureIndex);
+            ASSERT_TRUE(engine.loadScene("GamePlay"));
+            GameManager* gm = GameManager::instance(engine);
+            ASSERT_NE(gm, nullptr);
+            engine.tick(1.0f / 30.0f);
+            ASSERT_TRUE(engine.extension<UiSystem>()->clickObject("HUD/ObjectivePanel/btnOk"));
+            tickSeconds(engine, 4.5f);  // the escape's countdown
+            ASSERT_TRUE(gm->runOn());
+            char path[64];
+            std::snprintf(path, sizeof path, "/Levels/Level_%02d/SetPiece/%s", c.level, c.vehicle);
+            GameObject* vehicle = engine.findPath(path);
+            ASSERT_NE(vehicle, nullptr);
+            GameObject* creature = gm->MainPlayers[static_cast<std::size_t>(creatureIndex)].get();
+            ASSERT_NE(creature, nullptr);
+            // Ground footprints as circles about each position: the creature's body box and
+            // the vehicle's body.
+            const BoxCollider* box = creature->getComponent<BoxCollider>();
+            ASSERT_NE(box, nullptr);
+            const Vec3 size = box->size, center = box->center;
+            const float creatureReach =
+                std::hypot(std::abs(center.x) + size.x / 2, std::abs(center.z) + size.z / 2) *
+                creature->lossyScale().x;
+            const ShapeRenderer* body = vehicle->findChild("Body")->getComponent<ShapeRenderer>();
+            const float vehicleReach = std::hypot(body->size.x / 2, body->size.z / 2);
+            // The creature comes up beside the vehicle (close enough to wake a waiting one).
+            creature->setPosition(vehicle->position() + Vec3(8, 0, 0));
+            float closest = 1e9f;
+            for (int f = 0; f < 180; ++f) {
+                engine.tick(1.0f / 30.0f);
+                const Vec3 d = vehicle->position() - creature->position();
+                closest = std::min(closest, std::hypot(d.x, d.z));
+            }
+            EXPECT_GT(closest, creatureReach + vehicleReach);
+            EXPECT_LT(closest, creatureReach + vehicleReach + 2)
+                << "it followed up to the creature";
+        }
     }
 }
 

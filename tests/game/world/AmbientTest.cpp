@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <glm/geometric.hpp>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "game/world/Example.h"
 #include "game/world/FPSDisplay.h"
 #include "game/world/FlickeringLight.h"
+#include "game/world/FollowsCreature.h"
 #include "game/world/MoveStreture.h"
 #include "game/world/RotateArround.h"
 #include "game/world/ScrollArrow.h"
@@ -51,6 +53,79 @@ TEST_F(AmbientTest, MoveStretureGlidesAtItsSpeedStopsOnTheTargetAndFollowsIt) {
     seconds(1);
     EXPECT_NEAR(prop.position().z, 4, 1e-3f);
     EXPECT_NEAR(prop.position().x, 10, 1e-4f);
+}
+
+// A set-piece vehicle follows the creature but stops a gap short of it, the creature's reach
+// plus the vehicle's radius plus the margin, so the bodies never meet, for a long creature, a
+// grown one and one the vehicle starts beside; it follows at that gap when the creature walks.
+TEST_F(AmbientTest, AFollowingVehicleStopsShortOfTheCreatureAndNeverClosesIn) {
+    struct Case {
+        const char* name;
+        Vec3 size, center;
+        float scale;
+        Vec3 vanStart;
+        float reach;  // ground reach of the creature's box
+    };
+    const float r = 2.53f;  // the vehicle's body radius
+    for (const Case c :
+         {Case{
+              "dinosaur", {2.4f, 4, 3.6f}, {0, 2.35f, 0.3f}, 1, {40, 0, 0}, std::hypot(1.2f, 2.1f)},
+          Case{"grown crocodile",
+               {2, 1.4f, 6},
+               {0, 1, 0.5f},
+               1.5f,
+               {0, 0, 45},
+               1.5f * std::hypot(1.0f, 3.5f)},
+          Case{"vehicle beside it",
+               {2.4f, 4, 3.6f},
+               {0, 2.35f, 0.3f},
+               1,
+               {3, 0, 2},
+               std::hypot(1.2f, 2.1f)}}) {
+        SCOPED_TRACE(c.name);
+        GameApp run(testOptions());
+        Engine& w = run.engine();
+        GameObject& gmObj = w.createObject("GameManager");
+        gmObj.setTag("GameManager");
+        auto& gm = gmObj.addComponent<GameManager>();
+        GameObject& creature = w.createObject("Creature");
+        creature.setTag("Player");
+        creature.addComponent<StandInCreature>();
+        auto& box = creature.addComponent<BoxCollider>();
+        box.size = c.size;
+        box.center = c.center;
+        creature.addComponent<RigidBody>().isKinematic = true;
+        creature.setLocalScale(Vec3(c.scale));
+        GameObject& van = w.createObject("Van");
+        van.setPosition(c.vanStart);
+        auto& mover = van.addComponent<MoveStreture>();
+        mover.speed = 9;
+        auto& follows = van.addComponent<FollowsCreature>();
+        follows.bodyRadius = r;
+        auto ground = [&] {
+            const Vec3 d = van.position() - creature.position();
+            return std::hypot(d.x, d.z);
+        };
+        auto tick = [&](float s) {
+            for (int i = 0; i < static_cast<int>(s / 0.02f + 0.5f); ++i) w.tick(0.02f);
+        };
+        tick(0.1f);
+        gm.CanDecrementHealth = true;  // the run is on
+        EXPECT_NEAR(FollowsCreature::creatureReach(creature), c.reach, 1e-3f);
+        const float gap = c.reach + r + 1;
+        EXPECT_NEAR(follows.gap(creature), gap, 1e-3f);
+        const float startDist = ground();
+        tick(8);
+        if (startDist <= gap) {
+            EXPECT_EQ(van.position(), c.vanStart) << "it does not close in";
+        } else {
+            EXPECT_NEAR(ground(), gap, 1e-3f);
+        }
+        creature.setPosition({0, 0, -60});
+        tick(12);
+        EXPECT_NEAR(ground(), gap, 1e-3f);
+        EXPECT_GT(ground(), c.reach + r);
+    }
 }
 
 TEST_F(AmbientTest, TurnsPerFrameIgnoreTheFrameTimeAndTurnsPerSecondDoNot) {
