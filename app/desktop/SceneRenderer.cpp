@@ -240,11 +240,8 @@ bool SceneRenderer::init(std::string& error) {
     return checkGl("renderer set-up");
 }
 
-GLuint SceneRenderer::quadVao(std::initializer_list<GLuint> instanced) {
-    GLuint vao = 0;
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, quad_.vbo);
+// Position, normal and UV of the Vertex in the bound array buffer, into the bound VAO.
+void SceneRenderer::bindVertexAttributes() {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, position)));
@@ -254,6 +251,14 @@ GLuint SceneRenderer::quadVao(std::initializer_list<GLuint> instanced) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, uv)));
+}
+
+GLuint SceneRenderer::quadVao(std::initializer_list<GLuint> instanced) {
+    GLuint vao = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, quad_.vbo);
+    bindVertexAttributes();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quad_.ibo);
     for (const GLuint loc : instanced) {
         glEnableVertexAttribArray(loc);
@@ -335,15 +340,7 @@ SceneRenderer::GpuMesh& SceneRenderer::mesh(int key) {
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
                  data.vertices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    bindVertexAttributes();
     glGenBuffers(1, &m.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,

@@ -71,6 +71,7 @@ private:
     void applyMotionBlur(float amount, int width, int height);
     void ensureShadowTarget(int size);
     void ensureSceneTarget(int width, int height);
+    static void bindVertexAttributes();
     /// A VAO over the quad's buffers; the listed attributes are enabled per instance.
     GLuint quadVao(std::initializer_list<GLuint> instanced);
 
