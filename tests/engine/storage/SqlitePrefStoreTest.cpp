@@ -423,14 +423,23 @@ public:
         mount_ = dir_.file("fs");
         fs::create_directory(mount_);
         const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+#ifdef __EMSCRIPTEN__
+        // No kernel under WebAssembly: nothing to mount.
+        (void)options;
+        why_ = "this build has no mount";
+        return;
+#else
         if (mount("jb-test", mount_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
             why_ = std::string("mounting a tmpfs failed: ") + std::strerror(errno);
             return;
         }
         mounted_ = true;
+#endif
     }
     ~SmallFs() {
+#ifndef __EMSCRIPTEN__
         if (mounted_) umount2(mount_.c_str(), MNT_DETACH);
+#endif
     }
     SmallFs(const SmallFs&) = delete;
     SmallFs& operator=(const SmallFs&) = delete;
