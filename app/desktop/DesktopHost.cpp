@@ -49,6 +49,7 @@ struct DesktopHost::Impl {
     std::string contentDir;
     Window window;
     TextureLibrary textures;
+    ModelLibrary models;
     SceneRenderer renderer{textures};
     RenderList renderList;
     Fonts fonts;
@@ -70,8 +71,10 @@ struct DesktopHost::Impl {
     bool focusPaused = false;
     bool audioWasPaused = false;
 
-    Impl(Engine& e, std::string dir) : engine(e), contentDir(std::move(dir)), textures(contentDir) {
+    Impl(Engine& e, std::string dir)
+        : engine(e), contentDir(std::move(dir)), textures(contentDir), models(contentDir) {
         textures.setRuntimeSprites(&SpriteStore::install(engine));
+        renderer.setModels(&models);
     }
 
     void installServices() {
@@ -201,6 +204,7 @@ struct DesktopHost::Impl {
         }
         renderer.shutdown();
         textures.clear();
+        models.clear();
         window.close();
         if (sdlEvents) SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
         sdlEvents = false;

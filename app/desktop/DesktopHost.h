@@ -42,11 +42,13 @@ struct FrameStats {
     int drawnRenderers = 0;  ///< instances drawn by every camera last frame
     int drawCalls = 0;
     int particles = 0;
+    int modelsDrawn = 0;    ///< model instances drawn by every camera last frame
+    int modelsMissing = 0;  ///< model items whose model could not be loaded (parts drawn)
 };
 
 class DesktopHost {
 public:
-    /// contentDir holds textures/, sprites/ and sounds/ (missing folders are fine).
+    /// contentDir holds textures/, sprites/, models/ and sounds/ (missing folders are fine).
     DesktopHost(Engine& engine, std::string contentDir);
     ~DesktopHost();
     DesktopHost(const DesktopHost&) = delete;

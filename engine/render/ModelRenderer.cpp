@@ -16,6 +16,7 @@ void ModelRenderer::onDisable() {
 
 void ModelRenderer::describe(TypeBuilder<ModelRenderer>& t) {
     t.name("ModelRenderer")
+        .presentationOnly()
         .field("model", &ModelRenderer::model)
         .field("hidesParts", &ModelRenderer::hidesParts)
         .field("visible", &ModelRenderer::visible)

@@ -60,12 +60,12 @@ DINO_POINTS = {
     "tail4": ((0, 1.8, -4.35), 0.19),
     "tail5": ((0, 1.6, -5.1), 0.07),
 }
-for side, sx in (("L", 1), ("R", -1)):
+for side, sx in (("L", -1), ("R", 1)):
     DINO_POINTS.update({
-        "thigh_" + side: ((0.72 * sx, 2.05, -0.15), 0.6),
-        "knee_" + side: ((0.82 * sx, 1.2, 0.2), 0.36),
-        "ankle_" + side: ((0.82 * sx, 0.42, -0.35), 0.2),
-        "toe_" + side: ((0.82 * sx, 0.14, 0.4), 0.17),
+        "thigh_" + side: ((0.78 * sx, 1.95, -0.1), 0.72),
+        "knee_" + side: ((0.85 * sx, 1.15, 0.25), 0.44),
+        "ankle_" + side: ((0.85 * sx, 0.36, -0.3), 0.24),
+        "toe_" + side: ((0.85 * sx, 0.16, 0.45), 0.2),
         "shoulder_" + side: ((0.62 * sx, 2.85, 1.15), 0.2),
         "elbow_" + side: ((0.78 * sx, 2.5, 1.4), 0.12),
         "hand_" + side: ((0.72 * sx, 2.4, 1.75), 0.09),
@@ -112,8 +112,8 @@ def dino_parts(body, skin_colour):
         parts.append(rig.add_part(body, "sphere", (0.52 * sx, 4.03, 2.12), (0.14, 0.2, 0.14),
                                   "head", pupil, 1))
         # Brow ridge over each eye: reads as a scowl from the follow camera.
-        parts.append(rig.add_part(body, "box", (0.4 * sx, 4.2, 2.0), (0.3, 0.1, 0.45),
-                                  "head", skin_colour, 1, rot=(0, 0, -20 * sx)))
+        parts.append(rig.add_part(body, "sphere", (0.4 * sx, 4.14, 2.02), (0.3, 0.14, 0.5),
+                                  "head", skin_colour, 1, rot=(0, 0, 15 * sx)))
     tooth = srgb("#fafafa")
     for i in range(6):
         z = 2.15 + i * 0.15
@@ -126,10 +126,10 @@ def dino_parts(body, skin_colour):
                 parts.append(rig.add_part(body, "cone", ((half - 0.1) * sx, 3.2, z + 0.05),
                                           (0.08, 0.18, 0.08), "jaw", tooth, 1))
     claw = srgb("#f5f0e1")
-    for s, sx in (("L", 1), ("R", -1)):
+    for s, sx in (("L", -1), ("R", 1)):
         for dx in (-0.14, 0.0, 0.14):
-            parts.append(rig.add_part(body, "cone", ((0.82 + dx) * sx, 0.1, 0.62),
-                                      (0.09, 0.26, 0.09), "leg_%s_3" % s, claw, 1,
+            parts.append(rig.add_part(body, "cone", ((0.85 + dx) * sx, 0.12, 0.62),
+                                      (0.1, 0.3, 0.1), "leg_%s_3" % s, claw, 1,
                                       rot=(90, 0, 0)))
         parts.append(rig.add_part(body, "cone", (0.72 * sx, 2.33, 1.85), (0.05, 0.14, 0.05),
                                   "arm_%s_2" % s, claw, 1, rot=(110, 0, 0)))

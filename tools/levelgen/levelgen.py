@@ -1093,8 +1093,11 @@ def dinosaur():
                          pos=(0, 2.2 - s * 0.3, -1.6 - s * 1.1), rot=(80, 0, 0),
                          comps=[comp("PartMotion", motion="Swing", states=[], axis=vec(0, 1, 0),
                                      amplitude=8 + s * 4, phase=s * 0.15)]))
+    # The skinned model (content/models/dinosaur.glb) stands in for the parts where the app
+    # can draw it; the parts stay for headless runs and as the fallback.
     model = obj("Model", comps=[comp("PartMotion", motion="Fall", states=["death"],
-                                     axis=vec(0, 0, 1), amplitude=85)], children=[
+                                     axis=vec(0, 0, 1), amplitude=85),
+                                comp("ModelRenderer", model="dinosaur")], children=[
         part("Body", "Capsule", (2.0, 3.0, 2.4), green, pos=(0, 2.4, 0), rot=(70, 0, 0)),
         obj("HeadPivot", pos=(0, 3.4, 1.5), children=[
             part("Head", "Box", (1.4, 1.1, 2.0), green, pos=(0, 0.3, 0.8)),
