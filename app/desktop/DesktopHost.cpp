@@ -369,4 +369,8 @@ const FrameStats& DesktopHost::stats() const {
     return impl_->stats;
 }
 
+void DesktopHost::setModelsEnabled(bool enabled) {
+    impl_->renderer.setModels(enabled ? &impl_->models : nullptr);
+}
+
 }  // namespace jb::desktop

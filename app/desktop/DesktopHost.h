@@ -86,6 +86,9 @@ public:
     int width() const;
     int height() const;
     const FrameStats& stats() const;
+    /// Draws glTF models where the scene has them (the default), or only the primitive parts
+    /// they stand in for (benchmarks compare the two).
+    void setModelsEnabled(bool enabled);
 
     /// Longest frame handed to the engine, in seconds.
     static constexpr float kMaxFrameSeconds = 0.1f;

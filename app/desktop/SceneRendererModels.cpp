@@ -166,8 +166,8 @@ void SceneRenderer::drawModel(std::size_t item, const RenderList& list, GLuint p
                                    : nullptr;
             if (!depthOnly) {
                 const Vec4 base = mat ? mat->baseColor : Vec4{1};
-                glUniform4f(colorLoc, base.x * mi.tint.r, base.y * mi.tint.g, base.z * mi.tint.b,
-                            base.w * mi.tint.a);
+                const Color t = mat && mat->tinted ? mi.tint : Color{1, 1, 1, 1};
+                glUniform4f(colorLoc, base.x * t.r, base.y * t.g, base.z * t.b, base.w * t.a);
                 const GLuint tex = mat && mat->image >= 0
                                        ? p.asset->textures[static_cast<std::size_t>(mat->image)]
                                        : 0;

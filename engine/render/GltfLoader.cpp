@@ -410,9 +410,8 @@ void loadPrimitive(const tinygltf::Model& m, const Reader& r, const tinygltf::Pr
     if (out.indices.size() % 3 != 0) refuse("a triangle list's index count is not a multiple of 3");
     for (std::uint32_t i : out.indices)
         if (i >= count) refuse("an index is past its primitive's vertices");
-    // Mirroring x turns the winding round.
-    for (std::size_t i = 0; i + 2 < out.indices.size(); i += 3)
-        std::swap(out.indices[i + 1], out.indices[i + 2]);
+    // The index order stays: glTF's counter-clockwise front faces in its right-handed frame,
+    // mirrored into the game's left-handed one, are wound as the engine's own meshes are.
     checkIndex(p.material, m.materials, "a primitive's material");
     out.material = p.material;
 }
@@ -588,6 +587,9 @@ void loadModel(const tinygltf::Model& m, ModelData& out) {
         }
         mm.doubleSided = mat.doubleSided;
         mm.blend = mat.alphaMode == "BLEND";
+        constexpr std::string_view kTint = "_tint";
+        mm.tinted = mm.name.size() >= kTint.size() &&
+                    mm.name.compare(mm.name.size() - kTint.size(), kTint.size(), kTint) == 0;
         out.materials.push_back(std::move(mm));
     }
 

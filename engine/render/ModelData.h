@@ -41,7 +41,7 @@ struct ModelVertex {
 /// One draw: triangles of one material.
 struct ModelPrimitive {
     std::vector<ModelVertex> vertices;
-    /// Triangles, counter-clockwise seen from outside in game coordinates.
+    /// Triangles, front faces wound as the engine's primitive meshes are.
     std::vector<std::uint32_t> indices;
     /// Index into ModelData::materials, or -1 for the default white material.
     int material = -1;
@@ -61,6 +61,8 @@ struct ModelMaterial {
     bool doubleSided = false;
     /// Alpha-blended (glTF alphaMode BLEND).
     bool blend = false;
+    /// Named "..._tint": a model renderer's tint colours it.
+    bool tinted = false;
 };
 
 struct ModelImage {

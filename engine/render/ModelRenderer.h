@@ -28,7 +28,8 @@ public:
     bool hidesParts = true;
     bool visible = true;
     bool castShadows = true;
-    /// Multiplies the model's colours (people's clothes from one model).
+    /// Multiplies the colour of the model's materials whose names end in "_tint" (clothes), so
+    /// one model dresses people in the scene's colours; other materials keep theirs.
     Color tint{1, 1, 1, 1};
 
     /// True when it would draw: visible, running, with a model name.

@@ -267,13 +267,10 @@ def build_dinosaur(out_dir, name="dinosaur", controller="dino", base="#4caf50", 
 
 
 def paint_parts(body, part_colour):
+    """Colours of the solid parts, by vertex index."""
     attr = body.data.color_attributes["Col"]
-    mesh = body.data
-    for poly in mesh.polygons:
-        for li in poly.loop_indices:
-            c = part_colour.get(mesh.loops[li].vertex_index)
-            if c is not None:
-                attr.data[li].color = (c[0], c[1], c[2], 1.0)
+    for i, c in part_colour.items():
+        attr.data[i].color = (c[0], c[1], c[2], 1.0)
 
 
 BUILDERS = {"dinosaur": build_dinosaur}

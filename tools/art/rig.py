@@ -83,13 +83,14 @@ def select_only(*objs):
     bpy.context.view_layer.objects.active = objs[-1]
 
 
-def add_part(body, kind, center, size, bone, color, material_index, rot=(0, 0, 0)):
+def add_part(body, kind, center, size, bone, color, material_index, rot=(0, 0, 0), segments=10):
     """Adds a small solid (kind "sphere", "cone" or "box") to the body mesh, all its weight on
     `bone`, painted `color`. size is the full extent along the part's own x, y, z (game axes);
     a cone points along its +y. rot: degrees about x, y, z (game axes), applied z, x, y."""
     bm = bmesh.new()
     if kind == "sphere":
-        bmesh.ops.create_uvsphere(bm, u_segments=10, v_segments=6, radius=0.5)
+        bmesh.ops.create_uvsphere(bm, u_segments=segments, v_segments=max(3, segments * 3 // 5),
+                                  radius=0.5)
     elif kind == "cone":
         bmesh.ops.create_cone(bm, cap_ends=True, segments=6, radius1=0.5, radius2=0.0, depth=1.0)
     else:
@@ -194,19 +195,21 @@ def dist_to_segment(p, a, b):
 # --- Surface --------------------------------------------------------------------------------
 
 def paint(body, colour_of):
-    """Vertex colours: colour_of(position, normal) in game coordinates -> (r, g, b), linear."""
+    """Vertex colours: colour_of(position, normal, material index) in game coordinates ->
+    (r, g, b) linear, or None for white. Stored per vertex (the exporter of this Blender
+    release reads per-corner float colours in the wrong order)."""
     mesh = body.data
-    attr = mesh.color_attributes.new("Col", "FLOAT_COLOR", "CORNER")
+    attr = mesh.color_attributes.new("Col", "FLOAT_COLOR", "POINT")
     mesh.color_attributes.active_color = attr
+    material_of = [0] * len(mesh.vertices)
     for poly in mesh.polygons:
-        for li in poly.loop_indices:
-            v = mesh.vertices[mesh.loops[li].vertex_index]
-            p = from_blender(v.co)
-            n = from_blender(v.normal)
-            c = colour_of(p, n, poly.material_index)
-            if c is None:
-                c = (1.0, 1.0, 1.0)
-            attr.data[li].color = (c[0], c[1], c[2], 1.0)
+        for vi in poly.vertices:
+            material_of[vi] = poly.material_index
+    for v in mesh.vertices:
+        c = colour_of(from_blender(v.co), from_blender(v.normal), material_of[v.index])
+        if c is None:
+            c = (1.0, 1.0, 1.0)
+        attr.data[v.index].color = (c[0], c[1], c[2], 1.0)
 
 
 def from_blender(v):
