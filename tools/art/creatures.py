@@ -172,7 +172,7 @@ def dino_pose(state, bone, t, length):
             rot[0] = 4 + 4 * w(1)
         elif bone.startswith("arm") and bone.endswith("_2"):
             rot[0] = 10 * w(1, 0.3)
-    elif state in ("bite 0", "eat"):
+    elif state in ("bite 0", "bite", "eat"):
         # Two bites per clip: the jaw opens wide and snaps shut.
         cycles = 2
         ph = (t / length * cycles) % 1.0
@@ -244,9 +244,11 @@ def dino_colour(base, belly, stripe):
 
 
 def build_dinosaur(out_dir, name="dinosaur", controller="dino", base="#4caf50", belly="#c5e1a5",
-                   stripe="#1b5e20", seed=1):
+                   stripe="#1b5e20", seed=1, girth=1.0, extras=None):
     rig.reset_scene()
-    body = rig.skin_body(name, DINO_POINTS, DINO_EDGES, subdivisions=1)
+    points = {k: (p, r * girth if isinstance(r, (int, float)) else tuple(x * girth for x in r))
+              for k, (p, r) in DINO_POINTS.items()}
+    body = rig.skin_body(name, points, DINO_EDGES, subdivisions=1)
     skin = rig.texture(name + "_scales", 128, rig.scale_pattern(128, seed))
     body.data.materials.append(rig.material(name + "_skin", skin))
     body.data.materials.append(rig.material(name + "_parts", roughness=0.4))
@@ -254,6 +256,8 @@ def build_dinosaur(out_dir, name="dinosaur", controller="dino", base="#4caf50", 
     arm = rig.armature(name + "_rig", dino_bones())
     rig.bind(body, arm)
     parts = dino_parts(body, base_c)
+    if extras:
+        parts += extras(body)
     rig.box_uvs(body, 1.5)
     part_colour = {}
     for ids, colour, _start in parts:
@@ -273,7 +277,29 @@ def paint_parts(body, part_colour):
         attr.data[i].color = (c[0], c[1], c[2], 1.0)
 
 
-BUILDERS = {"dinosaur": build_dinosaur}
+def dino2_extras(body):
+    """The second dinosaur's horns over the eyes and on the snout, and plates down its back."""
+    horn, plate = srgb("#fff3e0"), srgb("#ff8f00")
+    parts = []
+    for sx in (-1, 1):
+        parts.append(rig.add_part(body, "cone", (0.42 * sx, 4.3, 1.95), (0.16, 0.55, 0.16),
+                                  "head", horn, 1, rot=(-35, 0, 15 * sx)))
+    parts.append(rig.add_part(body, "cone", (0, 4.2, 2.75), (0.14, 0.35, 0.14), "head", horn, 1,
+                              rot=(-20, 0, 0)))
+    spine = [((0, 3.55, 0.6), "spine_1", 0.55), ((0, 3.35, -0.1), "spine_1", 0.6),
+             ((0, 3.2, -0.9), "tail_1", 0.5), ((0, 2.95, -1.8), "tail_2", 0.4),
+             ((0, 2.6, -2.7), "tail_3", 0.3), ((0, 2.25, -3.5), "tail_4", 0.2)]
+    for pos, bone, h in spine:
+        parts.append(rig.add_part(body, "cone", pos, (0.16, h, 0.45), bone, plate, 1))
+    return parts
+
+
+BUILDERS = {
+    "dinosaur": build_dinosaur,
+    "dinosaur2": lambda out: build_dinosaur(out, "dinosaur2", "dino2", base="#6d4c41",
+                                            belly="#d7ccc8", stripe="#3e2723", seed=2, girth=1.15,
+                                            extras=dino2_extras),
+}
 
 
 def main():
