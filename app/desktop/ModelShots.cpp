@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         int level;
     };
     // Level 3 has people and soldiers near the start.
-    const Subject subjects[] = {{0, "Dinosaur", 2}, {3, "Dinosaur2", 8}};
+    const Subject subjects[] = {{0, "Dinosaur", 2}, {1, "Crocodile", 4}, {3, "Dinosaur2", 8}};
     int status = 0;
     for (const Subject& s : subjects) {
         app.state().gameData.SetCurrentGunIndex(s.creature);

@@ -277,6 +277,160 @@ def paint_parts(body, part_colour):
         attr.data[i].color = (c[0], c[1], c[2], 1.0)
 
 
+# --- The crocodile --------------------------------------------------------------------------
+
+def croc_graph():
+    pts = {
+        "hips": ((0, 0.6, -1.2), (0.85, 0.45)),
+        "belly": ((0, 0.62, 0.2), (0.95, 0.5)),
+        "shoulders": ((0, 0.62, 1.6), (0.8, 0.42)),
+        "neck": ((0, 0.68, 2.4), (0.6, 0.36)),
+        "headback": ((0, 0.8, 2.75), (0.55, 0.3)),
+        "snoutmid": ((0, 0.82, 3.7), (0.38, 0.18)),
+        "snout": ((0, 0.8, 4.5), (0.3, 0.14)),
+        "jawback": ((0, 0.5, 2.8), (0.5, 0.2)),
+        "jawmid": ((0, 0.5, 3.7), (0.34, 0.12)),
+        "jawtip": ((0, 0.52, 4.45), (0.27, 0.1)),
+        "tail1": ((0, 0.58, -2.4), (0.6, 0.36)),
+        "tail2": ((0, 0.55, -3.6), (0.42, 0.3)),
+        "tail3": ((0, 0.5, -4.8), (0.26, 0.22)),
+        "tail4": ((0, 0.45, -5.9), (0.08, 0.08)),
+    }
+    edges = [("hips", "belly"), ("belly", "shoulders"), ("shoulders", "neck"),
+             ("neck", "headback"), ("headback", "snoutmid"), ("snoutmid", "snout"),
+             ("neck", "jawback"), ("jawback", "jawmid"), ("jawmid", "jawtip"),
+             ("hips", "tail1"), ("tail1", "tail2"), ("tail2", "tail3"), ("tail3", "tail4")]
+    for side, sx in (("L", -1), ("R", 1)):
+        for leg, z, anchor in (("f", 1.6, "shoulders"), ("b", -1.2, "hips")):
+            k = side + leg
+            pts.update({
+                "hip" + k: ((0.75 * sx, 0.55, z), 0.26),
+                "knee" + k: ((1.05 * sx, 0.35, z + 0.1), 0.17),
+                "foot" + k: ((1.1 * sx, 0.1, z + 0.35), 0.13),
+            })
+            edges += [(anchor, "hip" + k), ("hip" + k, "knee" + k), ("knee" + k, "foot" + k)]
+    return pts, edges
+
+
+def croc_bones(pts):
+    P = {k: v[0] for k, v in pts.items()}
+    bones = [("root", P["hips"], P["belly"], None),
+             ("spine_1", P["belly"], P["shoulders"], "root"),
+             ("neck", P["shoulders"], P["neck"], "spine_1"),
+             ("head", P["neck"], P["snout"], "neck"),
+             ("jaw", (0, 0.55, 2.55), P["jawtip"], "head"),
+             ("tail_1", P["hips"], P["tail1"], "root"),
+             ("tail_2", P["tail1"], P["tail2"], "tail_1"),
+             ("tail_3", P["tail2"], P["tail3"], "tail_2"),
+             ("tail_4", P["tail3"], P["tail4"], "tail_3")]
+    for s in "LR":
+        for leg, parent in (("f", "spine_1"), ("b", "root")):
+            k = s + leg
+            name = "leg_%s_%s" % (s, leg)
+            bones += [(name + "1", P["hip" + k], P["knee" + k], parent),
+                      (name + "2", P["knee" + k], P["foot" + k], name + "1")]
+    return bones
+
+
+def croc_pose(state, bone, t, length):
+    w = lambda c=1.0, ph=0.0: rig.wave(t, length, c, ph)
+    rot, off = [0.0, 0.0, 0.0], None
+    tail_i = int(bone[-1]) if bone.startswith("tail_") else 0
+    # Diagonal pairs step together: front left with back right.
+    diag = 0.0 if bone.startswith(("leg_L_f", "leg_R_b")) else 0.5
+    if state in ("walk", "run", "swim"):
+        amp = {"walk": 30, "run": 45, "swim": 12}[state]
+        if bone.startswith("leg") and bone.endswith("1"):
+            rot[0] = amp * w(1, diag)
+            if state == "swim":
+                rot[2] = 35 if "_L_" in bone else -35  # legs folded back along the body
+        elif bone.startswith("leg") and bone.endswith("2"):
+            rot[0] = -amp * 0.5 * max(0.0, w(1, diag + 0.25))
+        elif bone.startswith("tail"):
+            rot[2] = (6 + tail_i * (7 if state == "swim" else 4)) * w(1, 0.15 * tail_i)
+        elif bone in ("spine_1", "root"):
+            rot[2] = 4 * w(1, 0.5 if bone == "root" else 0.0)
+    elif state in ("idle", "complete"):
+        if bone.startswith("tail"):
+            rot[2] = (2 + tail_i * 2) * w(1, 0.1 * tail_i)
+        elif bone == "jaw":
+            rot[0] = 3 + 3 * w(1) + (25 * rig.ease(t / length * 3) if state == "complete" else 0)
+        elif bone == "head" and state == "complete":
+            rot[0] = -15 * rig.ease(t / length * 3)
+    elif state in ("bite 0", "eat"):
+        ph = (t / length * 2) % 1.0
+        openness = math.sin(math.pi * ph)
+        if bone == "jaw":
+            rot[0] = 45 * openness
+        elif bone == "head":
+            rot[0] = -15 * openness
+        elif bone == "neck":
+            rot[2] = 10 * math.sin(2 * math.pi * t / length) if state == "eat" else 0
+        elif bone.startswith("tail"):
+            rot[2] = (3 + tail_i * 2) * w(1)
+    elif state == "death":
+        x = rig.ease(t / (length * 0.8))
+        if bone == "jaw":
+            rot[0] = 25 * x
+        elif bone.startswith("leg") and bone.endswith("1"):
+            rot[2] = (-50 if "_L_" in bone else 50) * x
+        elif bone.startswith("tail"):
+            rot[2] = 10 * x
+    return rot, off
+
+
+def build_crocodile(out_dir, name="crocodile"):
+    rig.reset_scene()
+    pts, edges = croc_graph()
+    body = rig.skin_body(name, pts, edges, subdivisions=1)
+    skin = rig.texture(name + "_scales", 128, rig.scale_pattern(128, 3, light=1.0, dark=0.6))
+    body.data.materials.append(rig.material(name + "_skin", skin))
+    body.data.materials.append(rig.material(name + "_parts", roughness=0.4))
+    arm = rig.armature(name + "_rig", croc_bones(pts))
+    rig.bind(body, arm)
+    base, dark, belly = srgb("#33691e"), srgb("#1b3d10"), srgb("#c0ca33")
+    parts = []
+    for sx in (-1, 1):
+        parts.append(rig.add_part(body, "sphere", (0.36 * sx, 1.1, 2.85), (0.26, 0.26, 0.26),
+                                  "head", srgb("#ffeb3b"), 1))
+        parts.append(rig.add_part(body, "sphere", (0.4 * sx, 1.14, 2.93), (0.1, 0.18, 0.1),
+                                  "head", srgb("#111111"), 1))
+    tooth = srgb("#fafafa")
+    for i in range(7):
+        z = 3.0 + i * 0.2
+        for sx in (-1, 1):
+            half = 0.36 - i * 0.02
+            parts.append(rig.add_part(body, "cone", (half * sx, 0.66, z), (0.07, 0.18, 0.07),
+                                      "head", tooth, 1, rot=(180, 0, 0)))
+            parts.append(rig.add_part(body, "cone", ((half - 0.04) * sx, 0.6, z + 0.1),
+                                      (0.06, 0.14, 0.06), "jaw", tooth, 1))
+    # Armoured back: two rows of scutes from the neck down the tail.
+    for i in range(12):
+        z = 2.2 - i * 0.62
+        bone = "spine_1" if z > 0.2 else "root" if z > -1.2 else "tail_1" if z > -2.4 else \
+            "tail_2" if z > -3.6 else "tail_3"
+        y = 1.02 if z > -1.5 else 1.02 - (-1.5 - z) * 0.12
+        for sx in (-1, 1):
+            parts.append(rig.add_part(body, "cone", (0.25 * sx, y, z), (0.2, 0.22, 0.35), bone,
+                                      dark, 1))
+    rig.box_uvs(body, 1.5)
+
+    def colour(p, n, mat):
+        c = base
+        c = mix(c, belly, rig.ease(max(0.0, -n[1]) * 1.8 - 0.2))
+        if n[1] > 0.5:
+            c = mix(c, dark, 0.5)
+        return c
+    rig.paint(body, colour)
+    part_colour = {}
+    for ids, c, _start in parts:
+        for i in ids:
+            part_colour[i] = c
+    paint_parts(body, part_colour)
+    rig.actions(arm, controller_clips("croc"), croc_pose)
+    rig.export(os.path.join(out_dir, name + ".glb"))
+
+
 def dino2_extras(body):
     """The second dinosaur's horns over the eyes and on the snout, and plates down its back."""
     horn, plate = srgb("#fff3e0"), srgb("#ff8f00")
@@ -296,6 +450,7 @@ def dino2_extras(body):
 
 BUILDERS = {
     "dinosaur": build_dinosaur,
+    "crocodile": build_crocodile,
     "dinosaur2": lambda out: build_dinosaur(out, "dinosaur2", "dino2", base="#6d4c41",
                                             belly="#d7ccc8", stripe="#3e2723", seed=2, girth=1.15,
                                             extras=dino2_extras),

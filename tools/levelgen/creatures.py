@@ -78,7 +78,10 @@ def crocodile():
                     comps=[swing([], 10 + s * 6, s * 0.2, axis=(0, 1, 0))]) for s in range(3)]
     scutes = [lg.part("Scute%d" % s, "Box", (0.3, 0.2, 0.6), CROC_DARK, pos=(0, 1.05, 1.2 - s * 1.0))
               for s in range(4)]
-    model = lg.obj("Model", comps=[death_fall()], children=[
+    # The skinned model (content/models/crocodile.glb) stands in for the parts where the app
+    # can draw it.
+    model = lg.obj("Model", comps=[death_fall(), comp("ModelRenderer", model="crocodile")],
+                   children=[
         lg.part("Body", "Box", (1.8, 0.8, 4.6), CROC, pos=(0, 0.65, 0)),
         lg.part("Belly", "Box", (1.6, 0.2, 4.2), CROC_BELLY, pos=(0, 0.22, 0)),
         lg.obj("HeadPivot", pos=(0, 0.7, 2.3), children=[
