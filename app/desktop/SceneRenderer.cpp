@@ -224,10 +224,12 @@ bool SceneRenderer::init(std::string& error) {
     particleProgram_ = buildProgram("particle", kParticleVs, kParticleFs);
     screenProgram_ = buildProgram("screen", kScreenVs, kScreenFs);
     if (!meshProgram_ || !plainMeshProgram_ || !depthProgram_ || !particleProgram_ ||
-        !screenProgram_ || !initModels(shadowed, plain)) {
+        !screenProgram_) {
         error = "shader programs failed to build (see the log)";
         return false;
     }
+    // Models are optional: without their programs the parts they stand in for are drawn.
+    if (!initModels(shadowed, plain)) log::error("Renderer: models draw as their parts");
     glGenBuffers(1, &instanceVbo_);
     glGenBuffers(1, &particleVbo_);
     ready_ = true;

@@ -70,7 +70,8 @@ private:
     void ensureShadowTarget(int size);
 
     // --- Models (SceneRendererModels.cpp) ------------------------------------------------------
-    /// Builds the skinned programs from the mesh fragment shader's two variants.
+    /// Builds the skinned programs from the mesh fragment shader's two variants; false (and
+    /// none kept) when one fails, in which case no model is drawn.
     bool initModels(const std::string& shadowedFs, const std::string& plainFs);
     void shutdownModels();
     /// Looks up each listed model and poses the ones that will draw, once per frame.

@@ -89,7 +89,9 @@ bool SceneRenderer::initModels(const std::string& shadowedFs, const std::string&
     plainSkinnedProgram_ =
         buildProgram("skinned mesh without shadows", vs.c_str(), plainFs.c_str());
     skinnedDepthProgram_ = buildProgram("skinned depth", depthVs.c_str(), kDepthFs);
-    return skinnedProgram_ && plainSkinnedProgram_ && skinnedDepthProgram_;
+    if (skinnedProgram_ && plainSkinnedProgram_ && skinnedDepthProgram_) return true;
+    shutdownModels();
+    return false;
 }
 
 void SceneRenderer::shutdownModels() {
@@ -105,7 +107,8 @@ void SceneRenderer::prepareModels(const RenderList& list, FrameStats& stats) {
     for (std::size_t i = 0; i < list.models.size(); ++i) {
         const ModelItem& item = list.models[i];
         PosedModel& p = posed_[i];
-        p.asset = models_ != nullptr ? models_->get(item.renderer->model) : nullptr;
+        p.asset = models_ != nullptr && skinnedProgram_ != 0 ? models_->get(item.renderer->model)
+                                                             : nullptr;
         p.draws.clear();
         if (p.asset == nullptr) {
             ++stats.modelsMissing;
