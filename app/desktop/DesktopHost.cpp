@@ -50,6 +50,7 @@ struct DesktopHost::Impl {
     std::string contentDir;
     Window window;
     TextureLibrary textures;
+    ModelLibrary models;
     SceneRenderer renderer{textures};
     RenderList renderList;
     Fonts fonts;
@@ -73,8 +74,10 @@ struct DesktopHost::Impl {
     bool dynamicResolution = false;
     RenderScale renderScale;
 
-    Impl(Engine& e, std::string dir) : engine(e), contentDir(std::move(dir)), textures(contentDir) {
+    Impl(Engine& e, std::string dir)
+        : engine(e), contentDir(std::move(dir)), textures(contentDir), models(contentDir) {
         textures.setRuntimeSprites(&SpriteStore::install(engine));
+        renderer.setModels(&models);
     }
 
     void installServices() {
@@ -204,6 +207,7 @@ struct DesktopHost::Impl {
         }
         renderer.shutdown();
         textures.clear();
+        models.clear();
         window.close();
         if (sdlEvents) SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
         sdlEvents = false;
@@ -375,6 +379,10 @@ int DesktopHost::height() const {
 }
 const FrameStats& DesktopHost::stats() const {
     return impl_->stats;
+}
+
+void DesktopHost::setModelsEnabled(bool enabled) {
+    impl_->renderer.setModels(enabled ? &impl_->models : nullptr);
 }
 
 }  // namespace jb::desktop

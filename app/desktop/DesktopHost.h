@@ -43,11 +43,13 @@ struct FrameStats {
     int drawCalls = 0;
     int particles = 0;
     float renderScale = 1;  ///< fraction of the screen's size the 3D view is drawn at
+    int modelsDrawn = 0;    ///< model instances drawn by every camera last frame
+    int modelsMissing = 0;  ///< model items whose model could not be loaded (parts drawn)
 };
 
 class DesktopHost {
 public:
-    /// contentDir holds textures/, sprites/ and sounds/ (missing folders are fine).
+    /// contentDir holds textures/, sprites/, models/ and sounds/ (missing folders are fine).
     DesktopHost(Engine& engine, std::string contentDir);
     ~DesktopHost();
     DesktopHost(const DesktopHost&) = delete;
@@ -88,6 +90,9 @@ public:
     int width() const;
     int height() const;
     const FrameStats& stats() const;
+    /// Draws glTF models where the scene has them (the default), or only the primitive parts
+    /// they stand in for (benchmarks compare the two).
+    void setModelsEnabled(bool enabled);
 
     /// Longest frame handed to the engine, in seconds.
     static constexpr float kMaxFrameSeconds = 0.1f;

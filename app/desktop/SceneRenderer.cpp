@@ -228,6 +228,8 @@ bool SceneRenderer::init(std::string& error) {
         error = "shader programs failed to build (see the log)";
         return false;
     }
+    // Models are optional: without their programs the parts they stand in for are drawn.
+    if (!initModels(shadowed, plain)) log::error("Renderer: models draw as their parts");
     glGenBuffers(1, &instanceVbo_);
     glGenBuffers(1, &particleVbo_);
     ready_ = true;
@@ -306,6 +308,7 @@ void SceneRenderer::shutdown() {
     for (GLuint p :
          {meshProgram_, plainMeshProgram_, depthProgram_, particleProgram_, screenProgram_})
         glDeleteProgram(p);
+    shutdownModels();
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
     if (historyFbo_) glDeleteFramebuffers(1, &historyFbo_);
@@ -487,7 +490,7 @@ void SceneRenderer::renderShadowMap(const RenderList& list, const ShadowView& sh
     ensureShadowTarget(shadow.mapSize);
     lightViewProj_ = shadow.lightViewProj;
     std::vector<Batch> batches;
-    buildBatches(list, shadow.casters, batches);
+    buildBatches(list, partsToDraw(list, shadow.casters), batches);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, shadow.mapSize, shadow.mapSize);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -498,6 +501,7 @@ void SceneRenderer::renderShadowMap(const RenderList& list, const ShadowView& sh
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     drawBatches(batches, true, stats);
+    drawModelShadows(list, shadow, stats);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
 }
@@ -518,6 +522,7 @@ void SceneRenderer::render(const RenderList& list, FrameStats& stats) {
                : list.height;
     if (scaled) ensureSceneTarget(width, height);
     target_ = scaled ? sceneFbo_ : 0;
+    prepareModels(list, stats);
 
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, width, height);
@@ -532,7 +537,7 @@ void SceneRenderer::render(const RenderList& list, FrameStats& stats) {
 
     for (const CameraPass& pass : list.passes) {
         const CameraView& view = pass.view;
-        stats.drawnRenderers += static_cast<int>(pass.visible.size());
+        stats.drawnRenderers += static_cast<int>(partsToDraw(list, pass.visible).size());
         if (pass.shadow.enabled) renderShadowMap(list, pass.shadow, stats);
 
         glBindFramebuffer(GL_FRAMEBUFFER, target_);
@@ -545,7 +550,7 @@ void SceneRenderer::render(const RenderList& list, FrameStats& stats) {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
 
-        buildBatches(list, pass.visible, batches_);
+        buildBatches(list, partsToDraw(list, pass.visible), batches_);
         const glm::mat4 viewProj = view.projection * view.view;
         for (const GLuint program : {plainMeshProgram_, meshProgram_}) {
             glUseProgram(program);
@@ -564,6 +569,7 @@ void SceneRenderer::render(const RenderList& list, FrameStats& stats) {
         glUniform1f(glGetUniformLocation(meshProgram_, "uShadowTexel"),
                     shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
         drawBatches(batches_, false, stats);
+        drawModels(list, pass, stats);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, 0);
         glActiveTexture(GL_TEXTURE0);

@@ -15,6 +15,7 @@
 #include <glm/mat4x4.hpp>
 
 #include "app/desktop/DesktopHost.h"
+#include "app/desktop/ModelLibrary.h"
 #include "app/desktop/Textures.h"
 #include "engine/base/Math.h"
 #include "engine/render/RenderList.h"
@@ -39,6 +40,9 @@ public:
     /// UI) stays sharp.
     void setRenderScale(float scale);
     float renderScale() const { return renderScale_; }
+
+    /// Where models come from (null: none are drawn and every part is). Set before drawing.
+    void setModels(ModelLibrary* models) { models_ = models; }
 
 private:
     struct GpuMesh {
@@ -75,6 +79,21 @@ private:
     /// A VAO over the quad's buffers; the listed attributes are enabled per instance.
     GLuint quadVao(std::initializer_list<GLuint> instanced);
 
+    // --- Models (SceneRendererModels.cpp) ------------------------------------------------------
+    /// Builds the skinned programs from the mesh fragment shader's two variants; false (and
+    /// none kept) when one fails, in which case no model is drawn.
+    bool initModels(const std::string& shadowedFs, const std::string& plainFs);
+    void shutdownModels();
+    /// Looks up each listed model and poses the ones that will draw, once per frame.
+    void prepareModels(const RenderList& list, FrameStats& stats);
+    /// refs without the parts of models that draw (refs itself when none are left out).
+    const std::vector<DrawRef>& partsToDraw(const RenderList& list,
+                                            const std::vector<DrawRef>& refs);
+    void drawModels(const RenderList& list, const CameraPass& pass, FrameStats& stats);
+    void drawModelShadows(const RenderList& list, const ShadowView& shadow, FrameStats& stats);
+    void drawModel(std::size_t item, const RenderList& list, GLuint program, bool depthOnly,
+                   FrameStats& stats);
+
     TextureLibrary& textures_;
     bool ready_ = false;
     // The mesh program with the shadow lookup, and the one without.
@@ -99,6 +118,20 @@ private:
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
     glm::mat4 lightViewProj_{1};
+    // Models: the library, the skinned programs (with and without the shadow lookup, and
+    // depth only), and per model item of the frame its asset (null: draw its parts) and its
+    // joints' matrices as rows (3 vec4 per joint, per mesh node).
+    ModelLibrary* models_ = nullptr;
+    GLuint skinnedProgram_ = 0, plainSkinnedProgram_ = 0, skinnedDepthProgram_ = 0;
+    struct PosedModel {
+        const GpuModel* asset = nullptr;
+        /// Per node with a mesh: its node index and the joint rows it is drawn with.
+        std::vector<std::pair<int, std::vector<float>>> draws;
+    };
+    std::vector<PosedModel> posed_;
+    std::vector<DrawRef> partRefs_;
+    std::vector<NodeTransform> pose_, poseScratch_;
+    std::vector<glm::mat4> nodeWorld_, skin_;
     // Motion blur history.
     GLuint historyFbo_ = 0, historyTex_ = 0;
     int historyW_ = 0, historyH_ = 0;

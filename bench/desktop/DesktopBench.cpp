@@ -1,5 +1,7 @@
 // Frame time of the gameplay scene at levels 0 and 19 at 1280 x 720 for each graphics quality
-// level, against an empty frame (one camera, nothing to draw) measured in the same run. A frame
+// level, against an empty frame (one camera, nothing to draw) measured in the same run; and
+// level 19 at quality 2 with its glTF models against the same frame drawn with the primitive
+// parts the models stand in for (models off: the picture before the models). A frame
 // is the whole desktop frame: engine tick, render list, scene and UI drawing, presentation.
 //
 // Software rendering, as CI and the numbers in the notes use it:
@@ -116,7 +118,16 @@ void BM_EmptyFrame(benchmark::State& state) {
 template <int Level, int Quality>
 void BM_Level(benchmark::State& state) {
     enter("Gameplay", Level, Quality);
+    world().host->setModelsEnabled(true);
     runFrames(state);
+    state.counters["models"] = world().host->stats().modelsDrawn;
+}
+
+void BM_Level19PartsOnly(benchmark::State& state) {
+    enter("Gameplay", 19, 2);
+    world().host->setModelsEnabled(false);
+    runFrames(state);
+    world().host->setModelsEnabled(true);
 }
 
 // Real time: the software rasteriser's threads make process CPU time meaningless here.
@@ -127,6 +138,7 @@ BENCHMARK_TEMPLATE(BM_Level, 0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK_TEMPLATE(BM_Level, 19, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_Level, 19, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_Level, 19, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Level19PartsOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr double kMenuFirstFrameTargetMs = 100;
 constexpr double kPeakRssTargetMb = 250;
@@ -216,13 +228,15 @@ int main(int argc, char** argv) {
 #else
     if (process) std::printf("no app to spawn: built without the desktop app\n");
 #endif
-    const int status = jb::bench::runRatioBenchmarks(static_cast<int>(args.size()), args.data(),
-                                                     {{"BM_Level<0, 0>", "BM_EmptyFrame", 0},
-                                                      {"BM_Level<0, 1>", "BM_EmptyFrame", 0},
-                                                      {"BM_Level<0, 2>", "BM_EmptyFrame", 0},
-                                                      {"BM_Level<19, 0>", "BM_EmptyFrame", 0},
-                                                      {"BM_Level<19, 1>", "BM_EmptyFrame", 0},
-                                                      {"BM_Level<19, 2>", "BM_EmptyFrame", 12}},
-                                                     {.stayOnOneCpu = false});
+    const int status =
+        jb::bench::runRatioBenchmarks(static_cast<int>(args.size()), args.data(),
+                                      {{"BM_Level<0, 0>", "BM_EmptyFrame", 0},
+                                       {"BM_Level<0, 1>", "BM_EmptyFrame", 0},
+                                       {"BM_Level<0, 2>", "BM_EmptyFrame", 0},
+                                       {"BM_Level<19, 0>", "BM_EmptyFrame", 0},
+                                       {"BM_Level<19, 1>", "BM_EmptyFrame", 0},
+                                       {"BM_Level<19, 2>", "BM_EmptyFrame", 12},
+                                       {"BM_Level<19, 2>", "BM_Level19PartsOnly", 1.3}},
+                                      {.stayOnOneCpu = false});
     return processOk ? status : 1;
 }

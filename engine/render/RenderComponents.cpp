@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Effects.h"
 #include "engine/render/Light.h"
+#include "engine/render/ModelRenderer.h"
 #include "engine/render/PartMotion.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/ShapeRenderer.h"
@@ -56,6 +57,7 @@ void registerRenderComponents() {
     registerComponent<LensFlare>();
     registerComponent<MotionBlur>();
     registerComponent<PartMotion>();
+    registerComponent<ModelRenderer>();
 }
 
 }  // namespace jb

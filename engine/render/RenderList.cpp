@@ -8,6 +8,7 @@
 
 #include "engine/render/Effects.h"
 #include "engine/render/Light.h"
+#include "engine/render/ModelRenderer.h"
 #include "engine/render/PartMotion.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/RenderRegistry.h"
@@ -207,6 +208,89 @@ void planShadow(const RenderList& list, const Camera& cam, const CameraView& vie
     }
 }
 
+/// The models: their poses, the parts they stand in for and their bounding spheres.
+void collectModels(RenderRegistry& reg, PoseMemo& poses, RenderList& out) {
+    out.models.clear();
+    reg.forEach<ModelRenderer>([&](ModelRenderer& m) {
+        if (!m.drawable()) return;
+        ModelItem mi;
+        mi.renderer = &m;
+        mi.model = poses.world(m.gameObject());
+        mi.layer = m.gameObject().layer();
+        mi.tint = {clamp01(m.tint.r), clamp01(m.tint.g), clamp01(m.tint.b), clamp01(m.tint.a)};
+        mi.castShadows = m.castShadows;
+        if (const Animator* a = m.gameObject().getComponentInParent<Animator>();
+            a != nullptr && a->isActiveAndEnabled() && a->layerCount() > 0) {
+            mi.pose = a->pose(0);
+            mi.animated = true;
+        }
+        out.models.push_back(mi);
+    });
+    if (out.models.empty()) return;
+    std::vector<std::pair<const GameObject*, std::int32_t>> hiders;
+    for (std::size_t i = 0; i < out.models.size(); ++i)
+        if (out.models[i].renderer->hidesParts)
+            hiders.emplace_back(&out.models[i].renderer->gameObject(),
+                                static_cast<std::int32_t>(i));
+    std::sort(hiders.begin(), hiders.end());
+    std::vector<Vec3> lo(out.models.size(), Vec3{0}), hi(out.models.size(), Vec3{0});
+    std::vector<char> any(out.models.size(), 0);
+    if (!hiders.empty()) {
+        for (DrawItem& d : out.items) {
+            for (const GameObject* o = &d.renderer->gameObject(); o != nullptr; o = o->parent()) {
+                const auto it = std::lower_bound(
+                    hiders.begin(), hiders.end(), o,
+                    [](const auto& h, const GameObject* key) { return h.first < key; });
+                if (it == hiders.end() || it->first != o) continue;
+                d.coveredBy = it->second;
+                const auto k = static_cast<std::size_t>(it->second);
+                const Vec3 a = d.center - Vec3{d.radius}, b = d.center + Vec3{d.radius};
+                lo[k] = any[k] ? glm::min(lo[k], a) : a;
+                hi[k] = any[k] ? glm::max(hi[k], b) : b;
+                any[k] = 1;
+                break;
+            }
+        }
+    }
+    for (std::size_t k = 0; k < out.models.size(); ++k) {
+        ModelItem& mi = out.models[k];
+        if (any[k]) {
+            mi.center = (lo[k] + hi[k]) * 0.5f;
+            mi.radius = glm::length(hi[k] - lo[k]) * 0.5f * 1.25f;
+        } else {
+            mi.center = glm::vec3(mi.model[3]);
+            mi.radius = 2.0f * std::max({glm::length(glm::vec3(mi.model[0])),
+                                         glm::length(glm::vec3(mi.model[1])),
+                                         glm::length(glm::vec3(mi.model[2]))});
+        }
+    }
+}
+
+void cullModels(const RenderList& list, const Camera& cam, const CameraView& view, float scale,
+                std::vector<std::uint32_t>& visible) {
+    for (std::uint32_t i = 0; i < list.models.size(); ++i) {
+        const ModelItem& m = list.models[i];
+        if (!cam.drawsLayer(m.layer)) continue;
+        if (glm::length(m.center - view.position) > cam.cullDistance(m.layer) * scale) continue;
+        if (view.seesSphere(m.center, m.radius)) visible.push_back(i);
+    }
+}
+
+/// Models whose sphere reaches into the shadow map's box.
+void modelCasters(const RenderList& list, const Camera& cam, ShadowView& shadow) {
+    const glm::mat4& m = shadow.lightViewProj;
+    const Vec3 rowX{m[0][0], m[1][0], m[2][0]};
+    const Vec3 rowY{m[0][1], m[1][1], m[2][1]};
+    const float sx = glm::length(rowX), sy = glm::length(rowY);
+    for (std::uint32_t i = 0; i < list.models.size(); ++i) {
+        const ModelItem& mi = list.models[i];
+        if (!mi.castShadows || !cam.drawsLayer(mi.layer)) continue;
+        const glm::vec4 c = m * glm::vec4(mi.center, 1);
+        if (std::abs(c.x) <= 1 + mi.radius * sx && std::abs(c.y) <= 1 + mi.radius * sy)
+            shadow.modelCasters.push_back(i);
+    }
+}
+
 /// Marks the visible items the shadow map can darken: lit ones whose bounding sphere reaches
 /// into the map's square or in front of its far plane. What lies nearer the sun than the near
 /// plane still counts (the map's test passes there, but it is left to the back end).
@@ -297,6 +381,7 @@ void buildRenderList(Engine& engine, const RenderSettings& settings, RenderList&
     reg.forEach<ShapeRenderer>([&](ShapeRenderer& r) {
         if (r.drawable()) addItem(out, r, poses->world(r.gameObject()));
     });
+    collectModels(reg, *poses, out);
 
     out.sunDirection = defaultSunDirection();
     out.sun = defaultSunRadiance();
@@ -327,6 +412,8 @@ void buildRenderList(Engine& engine, const RenderSettings& settings, RenderList&
         pass.visible.clear();
         pass.shadow.enabled = false;
         pass.shadow.casters.clear();
+        pass.shadow.modelCasters.clear();
+        pass.visibleModels.clear();
         pass.blended.clear();
         pass.additive.clear();
         pass.flares.clear();
@@ -334,11 +421,13 @@ void buildRenderList(Engine& engine, const RenderSettings& settings, RenderList&
             mb && mb->isActiveAndEnabled())
             out.motionBlur = std::max(out.motionBlur, mb->effectiveAmount());
 
-        cullItems(out, cam, pass.view, std::clamp(out.quality.drawDistance, 0.0f, 1.0f),
-                  pass.visible);
+        const float scale = std::clamp(out.quality.drawDistance, 0.0f, 1.0f);
+        cullItems(out, cam, pass.view, scale, pass.visible);
+        cullModels(out, cam, pass.view, scale, pass.visibleModels);
         if (out.quality.shadowMapSize > 0 && sunLit && !pass.visible.empty()) {
             planShadow(out, cam, pass.view, pass.shadow);
             markReceivers(out, pass.shadow, pass.visible);
+            modelCasters(out, cam, pass.shadow);
         }
         collectParticles(reg, cam, pass.view, pass);
         if (i == 0) collectFlares(reg, *poses, pass.view, pass);

@@ -17,6 +17,11 @@
 //     screen (detailSegments).
 //   - lights: the first running directional and ambient light in hierarchy order, else the
 //     defaults (Light.h); the strongest running motion blur on a drawing camera.
+//   - models: one per drawable ModelRenderer (ModelRenderer.h), with its drawn pose, the
+//     animator pose it shows, and a bounding sphere around the parts it stands in for; each
+//     pass lists the models it sees (visibleModels) and the shadow view those that cast into
+//     it. Items under a model that hides its parts name it (DrawItem::coveredBy): the back end
+//     leaves them out when it can draw the model.
 //   - ui: the UI's widgets and immediate-mode labels in draw order (UiSystem), when the engine
 //     has a UI system.
 //
@@ -29,6 +34,7 @@
 
 #include <glm/mat4x4.hpp>
 
+#include "engine/anim/Animator.h"
 #include "engine/base/Math.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderView.h"
@@ -39,6 +45,7 @@
 namespace jb {
 
 class ParticleEmitter;
+class ModelRenderer;
 
 /// What a graphics quality level draws.
 struct QualitySettings {
@@ -86,6 +93,25 @@ struct DrawItem {
     bool transparent = false;
     /// Planes are seen from both sides.
     bool doubleSided = false;
+    /// Index into RenderList::models of the model that stands in for this item, or -1.
+    std::int32_t coveredBy = -1;
+};
+
+/// One drawable model renderer.
+struct ModelItem {
+    const ModelRenderer* renderer = nullptr;
+    /// Model space to world: the object's drawn pose (part motion included).
+    glm::mat4 model{1};
+    /// Bounding sphere in world space: around the parts it hides (with room for the clips'
+    /// motion), else 2 m around the object.
+    Vec3 center{0};
+    float radius = 0;
+    int layer = 0;
+    Color tint{1, 1, 1, 1};
+    bool castShadows = true;
+    /// The nearest running Animator's layer 0 pose; animated is false without one (rest pose).
+    AnimPose pose;
+    bool animated = false;
 };
 
 /// An item as one pass draws it.
@@ -135,6 +161,8 @@ struct ShadowView {
     /// Opaque shadow-casting items on layers the camera draws, inside the shadow box; planes
     /// facing up under a sun from above are left out (what they would shade lies beneath them).
     std::vector<DrawRef> casters;
+    /// Models that cast into the map (indices into RenderList::models).
+    std::vector<std::uint32_t> modelCasters;
 };
 
 /// One camera's share of the frame.
@@ -149,6 +177,8 @@ struct CameraPass {
     /// Items drawn, in layer order then item order (receivesShadow set once the shadow view
     /// is planned).
     std::vector<DrawRef> visible;
+    /// Models drawn (indices into RenderList::models), in model order.
+    std::vector<std::uint32_t> visibleModels;
     ShadowView shadow;
     /// Particles in view, alpha-blended and additive.
     std::vector<ParticleSprite> blended, additive;
@@ -166,6 +196,7 @@ struct RenderList {
     int width = 0, height = 0;
     QualitySettings quality;
     std::vector<DrawItem> items;
+    std::vector<ModelItem> models;
     std::array<std::vector<std::uint32_t>, Camera::kLayerCount> byLayer;
     std::vector<CameraPass> passes;
     Vec3 sunDirection{0, -1, 0};

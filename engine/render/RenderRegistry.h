@@ -22,6 +22,7 @@ class Light;
 class ParticleEmitter;
 class LensFlare;
 class PartMotion;
+class ModelRenderer;
 class GameObject;
 
 namespace detail {
@@ -91,8 +92,9 @@ public:
     static RenderRegistry& of(Engine& engine);
 
     /// Calls fn for each running member of a kind (ShapeRenderer, Camera, Light,
-    /// ParticleEmitter, LensFlare or PartMotion), in the order they started running. Members
-    /// that stop running during the walk are skipped; those that start are visited at the end.
+    /// ParticleEmitter, LensFlare, PartMotion or ModelRenderer), in the order they started running.
+    /// Members that stop running during the walk are skipped; those that start are visited at the
+    /// end.
     template <class T, class Fn>
     void forEach(Fn&& fn) {
         detail::RegistryList& list = listOf<T>();
@@ -125,7 +127,7 @@ private:
         return c->renderSlot_;
     }
 
-    detail::RegistryList renderers_, cameras_, lights_, emitters_, flares_, partMotions_;
+    detail::RegistryList renderers_, cameras_, lights_, emitters_, flares_, partMotions_, models_;
 };
 
 template <>
@@ -151,6 +153,10 @@ inline detail::RegistryList& RenderRegistry::listOf<LensFlare>() {
 template <>
 inline detail::RegistryList& RenderRegistry::listOf<PartMotion>() {
     return partMotions_;
+}
+template <>
+inline detail::RegistryList& RenderRegistry::listOf<ModelRenderer>() {
+    return models_;
 }
 
 /// True when a comes before b in hierarchy order (depth first: scene roots, then the roots

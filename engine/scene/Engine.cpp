@@ -880,6 +880,7 @@ std::uint64_t Engine::stateHash() const {
             mixValue(h, o.localRotation_);
             mixValue(h, o.localScale_);
             for (const auto& c : o.components_) {
+                if (c->type_->presentationOnly) continue;
                 mixString(h, c->type_->name);
                 mixValue(h, c->enabled_);
                 for (const FieldInfo& f : c->type_->fields) mixField(h, f, f.address(*c));

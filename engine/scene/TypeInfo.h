@@ -104,6 +104,9 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>(const Component&)> clone;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    /// Presentation only (what is drawn, never what is simulated): left out of the state hash,
+    /// so adding or changing such a component cannot change a run's hash.
+    bool presentationOnly = false;
 
     const FieldInfo* findField(std::string_view n) const;
     const OpInfo* findOp(std::string_view n) const;
@@ -218,6 +221,12 @@ public:
     /// registered class names itself).
     TypeBuilder& name(std::string n) {
         info_.name = std::move(n);
+        return *this;
+    }
+
+    /// Marks the type as presentation only (see TypeInfo::presentationOnly).
+    TypeBuilder& presentationOnly() {
+        info_.presentationOnly = true;
         return *this;
     }
 

@@ -80,7 +80,10 @@ def crocodile():
                     comps=[swing([], 10 + s * 6, s * 0.2, axis=(0, 1, 0))]) for s in range(3)]
     scutes = [lg.part("Scute%d" % s, "Box", (0.3, 0.2, 0.6), CROC_DARK, pos=(0, 1.05, 1.2 - s * 1.0))
               for s in range(4)]
-    model = lg.obj("Model", comps=[death_fall()], children=[
+    # The skinned model (content/models/crocodile.glb) stands in for the parts where the app
+    # can draw it.
+    model = lg.obj("Model", comps=[death_fall(), comp("ModelRenderer", model="crocodile")],
+                   children=[
         lg.part("Body", "Box", (1.8, 0.8, 4.6), CROC, pos=(0, 0.65, 0)),
         lg.part("Belly", "Box", (1.6, 0.2, 4.2), CROC_BELLY, pos=(0, 0.22, 0)),
         lg.obj("HeadPivot", pos=(0, 0.7, 2.3), children=[
@@ -166,7 +169,10 @@ def dinosaur2():
                     comps=[swing([], 8 + s * 4, s * 0.15, axis=(0, 1, 0))]) for s in range(3)]
     spikes = [lg.part("Spike%d" % s, "Cone", (0.4, 0.7, 0.4), "#ff8f00",
                       pos=(0, 4.0 - s * 0.45, 0.6 - s * 0.9)) for s in range(4)]
-    model = lg.obj("Model", comps=[death_fall()], children=[
+    # The skinned model (content/models/dinosaur2.glb) stands in for the parts where the app
+    # can draw it.
+    model = lg.obj("Model", comps=[death_fall(), comp("ModelRenderer", model="dinosaur2")],
+                   children=[
         lg.part("Body", "Capsule", (2.2, 3.2, 2.6), REX2, pos=(0, 2.6, 0), rot=(70, 0, 0)),
         lg.obj("HeadPivot", pos=(0, 3.7, 1.6), children=[
             lg.part("Head", "Box", (1.6, 1.2, 2.2), REX2, pos=(0, 0.3, 0.9)),

@@ -28,6 +28,7 @@ import math
 import os
 import random
 import sys
+import zlib
 
 import ads_scene
 import roster
@@ -214,6 +215,14 @@ def part(name, kind, size, color, pos=(0, 0, 0), rot=None, layer=None, comps=Non
 # Actors
 # ------------------------------------------------------------------------------------------------
 
+PERSON_MODELS = ["person_slim", "person_average", "person_stocky"]
+
+
+def person_model(name):
+    """A body type per person, fixed by the name (crc32: the same in every run)."""
+    return PERSON_MODELS[zlib.crc32(name.encode("utf-8")) % len(PERSON_MODELS)]
+
+
 def person(name, pos, yaw, first_point, shirt, root):
     legs = [part("LegL", "Box", (0.22, 0.9, 0.22), "#37474f", pos=(-0.14, 0.45, 0), layer=L_ACTOR,
                  comps=[comp("PartMotion", motion="Swing", states=["walk", "run"], axis=vec(1, 0, 0),
@@ -221,9 +230,12 @@ def person(name, pos, yaw, first_point, shirt, root):
             part("LegR", "Box", (0.22, 0.9, 0.22), "#37474f", pos=(0.14, 0.45, 0), layer=L_ACTOR,
                  comps=[comp("PartMotion", motion="Swing", states=["walk", "run"], axis=vec(1, 0, 0),
                              amplitude=35, phase=0.5)])]
+    # The skinned person (content/models/person_*.glb, body type by name) in the shirt's colour
+    # stands in for the parts where the app can draw it.
     model = obj("Model", layer=L_ACTOR, comps=[
         comp("RigidBody", mass=70, isKinematic=True, useGravity=True),
-        comp("CapsuleCollider", enabled=False, radius=0.4, height=1.8, center=vec(0, 0.95, 0))],
+        comp("CapsuleCollider", enabled=False, radius=0.4, height=1.8, center=vec(0, 0.95, 0)),
+        comp("ModelRenderer", model=person_model(name), tint=shirt)],
         children=[part("Body", "Capsule", (0.7, 1.0, 0.5), shirt, pos=(0, 1.2, 0), layer=L_ACTOR),
                   part("Head", "Sphere", (0.45, 0.45, 0.45), "#f1c27d", pos=(0, 1.9, 0),
                        layer=L_ACTOR)] + legs)
@@ -276,7 +288,8 @@ def soldier(name, pos, yaw, root):
             obj("Model", layer=L_ACTOR, comps=[
                 comp("RigidBody", mass=80, isKinematic=True, useGravity=True),
                 comp("CapsuleCollider", enabled=False, radius=0.4, height=1.8,
-                     center=vec(0, 0.95, 0))],
+                     center=vec(0, 0.95, 0)),
+                comp("ModelRenderer", model="soldier")],
                 children=[part("Body", "Capsule", (0.75, 1.0, 0.55), "#556b2f", pos=(0, 1.2, 0),
                                layer=L_ACTOR),
                           part("Head", "Sphere", (0.45, 0.45, 0.45), "#d9a066", pos=(0, 1.9, 0),
@@ -1180,8 +1193,11 @@ def dinosaur():
                          pos=(0, 2.2 - s * 0.3, -1.6 - s * 1.1), rot=(80, 0, 0),
                          comps=[comp("PartMotion", motion="Swing", states=[], axis=vec(0, 1, 0),
                                      amplitude=8 + s * 4, phase=s * 0.15)]))
+    # The skinned model (content/models/dinosaur.glb) stands in for the parts where the app
+    # can draw it; the parts stay for headless runs and as the fallback.
     model = obj("Model", comps=[comp("PartMotion", motion="Fall", states=["death"],
-                                     axis=vec(0, 0, 1), amplitude=85)], children=[
+                                     axis=vec(0, 0, 1), amplitude=85),
+                                comp("ModelRenderer", model="dinosaur")], children=[
         part("Body", "Capsule", (2.0, 3.0, 2.4), green, pos=(0, 2.4, 0), rot=(70, 0, 0)),
         obj("HeadPivot", pos=(0, 3.4, 1.5), children=[
             part("Head", "Box", (1.4, 1.1, 2.0), green, pos=(0, 0.3, 0.8)),

@@ -8,8 +8,8 @@ find_path(JB_IMGUI_INCLUDE imgui.h PATH_SUFFIXES imgui REQUIRED)
 jb_module(jb_desktop
   SOURCES
     AdOverlay.cpp Audio.cpp DesktopHost.cpp Fonts.cpp GlUtil.cpp InputBackend.cpp
-    Inspector.cpp Meshes.cpp RunDesktop.cpp SceneRenderer.cpp Textures.cpp UiPainter.cpp
-    Window.cpp
+    Inspector.cpp Meshes.cpp ModelLibrary.cpp RunDesktop.cpp SceneRenderer.cpp
+    SceneRendererModels.cpp Textures.cpp UiPainter.cpp Window.cpp
   DEPS jb_game jb_game_bot jb_render jb_ui jb_input jb_audio jb_anim jb_services jb_image
     jb_app_common)
 # Emscripten's own SDL 1 headers would shadow <SDL.h>; SDL 2's include/SDL2 comes first.
@@ -17,6 +17,9 @@ target_include_directories(jb_desktop SYSTEM BEFORE PUBLIC ${JB_SDL2_INCLUDE_DIR
   ${JB_IMGUI_INCLUDE} ${JB_IMGUI_INCLUDE}/backends)
 target_link_libraries(jb_desktop PUBLIC ${JB_SDL2_LINK_LIBRARIES} ${JB_IMGUI_LIB})
 target_compile_definitions(jb_desktop PUBLIC JB_HAS_DESKTOP=1)
+if(TARGET jb_gltf)
+  target_link_libraries(jb_desktop PUBLIC jb_gltf)
+endif()
 
 # The fonts the page needs: DejaVu Sans, and of the CJK font only the glyphs the string tables
 # use (made by scripts/web.sh into build/web/fonts before this build).

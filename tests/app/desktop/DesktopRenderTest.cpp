@@ -13,9 +13,14 @@
 #include <string>
 
 #include "app/desktop/DesktopHost.h"
+#include "engine/anim/AnimControllerLibrary.h"
+#include "engine/anim/AnimationSystem.h"
+#include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/base/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ModelRenderer.h"
 #include "engine/render/RenderView.h"
 #include "engine/render/ShapeRenderer.h"
 #include "engine/scene/Engine.h"
@@ -240,6 +245,66 @@ TEST_F(DesktopRender, TextOutlineDrawsAroundTheGlyphs) {
     EXPECT_GT(outlined.maxX - outlined.minX, 100) << "along the whole line";
     EXPECT_EQ(plain.outline, 0) << "no outline without an outline colour";
     EXPECT_GT(plain.white, 280 * 100 * 9 / 10) << "white text on white";
+}
+
+TEST_F(DesktopRender, SkinnedModelDeformsWhereTheBoneMoves) {
+    // The dinosaur side on, 10 m from the camera: the bite clip opens the jaw, which changes
+    // the pixels around the snout and leaves the hind legs (no bite motion) as they were.
+    camObj->setPosition({-10, 2.5f, 0});
+    camObj->lookAt({0, 2.2f, 0});
+    animControllerLibrary(engine).addFromText("biter", R"({"layers": [{"name": "Base",
+        "defaultState": "idle", "states": [{"name": "idle", "length": 2, "loop": true},
+        {"name": "bite 0", "length": 0.5, "loop": true}]}]})");
+    GameObject& dino = engine.createObject("Dino");
+    Animator& anim = dino.addComponent<Animator>();
+    anim.setController("biter");
+    anim.speed = 0;  // held poses
+    dino.addComponent<ModelRenderer>().model = "dinosaur";
+    const Picture rest = frames();
+    EXPECT_EQ(host->stats().modelsDrawn, 1);
+    EXPECT_EQ(host->stats().modelsMissing, 0);
+    EXPECT_EQ(host->stats().drawCalls, 3) << "ground, then one per material of the model";
+    anim.play("bite 0");
+    anim.speed = 1;
+    host->pumpEvents();
+    host->frame(0.125f);  // the first bite at its widest
+    anim.speed = 0;
+    const Picture bite = frames();
+    const CameraView v = makeCameraView(*cam, static_cast<float>(kW) / kH);
+    auto changed = [&](Vec3 centre, float half) {
+        Vec2 s;
+        float depth;
+        EXPECT_TRUE(v.project(centre, s, depth));
+        const int cx = static_cast<int>(s.x * kW), cy = static_cast<int>((1 - s.y) * kH);
+        const int r = static_cast<int>(half * kH / (2 * depth * v.tanHalfFovY));
+        int n = 0;
+        for (int y = std::max(0, cy - r); y < std::min(kH, cy + r); ++y)
+            for (int x = std::max(0, cx - r); x < std::min(kW, cx + r); ++x)
+                n += rest.at(x, y) != bite.at(x, y);
+        return n;
+    };
+    EXPECT_GT(changed({0, 3.0f, 2.7f}, 0.5f), 100) << "the jaw opened";
+    EXPECT_EQ(changed({0, 0.6f, -0.1f}, 0.35f), 0) << "the legs stayed";
+    EXPECT_TRUE(host->stats().drawCalls > 0);
+}
+
+TEST_F(DesktopRender, ModelStandsInForItsPartsOrFallsBackToThem) {
+    log::setStderrEnabled(false);
+    GameObject& creature = engine.createObject("Creature");
+    auto& mr = creature.addComponent<ModelRenderer>();
+    mr.model = "no-such-model";
+    GameObject& part = engine.createObject("Part", &creature);
+    part.setLocalPosition({0, 1, 0});
+    auto& r = part.addComponent<ShapeRenderer>();
+    r.color = {1, 0, 0, 1};
+    Picture p = frames();
+    EXPECT_EQ(host->stats().modelsMissing, 1);
+    EXPECT_GT(seen(p, {0, 1, 0}).r, 150) << "a model that cannot load leaves its parts drawn";
+    mr.model = "dinosaur";
+    p = frames();
+    EXPECT_EQ(host->stats().modelsDrawn, 1);
+    EXPECT_LT(seen(p, {0, 1, 0}).r, 150) << "the model hides the red part";
+    log::setStderrEnabled(true);
 }
 
 TEST_F(DesktopRender, PerLayerCullingDistanceHidesFarLayers) {
@@ -572,6 +637,15 @@ TEST_F(GameScenes, LevelStartShowsHudAndCreature) {
     for (ShapeRenderer* r : dino->getComponentsInChildren<ShapeRenderer>())
         if (cameraDraws(*cams.front(), view, *r)) ++drawn;
     EXPECT_GT(drawn, 2) << "the creature is in view";
+}
+
+TEST_F(GameScenes, LevelFirstFrameHasNoMissingModel) {
+    Engine& e = app->engine();
+    app->state().globalConstant.selectedlevel = 0;
+    ASSERT_TRUE(e.loadScene("Gameplay"));
+    run(1);
+    EXPECT_EQ(host->stats().modelsMissing, 0) << "every model of the level loaded";
+    EXPECT_GE(host->stats().modelsDrawn, 1) << "the creature's model is drawn";
 }
 
 TEST_F(GameScenes, HealthBarFillAndHudTextsDrawnAtEveryWindowShape) {

@@ -19,6 +19,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Effects.h"
 #include "engine/render/Light.h"
+#include "engine/render/ModelRenderer.h"
 #include "engine/render/PartMotion.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/RenderList.h"
@@ -479,6 +480,57 @@ TEST(RenderList, PartMotionBendsThePartAndWhatHangsFromIt) {
     swing.setEnabled(false);
     s.build();
     expectNear(s.item(foot)->center, {0, 0, 10}, "no motion once the part motion stops");
+    log::setStderrEnabled(true);
+}
+
+TEST(RenderList, ModelsStandInForTheirPartsWithTheAnimatorPose) {
+    log::setStderrEnabled(false);
+    Scene s;
+    animControllerLibrary(s.engine).addFromText("biter",
+                                                R"({"layers": [{"name": "Base", "states": [
+            {"name": "bite", "length": 1, "loop": true}]}]})");
+    GameObject& creature = s.engine.createObject("Creature");
+    creature.setPosition({0, 0, 20});
+    creature.addComponent<Animator>().setController("biter");
+    GameObject& model = s.engine.createObject("Model", &creature);
+    const std::uint64_t before = s.engine.stateHash();
+    ModelRenderer& mr = model.addComponent<ModelRenderer>();
+    mr.model = "dinosaur";
+    EXPECT_EQ(s.engine.stateHash(), before) << "a model is drawn, not simulated";
+    ShapeRenderer& head = s.place("Head", {0, 3, 1}, 0, &model);
+    ShapeRenderer& tail = s.place("Tail", {0, 1, -3}, 0, &model);
+    ShapeRenderer& other = s.place("Tree", {4, 0, 20});
+    GameObject& far = s.engine.createObject("FarModel");
+    far.setPosition({0, 0, -50});  // behind the camera
+    far.addComponent<ModelRenderer>().model = "dinosaur";
+    s.engine.tick(0.25f);
+
+    s.build();
+    ASSERT_EQ(s.list.models.size(), 2u);
+    const ModelItem& m = s.list.models[0];
+    EXPECT_EQ(m.renderer, &mr);
+    EXPECT_TRUE(m.animated);
+    EXPECT_EQ(m.pose.state, "bite");
+    EXPECT_GT(m.pose.clipTime, 0);
+    expectNear(Vec3(m.model[3]), {0, 0, 20}, "drawn at its object");
+    EXPECT_EQ(s.item(head)->coveredBy, 0);
+    EXPECT_EQ(s.item(tail)->coveredBy, 0);
+    EXPECT_EQ(s.item(other)->coveredBy, -1);
+    // The sphere holds both parts.
+    for (const ShapeRenderer* r : {&head, &tail})
+        EXPECT_LE(glm::length(s.item(*r)->center - m.center) + s.item(*r)->radius, m.radius);
+    ASSERT_EQ(s.list.passes.size(), 1u);
+    EXPECT_EQ(s.list.passes[0].visibleModels, std::vector<std::uint32_t>{0})
+        << "the model behind the camera is culled";
+    EXPECT_EQ(s.drawn(), (std::set<std::string>{"Head", "Tail", "Tree"}))
+        << "covered parts stay in the list: the back end decides";
+
+    mr.hidesParts = false;
+    s.build();
+    EXPECT_EQ(s.item(head)->coveredBy, -1);
+    mr.visible = false;
+    s.build();
+    EXPECT_EQ(s.list.models.size(), 1u);
     log::setStderrEnabled(true);
 }
 

@@ -1,0 +1,61 @@
+#pragma once
+// Models on the GPU, one load and one upload per model name shared by every instance that
+// draws it. Internal to the desktop app.
+//
+// A name resolves to <content>/models/<name>.glb (names as for textures: plain letters, digits,
+// '_', '-' and '.', at most 64 characters). A model that cannot be loaded logs one error and
+// draws nothing; the scene renderer then draws the primitive parts it would have stood in for.
+// After the upload only what posing needs stays in memory (nodes, skins, clips, materials);
+// the vertex and picture data are dropped.
+
+#include "app/desktop/Gl.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/ModelData.h"
+
+namespace jb::desktop {
+
+struct GpuModel {
+    struct Primitive {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei count = 0;
+        int material = -1;
+    };
+    /// Per mesh, its primitives.
+    std::vector<std::vector<Primitive>> meshes;
+    /// Per picture, its texture (0 for none).
+    std::vector<GLuint> textures;
+    /// Colours and the posing data; primitives and pictures emptied.
+    ModelData data;
+    /// Rest pose, kept for models without an animator.
+    std::vector<NodeTransform> rest;
+};
+
+class ModelLibrary {
+public:
+    explicit ModelLibrary(std::string contentDir) : contentDir_(std::move(contentDir)) {}
+    ~ModelLibrary();
+    ModelLibrary(const ModelLibrary&) = delete;
+    ModelLibrary& operator=(const ModelLibrary&) = delete;
+
+    /// The model for a name, loading and uploading it on first use; null when it cannot be
+    /// loaded (logged once) or when this build has no glTF loader.
+    const GpuModel* get(std::string_view name);
+    /// Models uploaded so far.
+    std::size_t loadedCount() const;
+    /// Deletes every GL object (before the context goes).
+    void clear();
+
+private:
+    std::unique_ptr<GpuModel> load(const std::string& name);
+
+    std::string contentDir_;
+    std::map<std::string, std::unique_ptr<GpuModel>, std::less<>> models_;
+};
+
+}  // namespace jb::desktop

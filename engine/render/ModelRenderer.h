@@ -1,0 +1,48 @@
+#pragma once
+// ModelRenderer: draws a model from content/models/<model>.glb (ModelData.h) at its object,
+// posed by the nearest Animator on the object or its ancestors: the clip named after the
+// animator's current state, cross-faded into the next state's clip during a transition.
+//
+// The model stands in for the primitive parts under the object: while the app has the model
+// loaded, the ShapeRenderers of the object and its descendants are not drawn (hidesParts),
+// though they stay in the scene, keep their colliders and still count for visibility queries,
+// so the game behaves the same with or without the model. When the model cannot be loaded the
+// parts are drawn as before. Only the app that draws reads the file: a headless run never
+// loads model data.
+
+#include <string>
+
+#include "engine/render/RenderRegistry.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/TypeInfo.h"
+
+namespace jb {
+
+class ModelRenderer : public Component {
+public:
+    // --- Scene fields -------------------------------------------------------------------------
+
+    /// Model name: content/models/<model>.glb (letters, digits, '_', '-').
+    std::string model;
+    /// Hide the primitive parts under this object while the model draws.
+    bool hidesParts = true;
+    bool visible = true;
+    bool castShadows = true;
+    /// Multiplies the colour of the model's materials whose names end in "_tint" (clothes), so
+    /// one model dresses people in the scene's colours; other materials keep theirs.
+    Color tint{1, 1, 1, 1};
+
+    /// True when it would draw: visible, running, with a model name.
+    bool drawable() const;
+
+    void onEnable() override;
+    void onDisable() override;
+
+    static void describe(TypeBuilder<ModelRenderer>& t);
+
+private:
+    friend class RenderRegistry;
+    detail::RegistrySlot renderSlot_;
+};
+
+}  // namespace jb
