@@ -53,6 +53,21 @@ inline std::to_chars_result toChars(char* first, char* last, float v) {
         n = std::snprintf(buf, sizeof buf, "%.*g", prec, static_cast<double>(v));
         if (std::strtof(buf, nullptr) == v || !std::isfinite(v)) break;
     }
+    // As std::to_chars: plain digits when they are no longer than the exponent form ("1200",
+    // not "1.2e+03").
+    if (std::isfinite(v) && std::fabs(v) < 1e16f) {
+        char fixed[48];
+        for (int prec = 0; prec <= 9; ++prec) {
+            const int m = std::snprintf(fixed, sizeof fixed, "%.*f", prec, static_cast<double>(v));
+            if (m > 0 && std::strtof(fixed, nullptr) == v) {
+                if (m <= n) {
+                    n = m;
+                    for (int i = 0; i <= m; ++i) buf[i] = fixed[i];
+                }
+                break;
+            }
+        }
+    }
     if (n < 0 || n > last - first) return {last, std::errc::value_too_large};
     for (int i = 0; i < n; ++i) first[i] = buf[i];
     return {first + n, std::errc{}};

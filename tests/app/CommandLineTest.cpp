@@ -247,6 +247,9 @@ TEST(CommandLine, BadCommandLinesExitWithCodeTwoAndOneLine) {
 // A copy of the game started on a data folder another copy holds says so: its saved data is
 // read-only for the run.
 TEST(StartupBanner, SaysWhenSavedDataIsReadOnly) {
+#if JB_PLATFORM_WEB
+    GTEST_SKIP() << "the web build has no file locks: one tab holds the save (the page's lock)";
+#endif
     TempDir dir;
     const std::string w = dir.path().string();
     log::setStderrEnabled(false);
@@ -273,6 +276,10 @@ TEST(StartupBanner, SaysWhenSavedDataIsReadOnly) {
 
 // A script that cannot be read fails the run; it is not an empty script that passed.
 TEST(CommandLine, ScriptThatCannotBeReadFailsTheRun) {
+#if JB_PLATFORM_WEB
+    GTEST_SKIP() << "the web build cannot start the binary as a process; its command line "
+                    "is tested natively";
+#endif
     TempDir folder;
     const std::vector<std::string> fromStdin{"--headless", "--memory-store", "--script", "-"};
     const ProcessRun dir = runJawbreak(fromStdin, {}, {}, folder.path().string());
