@@ -19,7 +19,7 @@
 #include "engine/services/Device.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/UiSystem.h"
-#include "game/core/GameApp.h"
+#include "game/app/GameApp.h"
 
 namespace jb::headless {
 

@@ -1,4 +1,4 @@
-#include "game/core/BuildList.h"
+#include "game/app/BuildList.h"
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioComponents.h"

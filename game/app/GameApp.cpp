@@ -1,4 +1,4 @@
-#include "game/core/GameApp.h"
+#include "game/app/GameApp.h"
 
 #include <cstdlib>
 
@@ -21,7 +21,7 @@
 #include "engine/ui/Localization.h"
 #include "engine/ui/UiSystem.h"
 #include "game/app/RemoteSettingsFetch.h"
-#include "game/core/BuildList.h"
+#include "game/app/BuildList.h"
 #include "game/core/Soundscape.h"
 #if JB_HAVE_GAME_PROMO
 #include "game/promo/Register.h"

@@ -12,8 +12,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/ads/Data_Jelk.h"
+#include "game/app/GameApp.h"
 #include "game/core/AppState.h"
-#include "game/core/GameApp.h"
 #include "game/core/GameManager.h"
 #include "game/core/Measures.h"
 
