@@ -5,6 +5,7 @@
 #include "game/ads/Data_Jelk.h"
 #include "game/core/AppState.h"
 #include "game/core/Measures.h"
+#include "game/core/SetActive.h"
 
 namespace jb::game {
 
@@ -20,10 +21,6 @@ constexpr Setter kSetters[Vexa_InAppStore::kSlots] = {
     &Vexa_GameData::SetWatchVideo1, &Vexa_GameData::SetWatchVideo2, &Vexa_GameData::SetWatchVideo3,
     &Vexa_GameData::SetWatchVideo4, &Vexa_GameData::SetWatchVideo5, &Vexa_GameData::SetWatchVideo6,
     &Vexa_GameData::SetWatchVideo7};
-
-void setActive(const Ref<GameObject>& obj, bool active) {
-    if (GameObject* o = obj.get()) o->setActive(active);
-}
 
 template <class T>
 T* at(const std::vector<Ref<T>>& list, std::size_t i) {
