@@ -3,8 +3,8 @@
 #include "engine/base/Log.h"
 #include "game/ads/AdMob_Jelk.h"
 #include "game/ads/AdsCallerJelk.h"
-#include "game/ads/Data_Jelk.h"
 #include "game/core/SetActive.h"
+#include "game/menus/Data_Jelk.h"
 
 namespace jb::game {
 

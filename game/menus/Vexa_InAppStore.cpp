@@ -1,11 +1,11 @@
-#include "game/ads/Vexa_InAppStore.h"
+#include "game/menus/Vexa_InAppStore.h"
 
 #include "engine/base/Log.h"
 #include "engine/services/Device.h"
-#include "game/ads/Data_Jelk.h"
 #include "game/core/AppState.h"
 #include "game/core/Measures.h"
 #include "game/core/SetActive.h"
+#include "game/menus/Data_Jelk.h"
 
 namespace jb::game {
 
