@@ -6,7 +6,7 @@ clip events call the controller's bound operations. The templates the controller
 thrown-out boat men, the spat-out ragdoll, the second dinosaur's bite blast) are here too.
 """
 
-import levelgen as lg
+import sceneparts as lg
 import roster
 
 GREEN, DARK = "#4caf50", "#2e7d32"

@@ -10,9 +10,9 @@ the gold bar and the loading screen).
 
 import math
 
-import levelgen as lg
+import sceneparts as lg
 import roster
-from levelgen import comp, obj, vec, L_UI
+from sceneparts import comp, obj, vec, L_UI
 
 M = "/Menu"
 LOGIC = "/MenuLogic"
