@@ -11,7 +11,7 @@
 
 #include "engine/base/CharConv.h"
 #include "engine/services/Settings.h"
-#include "game/core/BuildList.h"
+#include "game/core/BuildIndex.h"
 
 namespace jb::cli {
 

@@ -2,7 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/storage/SqlitePrefStore.h"
-#include "game/core/GameApp.h"
+#include "game/app/GameApp.h"
 
 namespace jb::app {
 

@@ -14,7 +14,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/serial/SceneFile.h"
-#include "game/core/BuildList.h"
+#include "game/app/BuildList.h"
 
 namespace {
 constexpr std::size_t kMaxInput = std::size_t{16} << 10;

@@ -11,7 +11,7 @@
 
 #include "app/headless/ScriptRunner.h"
 #include "engine/base/Log.h"
-#include "game/core/GameApp.h"
+#include "game/app/GameApp.h"
 
 namespace {
 

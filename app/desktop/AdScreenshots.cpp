@@ -16,7 +16,7 @@
 #include "engine/services/Device.h"
 #include "engine/services/SimulatedAds.h"
 #include "engine/ui/Button.h"
-#include "game/core/GameApp.h"
+#include "game/app/GameApp.h"
 #include "game/core/GameManager.h"
 
 using namespace jb;

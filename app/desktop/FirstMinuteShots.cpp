@@ -15,9 +15,9 @@
 #include "app/desktop/ShotSteps.h"
 #include "engine/input/Input.h"
 #include "engine/services/Device.h"
+#include "game/app/GameApp.h"
 #include "game/core/AppState.h"
 #include "game/core/FirstRunGuide.h"
-#include "game/core/GameApp.h"
 #include "game/core/GameManager.h"
 
 using namespace jb;

@@ -11,6 +11,14 @@
 
 namespace jb::desktop {
 
+namespace {
+/// A drawable-pixel point (origin top-left, y down) as the input layer takes it (origin
+/// bottom-left, y up).
+Vec2 bottomUp(Vec2 topLeft, Vec2 drawable) {
+    return Vec2{topLeft.x, drawable.y - topLeft.y};
+}
+}  // namespace
+
 Key keyForScancode(SDL_Scancode c) {
     if (c >= SDL_SCANCODE_A && c <= SDL_SCANCODE_Z)
         return static_cast<Key>(static_cast<int>(Key::A) + (c - SDL_SCANCODE_A));
@@ -172,167 +180,185 @@ GameObject* InputBackend::focused() const {
 
 void InputBackend::handle(const SDL_Event& e, Vec2 scale, Vec2 drawable, bool wantMouse,
                           bool wantKeyboard) {
-    auto bottomUp = [&](Vec2 topLeft) { return Vec2{topLeft.x, drawable.y - topLeft.y}; };
     switch (e.type) {
         case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            const bool down = e.type == SDL_KEYDOWN;
-            if (down && (e.key.repeat || wantKeyboard)) return;
-            const SDL_Scancode sc = e.key.keysym.scancode;
-            if (down && sc == SDL_SCANCODE_TAB) {
-                moveFocus((e.key.keysym.mod & KMOD_SHIFT) ? -1 : 1);
-                return;
-            }
-            if (down && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
-                clickFocused())
-                return;
-            // Escape goes back one panel where a panel has a way back; otherwise it is the
-            // game's key (pause).
-            if (down && sc == SDL_SCANCODE_ESCAPE && ui_.back()) return;
-            // Left and right move a focused slider (the volume) instead of steering.
-            if (down && (sc == SDL_SCANCODE_LEFT || sc == SDL_SCANCODE_RIGHT) &&
-                ui_.nudgeFocused(sc == SDL_SCANCODE_RIGHT ? 1 : -1))
-                return;
-            down ? press(keyForScancode(sc)) : release(keyForScancode(sc));
+        case SDL_KEYUP:
+            onKey(e.key, wantKeyboard);
             return;
-        }
+        case SDL_MOUSEMOTION:
+            onMouseMotion(e.motion, scale, drawable, wantMouse);
+            return;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-        case SDL_MOUSEMOTION: {
-            // Touch screens also send mouse events for the first finger; fingers are handled
-            // as touches, so those copies are dropped.
-            const Uint32 which = e.type == SDL_MOUSEMOTION ? e.motion.which : e.button.which;
-            if (which == SDL_TOUCH_MOUSEID) return;
-            const float x = static_cast<float>(e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x);
-            const float y = static_cast<float>(e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y);
-            const Vec2 px{x * scale.x, y * scale.y};
-            if (e.type == SDL_MOUSEMOTION) {
-                if (mouseDown_) {
-                    input_.touchMove(kMouseTouchId, bottomUp(px));
-                    ui_.pointerMove(px);
-                } else if (!wantMouse) {
-                    input_.pointerMove(bottomUp(px));
-                }
-                return;
-            }
-            if (e.button.button != SDL_BUTTON_LEFT) return;
-            if (e.type == SDL_MOUSEBUTTONDOWN) {
-                if (wantMouse || mouseDown_) return;
-                mouseDown_ = true;
-                ui_.clearFocus();
-                input_.touchBegin(kMouseTouchId, bottomUp(px));
-                ui_.pointerDown(px);
-            } else if (mouseDown_) {
-                mouseDown_ = false;
-                input_.touchEnd(kMouseTouchId, bottomUp(px));
-                ui_.pointerUp(px);
-            }
+            onMouseButton(e.button, scale, drawable, wantMouse);
             return;
-        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            const Vec2 px{e.tfinger.x * drawable.x, e.tfinger.y * drawable.y};
-            if (e.type == SDL_FINGERDOWN) {
-                if (wantMouse) return;
-                const int id = fingerId(e.tfinger.fingerId, true);
-                input_.touchBegin(id, bottomUp(px));
-                // The UI's pointer follows one finger: the first to land on a widget (or beside
-                // an open option list, which closes it). A thumb on the joystick does not take
-                // it, so the other thumb can still press the buttons.
-                if (!uiFingerActive_ && (ui_.hitTest(px) != nullptr || ui_.openDropdown())) {
-                    uiFingerActive_ = true;
-                    uiFinger_ = e.tfinger.fingerId;
-                    ui_.pointerDown(px);
-                }
-                return;
-            }
-            const int id = fingerId(e.tfinger.fingerId, false);
-            if (id < 0) return;
-            const bool isUi = uiFingerActive_ && uiFinger_ == e.tfinger.fingerId;
-            if (e.type == SDL_FINGERMOTION) {
-                input_.touchMove(id, bottomUp(px));
-                if (isUi) ui_.pointerMove(px);
-            } else {
-                input_.touchEnd(id, bottomUp(px));
-                fingers_.erase(e.tfinger.fingerId);
-                if (isUi) {
-                    uiFingerActive_ = false;
-                    ui_.pointerUp(px);
-                }
-            }
+        case SDL_FINGERUP:
+            onFinger(e.tfinger, drawable, wantMouse);
             return;
-        }
-        case SDL_CONTROLLERDEVICEADDED: {
-            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
-                const SDL_JoystickID id =
-                    SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
-                if (pads_.count(id)) {
-                    SDL_GameControllerClose(pad);
-                } else {
-                    pads_[id] = pad;
-                    log::info(std::string("Controller connected: ") + SDL_GameControllerName(pad));
-                }
-            }
+        case SDL_CONTROLLERDEVICEADDED:
+            onPadAdded(e.cdevice);
             return;
-        }
-        case SDL_CONTROLLERDEVICEREMOVED: {
-            auto it = pads_.find(e.cdevice.which);
-            if (it == pads_.end()) return;
-            SDL_GameControllerClose(it->second);
-            pads_.erase(it);
-            log::info("Controller disconnected");
-            // Whatever the pad held is let go; keyboard holds stay.
-            for (int b = 1; b < kPadButtonCount; ++b)
-                if (padHeld_[static_cast<std::size_t>(b)]) {
-                    padHeld_[static_cast<std::size_t>(b)] = false;
-                    input_.padRelease(static_cast<PadButton>(b));
-                }
-            stick(0, 0);
+        case SDL_CONTROLLERDEVICEREMOVED:
+            onPadRemoved(e.cdevice);
             return;
-        }
         case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: {
-            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-            const auto b = static_cast<SDL_GameControllerButton>(e.cbutton.button);
-            if (down &&
-                (b == SDL_CONTROLLER_BUTTON_DPAD_DOWN || b == SDL_CONTROLLER_BUTTON_DPAD_UP) &&
-                ui_.focused() != nullptr) {
-                moveFocus(b == SDL_CONTROLLER_BUTTON_DPAD_DOWN ? 1 : -1);
-                return;
-            }
-            if (down && b == SDL_CONTROLLER_BUTTON_A && clickFocused()) return;
-            if (down && b == SDL_CONTROLLER_BUTTON_B && ui_.back()) return;
-            if (down &&
-                (b == SDL_CONTROLLER_BUTTON_DPAD_LEFT || b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) &&
-                ui_.nudgeFocused(b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT ? 1 : -1))
-                return;
-            if (down && b == SDL_CONTROLLER_BUTTON_LEFTSHOULDER) {
-                moveFocus(-1);
-                return;
-            }
-            if (down && b == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) {
-                moveFocus(1);
-                return;
-            }
-            const PadButton pb = padButtonFor(b);
-            if (pb == PadButton::None) return;
-            bool& held = padHeld_[static_cast<std::size_t>(pb)];
-            if (held == down) return;
-            held = down;
-            down ? input_.padPress(pb) : input_.padRelease(pb);
+        case SDL_CONTROLLERBUTTONUP:
+            onPadButton(e.cbutton);
             return;
-        }
-        case SDL_CONTROLLERAXISMOTION: {
-            const float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
-            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stick(v, stickY_);
-            // SDL's y axis points down; the game's "Vertical" is up.
-            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) stick(stickX_, -v);
+        case SDL_CONTROLLERAXISMOTION:
+            onPadAxis(e.caxis);
             return;
-        }
         default:
             return;
     }
+}
+
+void InputBackend::onKey(const SDL_KeyboardEvent& key, bool wantKeyboard) {
+    const bool down = key.type == SDL_KEYDOWN;
+    if (down && (key.repeat || wantKeyboard)) return;
+    const SDL_Scancode sc = key.keysym.scancode;
+    if (down && sc == SDL_SCANCODE_TAB) {
+        moveFocus((key.keysym.mod & KMOD_SHIFT) ? -1 : 1);
+        return;
+    }
+    if (down && (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && clickFocused())
+        return;
+    // Escape goes back one panel where a panel has a way back; otherwise it is the game's key
+    // (pause).
+    if (down && sc == SDL_SCANCODE_ESCAPE && ui_.back()) return;
+    // Left and right move a focused slider (the volume) instead of steering.
+    if (down && (sc == SDL_SCANCODE_LEFT || sc == SDL_SCANCODE_RIGHT) &&
+        ui_.nudgeFocused(sc == SDL_SCANCODE_RIGHT ? 1 : -1))
+        return;
+    down ? press(keyForScancode(sc)) : release(keyForScancode(sc));
+}
+
+// Touch screens also send mouse events for the first finger; fingers are handled as touches,
+// so those copies are dropped.
+void InputBackend::onMouseMotion(const SDL_MouseMotionEvent& motion, Vec2 scale, Vec2 drawable,
+                                 bool wantMouse) {
+    if (motion.which == SDL_TOUCH_MOUSEID) return;
+    const Vec2 px{static_cast<float>(motion.x) * scale.x, static_cast<float>(motion.y) * scale.y};
+    if (mouseDown_) {
+        input_.touchMove(kMouseTouchId, bottomUp(px, drawable));
+        ui_.pointerMove(px);
+    } else if (!wantMouse) {
+        input_.pointerMove(bottomUp(px, drawable));
+    }
+}
+
+void InputBackend::onMouseButton(const SDL_MouseButtonEvent& button, Vec2 scale, Vec2 drawable,
+                                 bool wantMouse) {
+    if (button.which == SDL_TOUCH_MOUSEID || button.button != SDL_BUTTON_LEFT) return;
+    const Vec2 px{static_cast<float>(button.x) * scale.x, static_cast<float>(button.y) * scale.y};
+    if (button.type == SDL_MOUSEBUTTONDOWN) {
+        if (wantMouse || mouseDown_) return;
+        mouseDown_ = true;
+        ui_.clearFocus();
+        input_.touchBegin(kMouseTouchId, bottomUp(px, drawable));
+        ui_.pointerDown(px);
+    } else if (mouseDown_) {
+        mouseDown_ = false;
+        input_.touchEnd(kMouseTouchId, bottomUp(px, drawable));
+        ui_.pointerUp(px);
+    }
+}
+
+void InputBackend::onFinger(const SDL_TouchFingerEvent& finger, Vec2 drawable, bool wantMouse) {
+    const Vec2 px{finger.x * drawable.x, finger.y * drawable.y};
+    if (finger.type == SDL_FINGERDOWN) {
+        if (wantMouse) return;
+        const int id = fingerId(finger.fingerId, true);
+        input_.touchBegin(id, bottomUp(px, drawable));
+        // The UI's pointer follows one finger: the first to land on a widget (or beside an open
+        // option list, which closes it). A thumb on the joystick does not take it, so the other
+        // thumb can still press the buttons.
+        if (!uiFingerActive_ && (ui_.hitTest(px) != nullptr || ui_.openDropdown())) {
+            uiFingerActive_ = true;
+            uiFinger_ = finger.fingerId;
+            ui_.pointerDown(px);
+        }
+        return;
+    }
+    const int id = fingerId(finger.fingerId, false);
+    if (id < 0) return;
+    const bool isUi = uiFingerActive_ && uiFinger_ == finger.fingerId;
+    if (finger.type == SDL_FINGERMOTION) {
+        input_.touchMove(id, bottomUp(px, drawable));
+        if (isUi) ui_.pointerMove(px);
+    } else {
+        input_.touchEnd(id, bottomUp(px, drawable));
+        fingers_.erase(finger.fingerId);
+        if (isUi) {
+            uiFingerActive_ = false;
+            ui_.pointerUp(px);
+        }
+    }
+}
+
+void InputBackend::onPadAdded(const SDL_ControllerDeviceEvent& device) {
+    SDL_GameController* pad = SDL_GameControllerOpen(device.which);
+    if (pad == nullptr) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    if (pads_.count(id)) {
+        SDL_GameControllerClose(pad);
+    } else {
+        pads_[id] = pad;
+        log::info(std::string("Controller connected: ") + SDL_GameControllerName(pad));
+    }
+}
+
+void InputBackend::onPadRemoved(const SDL_ControllerDeviceEvent& device) {
+    auto it = pads_.find(device.which);
+    if (it == pads_.end()) return;
+    SDL_GameControllerClose(it->second);
+    pads_.erase(it);
+    log::info("Controller disconnected");
+    // Whatever the pad held is let go; keyboard holds stay.
+    for (int b = 1; b < kPadButtonCount; ++b)
+        if (padHeld_[static_cast<std::size_t>(b)]) {
+            padHeld_[static_cast<std::size_t>(b)] = false;
+            input_.padRelease(static_cast<PadButton>(b));
+        }
+    stick(0, 0);
+}
+
+void InputBackend::onPadButton(const SDL_ControllerButtonEvent& button) {
+    const bool down = button.type == SDL_CONTROLLERBUTTONDOWN;
+    const auto b = static_cast<SDL_GameControllerButton>(button.button);
+    if (down && (b == SDL_CONTROLLER_BUTTON_DPAD_DOWN || b == SDL_CONTROLLER_BUTTON_DPAD_UP) &&
+        ui_.focused() != nullptr) {
+        moveFocus(b == SDL_CONTROLLER_BUTTON_DPAD_DOWN ? 1 : -1);
+        return;
+    }
+    if (down && b == SDL_CONTROLLER_BUTTON_A && clickFocused()) return;
+    if (down && b == SDL_CONTROLLER_BUTTON_B && ui_.back()) return;
+    if (down && (b == SDL_CONTROLLER_BUTTON_DPAD_LEFT || b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) &&
+        ui_.nudgeFocused(b == SDL_CONTROLLER_BUTTON_DPAD_RIGHT ? 1 : -1))
+        return;
+    if (down && b == SDL_CONTROLLER_BUTTON_LEFTSHOULDER) {
+        moveFocus(-1);
+        return;
+    }
+    if (down && b == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) {
+        moveFocus(1);
+        return;
+    }
+    const PadButton pb = padButtonFor(b);
+    if (pb == PadButton::None) return;
+    bool& held = padHeld_[static_cast<std::size_t>(pb)];
+    if (held == down) return;
+    held = down;
+    down ? input_.padPress(pb) : input_.padRelease(pb);
+}
+
+void InputBackend::onPadAxis(const SDL_ControllerAxisEvent& axis) {
+    const float v = std::clamp(static_cast<float>(axis.value) / 32767.0f, -1.0f, 1.0f);
+    if (axis.axis == SDL_CONTROLLER_AXIS_LEFTX) stick(v, stickY_);
+    // SDL's y axis points down; the game's "Vertical" is up.
+    if (axis.axis == SDL_CONTROLLER_AXIS_LEFTY) stick(stickX_, -v);
 }
 
 }  // namespace jb::desktop

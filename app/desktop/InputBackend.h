@@ -63,6 +63,18 @@ public:
     bool clickFocused();
 
 private:
+    // One handler per event family; handle() picks it.
+    void onKey(const SDL_KeyboardEvent& key, bool wantKeyboard);
+    void onMouseMotion(const SDL_MouseMotionEvent& motion, Vec2 scale, Vec2 drawable,
+                       bool wantMouse);
+    void onMouseButton(const SDL_MouseButtonEvent& button, Vec2 scale, Vec2 drawable,
+                       bool wantMouse);
+    void onFinger(const SDL_TouchFingerEvent& finger, Vec2 drawable, bool wantMouse);
+    void onPadAdded(const SDL_ControllerDeviceEvent& device);
+    void onPadRemoved(const SDL_ControllerDeviceEvent& device);
+    void onPadButton(const SDL_ControllerButtonEvent& button);
+    void onPadAxis(const SDL_ControllerAxisEvent& axis);
+
     void press(Key k);
     void release(Key k);
     int fingerId(SDL_FingerID f, bool create);

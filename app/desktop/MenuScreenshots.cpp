@@ -15,8 +15,8 @@
 #include "engine/services/Device.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/UiSystem.h"
+#include "game/app/GameApp.h"
 #include "game/core/AppState.h"
-#include "game/core/GameApp.h"
 
 using namespace jb;
 

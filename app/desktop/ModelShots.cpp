@@ -14,7 +14,7 @@
 #include "engine/services/Device.h"
 #include "game/bot/LevelBot.h"
 #include "game/core/AppState.h"
-#include "game/core/GameApp.h"
+#include "game/app/GameApp.h"
 
 using namespace jb;
 

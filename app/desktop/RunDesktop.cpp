@@ -26,7 +26,7 @@
 #include "engine/base/Log.h"
 #include "engine/services/Device.h"
 #include "game/bot/LevelBot.h"
-#include "game/core/BuildList.h"
+#include "game/core/BuildIndex.h"
 
 namespace jb::desktop {
 

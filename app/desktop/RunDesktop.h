@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "game/core/GameApp.h"
+#include "game/app/GameApp.h"
 
 namespace jb::desktop {
 

@@ -16,9 +16,9 @@
 #include "engine/base/Log.h"
 #include "engine/scene/GameObject.h"
 #include "engine/services/Device.h"
+#include "game/app/GameApp.h"
 #include "game/bot/LevelBot.h"
 #include "game/core/AppState.h"
-#include "game/core/GameApp.h"
 #include "game/core/GameManager.h"
 
 using namespace jb;

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "game/core/GameApp.h"
+#include "game/app/GameApp.h"
 
 namespace jb::headless {
 

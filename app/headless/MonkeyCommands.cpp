@@ -18,7 +18,7 @@
 #include "engine/services/SimulatedAds.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
-#include "game/core/GameApp.h"
+#include "game/app/GameApp.h"
 #include "game/core/PrefKeys.h"
 #include "game/core/Vexa_GameData.h"
 

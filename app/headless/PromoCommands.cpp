@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "app/headless/ScriptRunner.h"
-#include "game/core/GameApp.h"
+#include "game/app/GameApp.h"
 #include "game/promo/SelfCrossPromotionHandler.h"
 
 namespace jb::headless {

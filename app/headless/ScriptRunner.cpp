@@ -1,25 +1,22 @@
 #include "app/headless/ScriptRunner.h"
 
-#include "app/headless/PromoCommands.h"
-
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <iomanip>
-#include <sstream>
 
 #include "app/headless/AdCommands.h"
+#include "app/headless/InputCommands.h"
 #include "app/headless/MenuCommands.h"
 #include "app/headless/MonkeyCommands.h"
-#include "engine/anim/Animator.h"
-#include "engine/base/CharConv.h"
-#include "engine/input/Input.h"
+#include "app/headless/ObjectCommands.h"
+#include "app/headless/PromoCommands.h"
+#include "app/headless/SavedCommands.h"
+#include "app/headless/ScriptArgs.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/FieldText.h"
-#include "engine/services/Device.h"
-#include "engine/ui/Localization.h"
-#include "engine/ui/UiSystem.h"
-#include "game/core/GameApp.h"
+#include "engine/scene/GameObject.h"
+#include "game/app/GameApp.h"
 
 namespace jb::headless {
 
@@ -55,25 +52,6 @@ std::vector<std::string> splitWords(const std::string& line, bool restOfLine, in
     return words;
 }
 
-// 64 bits on every platform (long is 32 bits in WebAssembly).
-bool parseLong(const std::string& s, long long& out) {
-    auto res = std::from_chars(s.data(), s.data() + s.size(), out);
-    return res.ec == std::errc() && res.ptr == s.data() + s.size();
-}
-
-// A whole number that fits the game's 32-bit integers; anything wider is refused, not cut.
-bool parseInt(const std::string& s, int& out) {
-    long long v = 0;
-    if (!parseLong(s, v) || v < INT32_MIN || v > INT32_MAX) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-bool parseFloat(const std::string& s, float& out) {
-    auto res = fromChars(s.data(), s.data() + s.size(), out);
-    return res.ec == std::errc() && res.ptr == s.data() + s.size() && std::isfinite(out);
-}
-
 // Longest advance of one `seconds` line: a day of game time (5.2 million frames at 1/60 s).
 constexpr float kMaxSeconds = 86400;
 // Most frames one `frames` or `seconds` line advances: a day of game time at 60 frames a second.
@@ -106,24 +84,15 @@ std::string hex(std::uint64_t v) {
     return buf;
 }
 
-std::string vecText(const Vec3& v) {
-    return floatToText(v.x) + " " + floatToText(v.y) + " " + floatToText(v.z);
-}
-
-/// "Type.field" split in two.
-bool splitMember(const std::string& s, std::string& type, std::string& member) {
-    std::size_t dot = s.find('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == s.size()) return false;
-    type = s.substr(0, dot);
-    member = s.substr(dot + 1);
-    return true;
-}
-
 }  // namespace
 
 ScriptRunner::ScriptRunner(game::GameApp& app, std::ostream& out)
     : app_(app), engine_(app.engine()), out_(out) {
-    addBuiltins();
+    addTimeCommands();
+    addSavedCommands(*this, app_);
+    addObjectCommands(*this, engine_);
+    addInputCommands(*this, engine_);
+    addLogCommands();
     addPromoCommands(*this, app);
     addAdCommands(*this, engine_);
     addMenuCommands(*this, engine_);
@@ -218,52 +187,7 @@ void ScriptRunner::advanceFrames(long frames) {
     for (long i = 0; i < frames; ++i) engine_.tick(frameLength_);
 }
 
-void ScriptRunner::addBuiltins() {
-    auto objectAt = [this](CommandContext& ctx, const std::string& path) -> GameObject* {
-        GameObject* o = engine_.findPath(path);
-        if (o == nullptr) ctx.fail("no object at path \"" + path + "\"");
-        return o;
-    };
-    auto componentAt = [objectAt](CommandContext& ctx, const std::string& path,
-                                  const std::string& type) -> Component* {
-        GameObject* o = objectAt(ctx, path);
-        if (o == nullptr) return nullptr;
-        Component* c = o->getComponentByTypeName(type);
-        if (c == nullptr) ctx.fail(path + " has no " + type);
-        return c;
-    };
-    auto fieldText = [componentAt](CommandContext& ctx, const std::string& path,
-                                   const std::string& member, std::string& out) {
-        std::string type, field;
-        if (!splitMember(member, type, field)) {
-            ctx.fail("expected Type.field, got \"" + member + "\"");
-            return false;
-        }
-        Component* c = componentAt(ctx, path, type);
-        if (c == nullptr) return false;
-        const FieldInfo* f = c->type().findField(field);
-        if (f == nullptr) {
-            ctx.fail(type + " has no field " + field);
-            return false;
-        }
-        out = fieldToText(*c, *f);
-        return true;
-    };
-    auto savedText = [this](const std::string& key) -> std::optional<std::string> {
-        auto t = app_.store().typeOf(key);
-        if (!t) return std::nullopt;
-        switch (*t) {
-            case PrefType::Int:
-                return std::to_string(app_.store().getInt(key, 0));
-            case PrefType::Float:
-                return floatToText(app_.store().getFloat(key, 0));
-            case PrefType::String:
-                return app_.store().getString(key, "");
-        }
-        return std::nullopt;
-    };
-
-    // --- Scenes and time -------------------------------------------------------------------
+void ScriptRunner::addTimeCommands() {
     addCommand("load",
                {"load SCENE|INDEX", "load a scene by name, alias or build index, now", 1, 1, false,
                 [this](CommandContext& ctx) {
@@ -334,361 +258,9 @@ void ScriptRunner::addBuiltins() {
                                           << engine_.clock().unscaledTime() << " frame "
                                           << engine_.clock().frameCount() << "\n";
                               }});
+}
 
-    // --- Saved values and global state ------------------------------------------------------
-    auto setter = [this](PrefType type) {
-        return [this, type](CommandContext& ctx) {
-            const std::string& key = ctx.args[0];
-            const std::string& v = ctx.args[1];
-            long long i = 0;
-            float f = 0;
-            switch (type) {
-                case PrefType::Int:
-                    if (!parseLong(v, i) || i < INT32_MIN || i > INT32_MAX)
-                        return ctx.fail("not a 32-bit integer: " + v);
-                    app_.store().setInt(key, static_cast<int>(i));
-                    break;
-                case PrefType::Float:
-                    if (!parseFloat(v, f)) return ctx.fail("not a number: " + v);
-                    app_.store().setFloat(key, f);
-                    break;
-                case PrefType::String:
-                    app_.store().setString(key, v);
-                    break;
-            }
-        };
-    };
-    addCommand("set-int",
-               {"set-int KEY VALUE", "store a saved integer", 2, 2, false, setter(PrefType::Int)});
-    addCommand("set-float", {"set-float KEY VALUE", "store a saved float", 2, 2, false,
-                             setter(PrefType::Float)});
-    addCommand("set-string", {"set-string KEY TEXT", "store a saved string (rest of the line)", 2,
-                              2, true, setter(PrefType::String)});
-    addCommand("print-saved", {"print-saved KEY", "print a saved value (or <absent>)", 1, 1, false,
-                               [savedText](CommandContext& ctx) {
-                                   auto v = savedText(ctx.args[0]);
-                                   ctx.out << ctx.args[0] << " = " << (v ? *v : "<absent>") << "\n";
-                               }});
-    addCommand("expect-saved", {"expect-saved KEY VALUE|<absent>", "assert a saved value", 2, 2,
-                                true, [savedText](CommandContext& ctx) {
-                                    auto v = savedText(ctx.args[0]);
-                                    std::string got = v ? *v : "<absent>";
-                                    if (got != ctx.args[1])
-                                        ctx.fail("saved " + ctx.args[0] + " is " + got +
-                                                 ", expected " + ctx.args[1]);
-                                }});
-    addCommand("set-global",
-               {"set-global FIELD VALUE", "set a global state field", 2, 2, false,
-                [this](CommandContext& ctx) {
-                    if (!game::setGlobalField(app_.state(), ctx.args[0], ctx.args[1]))
-                        ctx.fail("cannot set global " + ctx.args[0] + " to " + ctx.args[1]);
-                }});
-    addCommand("print-global", {"print-global FIELD", "print a global state field", 1, 1, false,
-                                [this](CommandContext& ctx) {
-                                    auto v = game::getGlobalField(app_.state(), ctx.args[0]);
-                                    if (!v) return ctx.fail("no global state field " + ctx.args[0]);
-                                    ctx.out << ctx.args[0] << " = " << *v << "\n";
-                                }});
-    addCommand("expect-global", {"expect-global FIELD VALUE", "assert a global state field", 2, 2,
-                                 false, [this](CommandContext& ctx) {
-                                     auto v = game::getGlobalField(app_.state(), ctx.args[0]);
-                                     if (!v)
-                                         return ctx.fail("no global state field " + ctx.args[0]);
-                                     if (*v != ctx.args[1])
-                                         ctx.fail("global " + ctx.args[0] + " is " + *v +
-                                                  ", expected " + ctx.args[1]);
-                                 }});
-
-    // --- Objects ----------------------------------------------------------------------------
-    addCommand("call", {"call PATH [Type.]OP [ARG]",
-                        "call a bound operation on the object's components (ARG: int, float, "
-                        "true/false, @path, text)",
-                        2, 3, true, [objectAt, this](CommandContext& ctx) {
-                            GameObject* o = objectAt(ctx, ctx.args[0]);
-                            if (o == nullptr) return;
-                            // "Type.Op" names one component type; a bare "Op" goes to every
-                            // component of the object that has it.
-                            std::string type, op;
-                            if (!splitMember(ctx.args[1], type, op)) op = ctx.args[1];
-                            OpArg arg;
-                            if (ctx.args.size() == 3) {
-                                const std::string& a = ctx.args[2];
-                                int i = 0;
-                                float f = 0;
-                                // The operation's declared argument kind decides how to read ARG.
-                                OpArgKind kind = OpArgKind::String;
-                                for (const auto& c : o->components()) {
-                                    if (!type.empty() && c->type().name != type) continue;
-                                    if (const OpInfo* info = c->type().findOp(op)) {
-                                        kind = info->arg;
-                                        break;
-                                    }
-                                }
-                                switch (kind) {
-                                    case OpArgKind::Int:
-                                        if (!parseInt(a, i))
-                                            return ctx.fail("argument must be a 32-bit integer");
-                                        arg = i;
-                                        break;
-                                    case OpArgKind::Float:
-                                        if (!parseFloat(a, f))
-                                            return ctx.fail("argument must be a number");
-                                        arg = f;
-                                        break;
-                                    case OpArgKind::Bool:
-                                        if (a != "true" && a != "false")
-                                            return ctx.fail("argument must be true or false");
-                                        arg = a == "true";
-                                        break;
-                                    case OpArgKind::Object: {
-                                        GameObject* target = engine_.findPath(
-                                            a.size() > 1 && a[0] == '@' ? a.substr(1) : a);
-                                        if (target == nullptr) return ctx.fail("no object at " + a);
-                                        arg = Ref<GameObject>(target);
-                                        break;
-                                    }
-                                    default:
-                                        arg = a;
-                                }
-                            }
-                            int called = 0;
-                            if (type.empty()) {
-                                called = o->sendMessage(op, arg);
-                            } else if (Component* c = o->getComponentByTypeName(type)) {
-                                called = c->type().invoke(*c, op, arg) ? 1 : 0;
-                            }
-                            if (called == 0)
-                                ctx.fail("no component of " + ctx.args[0] + " took " + ctx.args[1]);
-                        }});
-    addCommand("set-active", {"set-active PATH true|false", "set an object's own active flag", 2, 2,
-                              false, [objectAt](CommandContext& ctx) {
-                                  GameObject* o = objectAt(ctx, ctx.args[0]);
-                                  if (o == nullptr) return;
-                                  if (ctx.args[1] != "true" && ctx.args[1] != "false")
-                                      return ctx.fail("expected true or false");
-                                  o->setActive(ctx.args[1] == "true");
-                              }});
-    addCommand("print-active",
-               {"print-active PATH", "print whether an object is active in the hierarchy", 1, 1,
-                false, [objectAt](CommandContext& ctx) {
-                    if (GameObject* o = objectAt(ctx, ctx.args[0]))
-                        ctx.out << ctx.args[0] << " active "
-                                << (o->activeInHierarchy() ? "true" : "false") << "\n";
-                }});
-    addCommand("expect-active",
-               {"expect-active PATH true|false", "assert active in the hierarchy", 2, 2, false,
-                [objectAt](CommandContext& ctx) {
-                    GameObject* o = objectAt(ctx, ctx.args[0]);
-                    if (o == nullptr) return;
-                    std::string got = o->activeInHierarchy() ? "true" : "false";
-                    if (got != ctx.args[1])
-                        ctx.fail(ctx.args[0] + " active is " + got + ", expected " + ctx.args[1]);
-                }});
-    addCommand("expect-exists",
-               {"expect-exists PATH true|false", "assert an object exists (active or not)", 2, 2,
-                false, [this](CommandContext& ctx) {
-                    std::string got = engine_.findPath(ctx.args[0]) ? "true" : "false";
-                    if (got != ctx.args[1])
-                        ctx.fail(ctx.args[0] + " exists is " + got + ", expected " + ctx.args[1]);
-                }});
-    addCommand("print-pos", {"print-pos PATH", "print an object's world position", 1, 1, false,
-                             [objectAt](CommandContext& ctx) {
-                                 if (GameObject* o = objectAt(ctx, ctx.args[0]))
-                                     ctx.out << ctx.args[0] << " position "
-                                             << vecText(o->position()) << "\n";
-                             }});
-    addCommand("expect-pos", {"expect-pos PATH X Y Z [TOLERANCE]",
-                              "assert a world position (default tolerance 0.01)", 4, 5, false,
-                              [objectAt](CommandContext& ctx) {
-                                  GameObject* o = objectAt(ctx, ctx.args[0]);
-                                  if (o == nullptr) return;
-                                  float v[4] = {0, 0, 0, 0.01f};
-                                  for (std::size_t i = 1; i < ctx.args.size(); ++i)
-                                      if (!parseFloat(ctx.args[i], v[i - 1]))
-                                          return ctx.fail("bad number " + ctx.args[i]);
-                                  Vec3 p = o->position();
-                                  if (glm::length(p - Vec3(v[0], v[1], v[2])) > v[3])
-                                      ctx.fail(ctx.args[0] + " is at " + vecText(p));
-                              }});
-    addCommand("set-pos", {"set-pos PATH X Y Z", "move an object to a world position", 4, 4, false,
-                           [objectAt](CommandContext& ctx) {
-                               GameObject* o = objectAt(ctx, ctx.args[0]);
-                               if (o == nullptr) return;
-                               float v[3];
-                               for (int i = 0; i < 3; ++i)
-                                   if (!parseFloat(ctx.args[static_cast<std::size_t>(i) + 1], v[i]))
-                                       return ctx.fail("bad number");
-                               o->setPosition({v[0], v[1], v[2]});
-                           }});
-    addCommand("print-field", {"print-field PATH Type.field", "print a component field", 2, 2,
-                               false, [fieldText](CommandContext& ctx) {
-                                   std::string v;
-                                   if (fieldText(ctx, ctx.args[0], ctx.args[1], v))
-                                       ctx.out << ctx.args[0] << " " << ctx.args[1] << " = " << v
-                                               << "\n";
-                               }});
-    addCommand("expect-field",
-               {"expect-field PATH Type.field VALUE", "assert a component field's text", 3, 3, true,
-                [fieldText](CommandContext& ctx) {
-                    std::string v;
-                    if (!fieldText(ctx, ctx.args[0], ctx.args[1], v)) return;
-                    if (v != ctx.args[2])
-                        ctx.fail(ctx.args[0] + " " + ctx.args[1] + " is \"" + v +
-                                 "\", expected \"" + ctx.args[2] + "\"");
-                }});
-    addCommand("set-field", {"set-field PATH Type.field VALUE", "set a scalar component field", 3,
-                             3, true, [componentAt](CommandContext& ctx) {
-                                 std::string type, field;
-                                 if (!splitMember(ctx.args[1], type, field))
-                                     return ctx.fail("expected Type.field");
-                                 Component* c = componentAt(ctx, ctx.args[0], type);
-                                 if (c == nullptr) return;
-                                 const FieldInfo* f = c->type().findField(field);
-                                 if (f == nullptr) return ctx.fail(type + " has no field " + field);
-                                 std::string err;
-                                 if (!fieldFromText(*c, *f, ctx.args[2], err)) ctx.fail(err);
-                             }});
-
-    // --- Input, UI and device -------------------------------------------------------------
-    // Touch positions are input pixels (origin bottom-left, y up); click-at uses UI pixels
-    // (origin top-left, y down), as each layer defines them.
-    auto input = [this]() -> Input& { return *engine_.extension<Input>(); };
-    auto ui = [this]() -> UiSystem& { return *engine_.extension<UiSystem>(); };
-    auto keyArg = [](CommandContext& ctx, Key& key) {
-        key = keyFromName(ctx.args[0]);
-        if (key == Key::None) ctx.fail("unknown key " + ctx.args[0]);
-        return key != Key::None;
-    };
-    addCommand("key-down", {"key-down KEY", "press a key (applied at the next frame)", 1, 1, false,
-                            [input, keyArg](CommandContext& ctx) {
-                                Key k;
-                                if (keyArg(ctx, k)) input().pressKey(k);
-                            }});
-    addCommand("key-up", {"key-up KEY", "release a key (applied at the next frame)", 1, 1, false,
-                          [input, keyArg](CommandContext& ctx) {
-                              Key k;
-                              if (keyArg(ctx, k)) input().releaseKey(k);
-                          }});
-    addCommand("key-tap", {"key-tap KEY", "press a key for one frame", 1, 1, false,
-                           [input, keyArg](CommandContext& ctx) {
-                               Key k;
-                               if (keyArg(ctx, k)) input().tapKey(k);
-                           }});
-    addCommand("axis", {"axis NAME VALUE", "hold a named axis at VALUE (-1..1) until cleared", 2, 2,
-                        false, [input](CommandContext& ctx) {
-                            float v = 0;
-                            if (!parseFloat(ctx.args[1], v) || v < -1 || v > 1)
-                                return ctx.fail("VALUE must be in -1..1");
-                            input().setAxis(ctx.args[0], v);
-                        }});
-    addCommand("clear-axis", {"clear-axis NAME", "stop holding a named axis", 1, 1, false,
-                              [input](CommandContext& ctx) { input().clearAxis(ctx.args[0]); }});
-    auto touchCmd = [input](int kind) {
-        return [input, kind](CommandContext& ctx) {
-            int id = 0;
-            float x = 0, y = 0;
-            if (!parseInt(ctx.args[0], id)) return ctx.fail("ID must be a 32-bit integer");
-            if (kind != 3 &&
-                (ctx.args.size() < 3 || !parseFloat(ctx.args[1], x) || !parseFloat(ctx.args[2], y)))
-                return ctx.fail("X and Y must be numbers");
-            const int i = id;
-            if (kind == 0) input().touchBegin(i, {x, y});
-            if (kind == 1) input().touchMove(i, {x, y});
-            if (kind == 2) input().touchEnd(i, {x, y});
-            if (kind == 3) input().touchCancel(i);
-        };
-    };
-    addCommand("touch-begin", {"touch-begin ID X Y", "a finger touches down (input pixels, y up)",
-                               3, 3, false, touchCmd(0)});
-    addCommand("touch-move", {"touch-move ID X Y", "a finger moves", 3, 3, false, touchCmd(1)});
-    addCommand("touch-end", {"touch-end ID X Y", "a finger lifts", 3, 3, false, touchCmd(2)});
-    addCommand("touch-cancel",
-               {"touch-cancel ID", "a touch is cancelled", 1, 1, false, touchCmd(3)});
-    addCommand("click", {"click PATH", "click a UI widget by object path (through hit-testing)", 1,
-                         1, false, [ui](CommandContext& ctx) {
-                             if (!ui().clickObject(ctx.args[0]))
-                                 ctx.fail("could not click " + ctx.args[0]);
-                         }});
-    addCommand("click-at",
-               {"click-at X Y", "press and release at a screen point (UI pixels, y down)", 2, 2,
-                false, [ui](CommandContext& ctx) {
-                    float x = 0, y = 0;
-                    if (!parseFloat(ctx.args[0], x) || !parseFloat(ctx.args[1], y))
-                        return ctx.fail("X and Y must be numbers");
-                    ui().click({x, y});
-                }});
-    addCommand("select-option",
-               {"select-option PATH INDEX", "pick an option of a drop-down by clicking it", 2, 2,
-                false, [ui](CommandContext& ctx) {
-                    int i = 0;
-                    if (!parseInt(ctx.args[1], i))
-                        return ctx.fail("INDEX must be a 32-bit integer");
-                    if (!ui().clickDropdownOption(ctx.args[0], i))
-                        ctx.fail("could not pick option " + ctx.args[1] + " of " + ctx.args[0]);
-                }});
-    addCommand("expect-anim",
-               {"expect-anim PATH PARAM true|false", "assert an animator's boolean parameter", 3, 3,
-                false, [objectAt](CommandContext& ctx) {
-                    GameObject* o = objectAt(ctx, ctx.args[0]);
-                    if (o == nullptr) return;
-                    Animator* a = o->getComponent<Animator>();
-                    if (a == nullptr) return ctx.fail(ctx.args[0] + " has no Animator");
-                    std::string got = a->getBool(ctx.args[1]) ? "true" : "false";
-                    if (got != ctx.args[2])
-                        ctx.fail(ctx.args[0] + " " + ctx.args[1] + " is " + got);
-                }});
-    addCommand("expect-anim-state",
-               {"expect-anim-state PATH LAYER STATE", "assert an animator layer's current state", 3,
-                3, true, [objectAt](CommandContext& ctx) {
-                    GameObject* o = objectAt(ctx, ctx.args[0]);
-                    if (o == nullptr) return;
-                    Animator* a = o->getComponent<Animator>();
-                    int layer = 0;
-                    if (a == nullptr) return ctx.fail(ctx.args[0] + " has no Animator");
-                    if (!parseInt(ctx.args[1], layer))
-                        return ctx.fail("LAYER must be a 32-bit integer");
-                    std::string got = a->currentStateName(layer);
-                    if (got != ctx.args[2]) ctx.fail(ctx.args[0] + " is in state \"" + got + "\"");
-                }});
-    addCommand("screen",
-               {"screen WIDTH HEIGHT", "set the screen size in pixels (input, UI and device)", 2, 2,
-                false, [this, input, ui](CommandContext& ctx) {
-                    long long w = 0, h = 0;
-                    if (!parseLong(ctx.args[0], w) || !parseLong(ctx.args[1], h) || w < 1 ||
-                        h < 1 || w > 16384 || h > 16384)
-                        return ctx.fail("WIDTH and HEIGHT must be 1..16384");
-                    input().setScreenSize({static_cast<float>(w), static_cast<float>(h)});
-                    ui().setScreenSize(static_cast<int>(w), static_cast<int>(h));
-                    engine_.extension<Device>()->setScreenSize(static_cast<int>(w),
-                                                               static_cast<int>(h));
-                }});
-    addCommand("language", {"language NAME", "switch the interface language", 1, 1, false,
-                            [this](CommandContext& ctx) {
-                                if (!engine_.extension<Localization>()->setLanguage(ctx.args[0]))
-                                    ctx.fail("unknown language " + ctx.args[0]);
-                            }});
-    addCommand("quality", {"quality LEVEL", "set the graphics quality level (0..2)", 1, 1, false,
-                           [this](CommandContext& ctx) {
-                               int q = 0;
-                               if (!parseInt(ctx.args[0], q))
-                                   return ctx.fail("LEVEL must be a 32-bit integer");
-                               engine_.extension<Device>()->setQualityLevel(q);
-                           }});
-    addCommand("network", {"network online|offline|auto", "set network reachability", 1, 1, false,
-                           [this](CommandContext& ctx) {
-                               Device& d = *engine_.extension<Device>();
-                               const std::string& m = ctx.args[0];
-                               if (m == "online")
-                                   d.setReachabilityMode(ReachabilityMode::Online);
-                               else if (m == "offline")
-                                   d.setReachabilityMode(ReachabilityMode::Offline);
-                               else if (m == "auto")
-                                   d.setReachabilityMode(ReachabilityMode::Auto);
-                               else
-                                   ctx.fail("expected online, offline or auto");
-                           }});
-
-    // --- Log, output, state ------------------------------------------------------------------
+void ScriptRunner::addLogCommands() {
     addCommand("expect-log",
                {"expect-log TEXT", "assert a log line with exactly this text appeared", 1, 1, true,
                 [this](CommandContext& ctx) {

@@ -1,7 +1,8 @@
 #pragma once
 // The headless script interpreter: one command per line, '#' starts a comment. Every command
-// lives in the table built in ScriptRunner.cpp (and `jawbreak --help` prints it); modules that
-// add commands call addCommand on the runner before it runs.
+// lives in one table (`jawbreak --help` prints it), filled by the runner's constructor from the
+// command groups in ScriptRunner.cpp and the *Commands.cpp files beside it; modules that add
+// commands call addCommand on the runner before it runs.
 
 #include <functional>
 #include <istream>
@@ -58,7 +59,12 @@ public:
     float frameLength() const { return frameLength_; }
 
 private:
-    void addBuiltins();
+    // The runner's own commands (the other groups are in the *Commands.cpp files beside it):
+    // scenes and time (load, frame-length, frames, seconds, timescale, expect-scene, print-time)
+    // and the log and state checks (expect-log, expect-no-log, clear-log, echo, hash,
+    // expect-hash, tree).
+    void addTimeCommands();
+    void addLogCommands();
     void advanceFrames(long frames);
 
     game::GameApp& app_;

@@ -15,9 +15,9 @@
 #include "app/headless/MonkeyCommands.h"
 #include "app/headless/ScriptRunner.h"
 #include "engine/base/Log.h"
+#include "game/app/GameApp.h"
 #include "game/bot/LevelBot.h"
-#include "game/core/BuildList.h"
-#include "game/core/GameApp.h"
+#include "game/core/BuildIndex.h"
 #include "game/core/GameManager.h"
 
 namespace jb::headless {

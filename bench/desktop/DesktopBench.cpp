@@ -35,8 +35,8 @@
 #include "bench/common/RatioMain.h"
 #include "engine/render/Camera.h"
 #include "engine/services/Device.h"
+#include "game/app/GameApp.h"
 #include "game/core/AppState.h"
-#include "game/core/GameApp.h"
 
 extern char** environ;
 

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "game/app/GameApp.h"
 #include "game/bot/LevelBot.h"
 #include "game/core/AppState.h"
-#include "game/core/GameApp.h"
 #include "game/core/GameManager.h"
 
 using namespace jb;

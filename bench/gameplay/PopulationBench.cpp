@@ -25,9 +25,9 @@
 
 #include "engine/base/Log.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "game/app/GameApp.h"
 #include "game/bot/LevelBot.h"
 #include "game/core/AppState.h"
-#include "game/core/GameApp.h"
 #include "game/core/GameManager.h"
 
 using namespace jb;

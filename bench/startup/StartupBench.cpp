@@ -33,9 +33,9 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "game/app/GameApp.h"
 #include "game/bot/LevelBot.h"
 #include "game/core/AppState.h"
-#include "game/core/GameApp.h"
 
 extern char** environ;
 

@@ -12,7 +12,6 @@
 namespace jb::game {
 
 using menu::plainNumber;
-using menu::setActive;
 using menu::setText;
 
 namespace {

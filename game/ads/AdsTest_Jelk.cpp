@@ -1,12 +1,7 @@
 #include "game/ads/AdsTest_Jelk.h"
+#include "game/core/SetActive.h"
 
 namespace jb::game {
-
-namespace {
-void setActive(const Ref<GameObject>& obj, bool active) {
-    if (GameObject* o = obj.get()) o->setActive(active);
-}
-}  // namespace
 
 void AdsTest_Jelk::BtnMainMenu() {
     setActive(MainMenuPannel, true);

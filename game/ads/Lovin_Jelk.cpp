@@ -8,8 +8,8 @@
 #include "engine/services/AdNetworks.h"
 #include "engine/services/Device.h"
 #include "game/ads/AdsState.h"
-#include "game/ads/Data_Jelk.h"
 #include "game/core/AppState.h"
+#include "game/menus/Data_Jelk.h"
 
 namespace jb::game {
 

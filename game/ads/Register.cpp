@@ -5,11 +5,9 @@
 #include "game/ads/AdsIds_Jelk.h"
 #include "game/ads/AdsTest_Jelk.h"
 #include "game/ads/AppController_Jelk.h"
-#include "game/ads/Data_Jelk.h"
 #include "game/ads/DestroyAdsLoadPannel.h"
 #include "game/ads/Lovin_Jelk.h"
 #include "game/ads/ShowAds_Jelk.h"
-#include "game/ads/Vexa_InAppStore.h"
 
 namespace jb::game {
 
@@ -19,12 +17,9 @@ void registerAdsComponents() {
     registerComponent<AdsTest_Jelk>();
     registerComponent<AppController_Jelk>();
     registerComponent<AdsCallerJelk>();
-    registerComponent<Data_Jelk>();
     registerComponent<DestroyAdsLoadPannel>();
-    registerComponent<Items>();
     registerComponent<Lovin_Jelk>();
     registerComponent<ShowAds_Jelk>();
-    registerComponent<Vexa_InAppStore>();
 }
 
 }  // namespace jb::game

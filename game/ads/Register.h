@@ -3,8 +3,7 @@
 
 namespace jb::game {
 
-/// Makes the ad adapters, the interstitial scheduler, the reward dispatch and the coin store
-/// loadable under their names (idempotent).
+/// Makes the ad adapters and the interstitial scheduler loadable under their names (idempotent).
 void registerAdsComponents();
 
 }  // namespace jb::game

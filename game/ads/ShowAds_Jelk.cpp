@@ -3,15 +3,10 @@
 #include "engine/base/Log.h"
 #include "game/ads/AdMob_Jelk.h"
 #include "game/ads/AdsCallerJelk.h"
-#include "game/ads/Data_Jelk.h"
+#include "game/core/SetActive.h"
+#include "game/menus/Data_Jelk.h"
 
 namespace jb::game {
-
-namespace {
-void setActive(const Ref<GameObject>& obj, bool active) {
-    if (GameObject* o = obj.get()) o->setActive(active);
-}
-}  // namespace
 
 void ShowAds_Jelk::chartboostAt(const char* location) {
     ChartboostSdk& cb = adNetworks(engine()).chartboost();

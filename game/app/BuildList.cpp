@@ -1,4 +1,4 @@
-#include "game/core/BuildList.h"
+#include "game/app/BuildList.h"
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioComponents.h"
@@ -10,30 +10,14 @@
 #include "game/app/ObjectActivator.h"
 #include "game/core/SceneSwitch_Jelk.h"
 
-#if JB_HAVE_GAME_CORE
-#include "game/core/Register.h"
-#endif
-#if JB_HAVE_GAME_CREATURES
-#include "game/creatures/Register.h"
-#endif
-#if JB_HAVE_GAME_WORLD
-#include "game/world/Register.h"
-#endif
-#if JB_HAVE_GAME_CAMERA
-#include "game/camera/Register.h"
-#endif
-#if JB_HAVE_GAME_PROMO
-#include "game/promo/Register.h"
-#endif
-#if JB_HAVE_GAME_MENUS
-#include "game/menus/Register.h"
-#endif
-#if JB_HAVE_GAME_ACHIEVEMENTS
 #include "game/achievements/Register.h"
-#endif
-#if JB_HAVE_GAME_ADS
 #include "game/ads/Register.h"
-#endif
+#include "game/camera/Register.h"
+#include "game/core/Register.h"
+#include "game/creatures/Register.h"
+#include "game/menus/Register.h"
+#include "game/promo/Register.h"
+#include "game/world/Register.h"
 
 namespace jb::game {
 
@@ -56,30 +40,14 @@ void registerGameComponents() {
     registerRenderComponents();
     registerComponent<SceneSwitch_Jelk>();
     registerComponent<ObjectActivator>();
-#if JB_HAVE_GAME_CORE
     registerCoreGameComponents();
-#endif
-#if JB_HAVE_GAME_CREATURES
     registerCreatureComponents();
-#endif
-#if JB_HAVE_GAME_WORLD
     registerWorldComponents();
-#endif
-#if JB_HAVE_GAME_CAMERA
     registerCameraComponents();
-#endif
-#if JB_HAVE_GAME_PROMO
     registerPromoComponents();
-#endif
-#if JB_HAVE_GAME_MENUS
     registerMenuComponents();
-#endif
-#if JB_HAVE_GAME_ACHIEVEMENTS
     registerAchievementComponents();
-#endif
-#if JB_HAVE_GAME_ADS
     registerAdsComponents();
-#endif
 }
 
 }  // namespace jb::game

@@ -1,4 +1,4 @@
-#include "game/core/GameApp.h"
+#include "game/app/GameApp.h"
 
 #include <cstdlib>
 
@@ -20,15 +20,11 @@
 #include "engine/storage/SqlitePrefStore.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/UiSystem.h"
-#include "game/app/RemoteSettingsFetch.h"
-#include "game/core/BuildList.h"
-#include "game/core/Soundscape.h"
-#if JB_HAVE_GAME_PROMO
-#include "game/promo/Register.h"
-#endif
-#if JB_HAVE_GAME_ADS
 #include "game/ads/AdsState.h"
-#endif
+#include "game/app/BuildList.h"
+#include "game/app/RemoteSettingsFetch.h"
+#include "game/core/Soundscape.h"
+#include "game/promo/Register.h"
 
 namespace jb::game {
 
@@ -81,17 +77,13 @@ void GameApp::installServices(const AppOptions& options) {
     else
         DataFiles::install(e, dataDir_);
     SpriteStore::install(e);
-#if JB_HAVE_GAME_PROMO
     installPromo(e, settings, contentDir_, options.seed);
-#endif
     SimulatedAds::install(e, settings);
     ConnectivityProbe::install(e, settings);
     RemoteSettings::install(e, settings, contentDir_ + "/remote_settings.json");
     if (auto url = settings.get(RemoteSettings::kKeyUrl); url && RemoteSettings::isHttpUrl(*url))
         fetchRemoteSettings(e, *url);
-#if JB_HAVE_GAME_ADS
     adsState(e).testDevice = settings.getString("ads.admob.test_device", "");
-#endif
 }
 
 // The engine goes first: its teardown callbacks may still write saved values.

@@ -14,8 +14,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiSystem.h"
+#include "game/app/GameApp.h"
+#include "game/bot/Tactics.h"
 #include "game/core/AppState.h"
-#include "game/core/GameApp.h"
 #include "game/core/GameManager.h"
 #include "game/core/PickButtonClicked.h"
 #include "game/world/CarAiScript.h"
@@ -29,20 +30,6 @@ namespace jb::game::bot {
 namespace {
 
 constexpr const char* kTargetTags[] = {"Human1", "ArmyMan", "Animal", "SwimingMan"};
-
-/// The target tags (indices into kTargetTags) each creature can kill.
-bool eats(LevelBot::Kind kind, int tagIndex) {
-    switch (kind) {
-        case LevelBot::Kind::Dinosaur:
-            return tagIndex <= 2;
-        case LevelBot::Kind::Crocodile:
-            return tagIndex != 1;
-        case LevelBot::Kind::Snake:
-        case LevelBot::Kind::Dinosaur2:
-            return tagIndex == 0;
-    }
-    return false;
-}
 
 LevelBot::Kind kindOf(const GameObject& creature) {
     if (creature.getComponentByTypeName("CrocodileController")) return LevelBot::Kind::Crocodile;
@@ -58,28 +45,12 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
            });
 }
 
-/// The snake keeps people this far away (its touch would swallow them uncounted).
-constexpr float kSnakeStandOff = 13;
-/// The snake's attack object appears 8 units ahead with a 30-unit radius.
-constexpr float kSnakeFireReach = 27;
-constexpr float kSnakeFireInterval = 1.3f;
-/// The second dinosaur holds its bite within this ground distance of a person, for at most
-/// kBiteHoldSeconds, then rests kBiteRestSeconds (a held bite freezes it).
-constexpr float kBiteDistance = 2.5f;
 /// Half-diagonal over half-side of a square zone.
 constexpr float kCornerScale = 1.42f;
 /// How far outside a soldier zone its push starts, and how hard it pushes at the zone's edge
 /// (1: as much as the pull of the target).
 constexpr float kZoneMargin = 8;
 constexpr float kZoneRepel = 1.5f;
-/// Units of distance a degree of turning is worth to the second dinosaur (25 units per second
-/// forward, 40 degrees per second of turn).
-constexpr float kTurnCost = 0.2f;
-constexpr float kBiteHoldSeconds = 0.35f;
-constexpr float kBiteRestSeconds = 0.1f;
-/// Nearer than this the crocodile goes for the walker itself rather than its next waypoint.
-constexpr float kCrocChaseRange = 7;
-
 bool activeObject(const Ref<GameObject>& o) {
     return o && o->activeInHierarchy();
 }
@@ -97,102 +68,6 @@ bool onFoot(const GameObject& t, const GameObject& creature) {
     for (const auto& comp : t.components())
         if (const auto* c = dynamic_cast<const Collider*>(comp.get()))
             if (!c->isTrigger && c->enabled() && !c->isBeingRemoved()) return true;
-    return false;
-}
-
-/// Signed angle in degrees from the creature's forward to dir about world up; positive turns
-/// +z toward +x (the sense a positive "Horizontal" axis turns the creature).
-float headingError(const Vec3& forward, const Vec3& dir) {
-    const float a = std::atan2(forward.x, forward.z);
-    const float b = std::atan2(dir.x, dir.z);
-    float d = (b - a) * 180.0f / 3.14159265f;
-    while (d > 180) d -= 360;
-    while (d < -180) d += 360;
-    return d;
-}
-
-/// The second dinosaur's speed (units per second) and turn rate (degrees per second).
-constexpr float kDino2Speed = 25;
-constexpr float kDino2Turn = 40;
-/// Nearer than this a walker is taken to run (it runs within 20 units of the creature, and
-/// it will be that close by the time it is met).
-constexpr float kInterceptNear = 30;
-/// How far ahead along a walker's waypoints a meeting point is looked for, and the step.
-constexpr float kInterceptHorizon = 20;
-constexpr float kInterceptStep = 0.2f;
-
-/// The target the second dinosaur already follows keeps kKeepShare of its cost, less
-/// kKeepTarget (units of distance).
-constexpr float kKeepTarget = 15;
-constexpr float kKeepShare = 0.75f;
-/// Degrees past 90 at which the second dinosaur changes between running forward and backward.
-constexpr float kBackMargin = 30;
-/// A walker this near and this many degrees ahead is charged rather than waited for.
-constexpr float kChargeRange = 12;
-constexpr float kChargeAngle = 25;
-
-/// True when a person at p touches the creature's solid box, or nearly (half a person's
-/// width): the bite then meets it. A creature without a box uses kBiteDistance.
-bool touches(const GameObject& creature, const Vec3& p) {
-    const Vec3 me = creature.position();
-    const Vec3 d(p.x - me.x, 0, p.z - me.z);
-    const BoxCollider* box = nullptr;
-    for (const auto& comp : creature.components())
-        if (const auto* b = dynamic_cast<const BoxCollider*>(comp.get()); b && !b->isTrigger)
-            box = b;
-    if (box == nullptr) return glm::length(d) < kBiteDistance;
-    Vec3 f = creature.forward();
-    f.y = 0;
-    if (glm::length(f) < 0.01f) return glm::length(d) < kBiteDistance;
-    f = glm::normalize(f);
-    const Vec3 right(f.z, 0, -f.x);
-    constexpr float kReach = 0.3f;
-    const Vec3 size = box->size;
-    const Vec3 centre = box->center;
-    const float x = glm::dot(d, right) - centre.x;
-    const float z = glm::dot(d, f) - centre.z;
-    return std::fabs(x) < 0.5f * size.x + kReach && std::fabs(z) < 0.5f * size.z + kReach;
-}
-
-/// Where the second dinosaur can meet a walker on its way: the first point of the walker's
-/// waypoint chain that the creature reaches (turning on the spot, then running straight) no
-/// later than the walker does, where blocked(point) is false. A walker is far quicker to meet than
-/// to chase: it keeps to its chain, so the creature waits on it and the walker comes into its jaws.
-template <class Blocked>
-bool meetingPoint(const GameObject& t, const MoveAiPointsScript& walker, const Vec3& me,
-                  const Vec3& fwd, const Blocked& blocked, Vec3& out, float* when = nullptr) {
-    Vec3 pos = t.position();
-    const float gap = glm::length(Vec3(pos.x - me.x, 0, pos.z - me.z));
-    const float speed = gap < kInterceptNear
-                            ? MoveAiPointsScript::kNearSpeed
-                            : std::max(walker.speed, MoveAiPointsScript::kFarSpeed);
-    const GameObject* wp = walker.target.get();
-    for (float time = 0; time <= kInterceptHorizon && wp != nullptr; time += kInterceptStep) {
-        const Vec3 d(pos.x - me.x, 0, pos.z - me.z);
-        // It runs backward to what lies behind it, so it never turns more than 90 degrees.
-        const float turn = std::fabs(headingError(fwd, d));
-        const float need = std::min(turn, 180 - turn) / kDino2Turn + glm::length(d) / kDino2Speed;
-        if (need <= time && !blocked(pos)) {
-            out = pos;
-            if (when != nullptr) *when = time;
-            return true;
-        }
-        // The walker's step along its chain.
-        float move = speed * kInterceptStep;
-        for (int hops = 0; move > 0 && wp != nullptr && hops < 8; ++hops) {
-            const Vec3 w = wp->position();
-            const Vec3 to(w.x - pos.x, 0, w.z - pos.z);
-            const float len = glm::length(to);
-            if (len > move) {
-                pos += to * (move / len);
-                break;
-            }
-            pos = Vec3(w.x, pos.y, w.z);
-            move -= len;
-            const auto* next = wp->getComponent<NextAiPointAssign>();
-            wp = next != nullptr ? next->nextPoint.get() : nullptr;
-        }
-    }
     return false;
 }
 
@@ -255,9 +130,18 @@ LevelBot::LevelBot(Engine& engine, const BotOptions& options, BotHands* hands)
     : engine_(engine),
       options_(options),
       ownHands_(hands == nullptr ? std::make_unique<InputHands>(engine) : nullptr),
-      hands_(hands == nullptr ? ownHands_.get() : hands) {}
+      hands_(hands == nullptr ? ownHands_.get() : hands),
+      moves_(std::make_unique<Moves>()) {
+    moves_->hands = hands_;
+    for (Kind kind : {Kind::Dinosaur, Kind::Crocodile, Kind::Snake, Kind::Dinosaur2})
+        tactics_.push_back(makeTactics(kind));
+}
 
 LevelBot::~LevelBot() = default;
+
+int LevelBot::fireAttacks() const {
+    return moves_->fireAttacks;
+}
 
 bool LevelBot::clickFirstButtonUnder(GameObject& root) {
     std::vector<GameObject*> stack{&root};
@@ -272,7 +156,7 @@ bool LevelBot::clickFirstButtonUnder(GameObject& root) {
 }
 
 void LevelBot::release() {
-    holdBite(false, static_cast<float>(engine_.clock().time()));
+    if (current_ != nullptr) current_->letGo(*moves_, static_cast<float>(engine_.clock().time()));
     if (!axesHeld_) return;
     hands_->letGo();
     axesHeld_ = false;
@@ -304,7 +188,7 @@ void LevelBot::drive() {
     }
     if (!creature_ || !creature_->activeInHierarchy()) {
         creature_ = engine_.findWithTag("Player");
-        if (creature_) kind_ = kindOf(*creature_);
+        if (creature_) current_ = tactics_[static_cast<std::size_t>(kindOf(*creature_))].get();
     }
     GameObject* creature = creature_.get();
     if (creature == nullptr) {
@@ -312,17 +196,6 @@ void LevelBot::drive() {
         return;
     }
     steer(*creature);
-}
-
-void LevelBot::holdBite(bool hold, float now) {
-    if (hold == biteHeld_) return;
-    hands_->holdKey(Key::C, hold);
-    if (hold) {
-        biteSince_ = now;
-    } else {
-        biteRestUntil_ = now + kBiteRestSeconds;
-    }
-    biteHeld_ = hold;
 }
 
 // The level's targets are all placed by the scene and none is created during a run, so the scene
@@ -353,6 +226,7 @@ void LevelBot::steer(GameObject& creature) {
     const float now = static_cast<float>(engine_.clock().time());
     const Vec3 me = creature.position();
     const Vec3 fwd = creature.forward();
+    Tactics& tactics = *current_;
 
     scanTargets();
     if (setPiece(creature)) return;
@@ -365,17 +239,11 @@ void LevelBot::steer(GameObject& creature) {
             s->isBeingRemoved() || !onFoot(*s, creature))
             continue;
         // A creature that cannot silence soldiers keeps clear of a square zone's corners too.
-        const float r = eats(kind_, 1) ? z.radius : z.radius * kCornerScale;
+        const float r = tactics.eats(1) ? z.radius : z.radius * kCornerScale;
         liveZones_.push_back({s, s->position(), r});
     }
+    const Hunt hunt{creature, me, fwd, now, liveZones_};
 
-    // The second dinosaur cannot eat under fire, so it meets walkers outside the zones.
-    auto shotAt = [this](const Vec3& p) {
-        for (const LiveZone& z : liveZones_)
-            if (glm::length(Vec3(p.x - z.center.x, 0, p.z - z.center.z)) < z.radius + 3)
-                return true;
-        return false;
-    };
     // The cost of a target is its distance plus kZonePenalty per soldier zone the way to it
     // crosses (a soldier's own zone does not count for it); a soldier whose zone the creature
     // stands in is eaten first. Penalties only add, so the targets are looked at nearest first
@@ -385,36 +253,24 @@ void LevelBot::steer(GameObject& creature) {
     reachable_.clear();
     for (const TargetEntry& te : targets_) {
         GameObject* t = te.target.get();
-        if (t == nullptr || !eats(kind_, te.tagIndex) || !t->activeInHierarchy() ||
+        if (t == nullptr || !tactics.eats(te.tagIndex) || !t->activeInHierarchy() ||
             t->isBeingRemoved() || !onFoot(*t, creature))
             continue;
         const Vec3 p = t->position();
-        const float reach = kind_ == Kind::Snake ? kSnakeFireReach : kFireReach;
-        if (te.tagIndex == 0 && glm::length(p - firePoint) < reach) ++crowd;
+        if (te.tagIndex == 0 && glm::length(p - firePoint) < tactics.fireReach()) ++crowd;
         reachable_.push_back({glm::length(Vec3(p.x - me.x, 0, p.z - me.z)), t, p, te.tagIndex});
     }
     std::sort(reachable_.begin(), reachable_.end(),
               [](const Reachable& a, const Reachable& b) { return a.distance < b.distance; });
     GameObject* best = nullptr;
     float bestCost = 1e30f;
+    // A creature that cannot eat soldiers is shot through a whole meal in a zone: it leaves the
+    // people a soldier guards alone and goes round the zones.
+    const bool guarded = !tactics.eats(1);
     auto consider = [&](const Reachable& r) {
         auto it = givenUp_.find(r.target->name());
         if (it != givenUp_.end() && it->second > now) return;
-        float cost = r.distance;
-        // The second dinosaur runs fast and turns slowly: what a walker costs it is the time
-        // until it can meet it on its way (as distance run); another person costs the turn.
-        Vec3 meet;
-        float when = 0;
-        const auto* mover = r.target->getComponent<MoveAiPointsScript>();
-        if (kind_ == Kind::Dinosaur2 && mover != nullptr && mover->enabled() &&
-            meetingPoint(*r.target, *mover, me, fwd, shotAt, meet, &when))
-            cost = when * kDino2Speed;
-        else if (kind_ == Kind::Dinosaur2)
-            cost += kTurnCost *
-                    std::fabs(headingError(fwd, Vec3(r.position.x - me.x, 0, r.position.z - me.z)));
-        // A creature that cannot eat soldiers is shot through a whole meal in a zone: it
-        // leaves the people a soldier guards alone and goes round the zones.
-        const bool guarded = !eats(kind_, 1);
+        float cost = tactics.targetCost(hunt, r);
         for (const LiveZone& z : liveZones_) {
             if (z.soldier == r.target) continue;
             // Guarded people come last, when nobody else is left.
@@ -426,10 +282,7 @@ void LevelBot::steer(GameObject& creature) {
             for (const LiveZone& z : liveZones_)
                 if (z.soldier == r.target && glm::length(me - z.center) < z.radius + 1)
                     cost -= 1000;
-        // The second dinosaur keeps to the walker it is meeting unless another is clearly
-        // cheaper: flipping between two near ones costs it a turn each time.
-        if (kind_ == Kind::Dinosaur2 && r.target->name() == chasing_)
-            cost = cost * kKeepShare - kKeepTarget;
+        if (r.target->name() == chasing_) cost = tactics.chasedCost(cost);
         if (cost < bestCost) {
             bestCost = cost;
             best = r.target;
@@ -441,8 +294,7 @@ void LevelBot::steer(GameObject& creature) {
             for (const LiveZone& z : liveZones_)
                 if (z.soldier == r.target && glm::length(me - z.center) < z.radius + 1) consider(r);
     for (const Reachable& r : reachable_) {
-        // A walker coming toward the second dinosaur can cost less than its distance.
-        if (r.distance >= bestCost && kind_ != Kind::Dinosaur2) break;
+        if (r.distance >= bestCost && !tactics.costsBelowDistance()) break;
         consider(r);
     }
     if (best == nullptr || bestCost >= 1000)
@@ -455,18 +307,7 @@ void LevelBot::steer(GameObject& creature) {
         if (glm::length(Vec3(me.x - z.center.x, 0, me.z - z.center.z)) < z.radius + 4)
             exposed = true;
     const bool fireShown = !touchControlState(engine_).bodyattackbtn;
-    if (kind_ == Kind::Snake) {
-        if (crowd >= 1 && now - lastFire_ > kSnakeFireInterval) {
-            hands_->tapKey(Key::H);
-            lastFire_ = now;
-            ++fireAttacks_;
-        }
-    } else if (kind_ == Kind::Dinosaur && crowd >= kFireCrowd && fireShown && !exposed &&
-               now - lastFire_ > 1.0f) {
-        hands_->tapKey(Key::H);
-        lastFire_ = now;
-        ++fireAttacks_;
-    }
+    tactics.fire(hunt, *moves_, crowd, fireShown, exposed);
 
     if (best == nullptr) {
         release();
@@ -480,46 +321,13 @@ void LevelBot::steer(GameObject& creature) {
         chasing_.clear();
     }
 
-    // A walker close by and off to the side circles the creature faster than it can turn (a
-    // walker that noticed the creature runs at 8 units per second round a small block): cut it
-    // off on the way to its next waypoint and wait there for it.
-    Vec3 p = best->position();
-    bool ambush = false;
-    // The crocodile is no faster than a running walker: it waits on the walker's way instead
-    // of chasing it, unless the walker is already at its jaws.
-    const bool waylay =
-        kind_ == Kind::Crocodile && glm::length(Vec3(p.x - me.x, 0, p.z - me.z)) > kCrocChaseRange;
-    // The second dinosaur turns too slowly to chase a running walker: it meets it on its way.
-    if (const auto* mover = best->getComponent<MoveAiPointsScript>();
-        kind_ == Kind::Dinosaur2 && mover != nullptr && mover->enabled()) {
-        Vec3 meet;
-        const Vec3 d(p.x - me.x, 0, p.z - me.z);
-        // Coming at it head-on: charge it rather than wait.
-        const bool headOn =
-            glm::length(d) < kChargeRange && std::fabs(headingError(fwd, d)) < kChargeAngle;
-        if (!headOn && meetingPoint(*best, *mover, me, fwd, shotAt, meet)) {
-            p = meet;
-            ambush = true;
-        }
-    } else if (const Vec3 d(p.x - me.x, 0, p.z - me.z);
-               waylay ||
-               (glm::length(d) < kAmbushRange && std::fabs(headingError(fwd, d)) > kAmbushAngle)) {
-        const auto* walker = best->getComponent<MoveAiPointsScript>();
-        if (const GameObject* wp =
-                walker != nullptr && walker->enabled() ? walker->target.get() : nullptr) {
-            const Vec3 w = wp->position();
-            const Vec3 back(p.x - w.x, 0, p.z - w.z);
-            const float len = glm::length(back);
-            p = len > 0.01f ? w + back * (std::min(3.0f, 0.5f * len) / len) : w;
-            ambush = true;
-        }
-    }
-    Vec3 dir(p.x - me.x, 0, p.z - me.z);
+    const Aim aim = tactics.aim(hunt, *best);
+    Vec3 dir(aim.point.x - me.x, 0, aim.point.z - me.z);
     const float dist = glm::length(dir);
     // A creature that cannot silence soldiers is pushed off their zones on its way.
     // Only guarded people left: there is no way round, so it goes in.
     const bool onlyGuarded = bestCost >= 1000;
-    if (!eats(kind_, 1) && !onlyGuarded && dist > 0.01f) {
+    if (!tactics.eats(1) && !onlyGuarded && dist > 0.01f) {
         Vec3 steerTo = dir / dist;
         for (const LiveZone& z : zones) {
             const Vec3 away(me.x - z.center.x, 0, me.z - z.center.z);
@@ -531,26 +339,10 @@ void LevelBot::steer(GameObject& creature) {
         if (glm::length(steerTo) > 0.01f) dir = glm::normalize(steerTo) * dist;
     }
     const float err = headingError(fwd, dir);
-    if (kind_ == Kind::Dinosaur2) {
-        const Vec3 at = best->position();
-        // A meal hides the controls for 6 s: never start one where a soldier can shoot.
-        bool underFire = false;
-        if (!onlyGuarded)
-            for (const LiveZone& z : zones)
-                if (glm::length(Vec3(me.x - z.center.x, 0, me.z - z.center.z)) < z.radius + 3)
-                    underFire = true;
-        const bool touching = !underFire && touches(creature, at);
-        if (biteHeld_ && now - biteSince_ > kBiteHoldSeconds)
-            holdBite(false, now);
-        else if (!biteHeld_ && touching && now >= biteRestUntil_)
-            holdBite(true, now);
-        else if (biteHeld_ && !touching)
-            holdBite(false, now);
-    }
-    // In the walker's way: let it come. A held bite freezes the second dinosaur. The snake, close
-    // enough to fire, faces its target without touching it.
-    setAxes(err, dist, (ambush && dist < 2.0f) || (kind_ == Kind::Dinosaur2 && biteHeld_),
-            kind_ == Kind::Snake && dist < kSnakeStandOff);
+    tactics.approach(hunt, *moves_, *best, onlyGuarded);
+    // In the walker's way: let it come.
+    setAxes(err, dist, (aim.ambush && dist < 2.0f) || tactics.holdsStill(),
+            tactics.facesOnly(dist));
 }
 
 void LevelBot::steerTo(const Vec3& me, const Vec3& fwd, const Vec3& p, bool waitHere) {
@@ -560,16 +352,7 @@ void LevelBot::steerTo(const Vec3& me, const Vec3& fwd, const Vec3& p, bool wait
 }
 
 void LevelBot::setAxes(float err, float dist, bool hold, bool faceOnly) {
-    // The second dinosaur turns slowly and runs backward as fast as forward: what lies behind
-    // it is reached backing up, its tail turned toward it.
-    // Which way it runs changes only past a margin, or it would rock to and fro at 90 degrees.
-    if (kind_ != Kind::Dinosaur2 || hold)
-        backing_ = false;
-    else if (std::fabs(err) > 90 + kBackMargin)
-        backing_ = true;
-    else if (std::fabs(err) < 90 - kBackMargin)
-        backing_ = false;
-    const bool backward = backing_;
+    const bool backward = current_->runsBackward(err, hold);
     if (backward) err = err > 0 ? err - 180 : err + 180;
     float h = std::clamp(err / 25.0f, -1.0f, 1.0f);
     float v = 1.0f;

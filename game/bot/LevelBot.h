@@ -56,6 +56,12 @@ class GameApp;
 
 namespace bot {
 
+// Internal to the bot (Tactics.h).
+class Tactics;
+struct LiveZone;
+struct Moves;
+struct Reachable;
+
 struct BotOptions {
     /// Zero-based level to play.
     int level = 0;
@@ -151,7 +157,7 @@ public:
     void drive();
 
     float confirmedAt() const { return confirmedAt_; }
-    int fireAttacks() const { return fireAttacks_; }
+    int fireAttacks() const;
 
     /// How the creature in play is played.
     enum class Kind { Dinosaur, Crocodile, Snake, Dinosaur2 };
@@ -167,7 +173,6 @@ private:
     /// Sets the axes for a heading error (degrees) and a distance: hold stops, faceOnly turns
     /// on the spot, otherwise forward, slower in tight turns.
     void setAxes(float err, float dist, bool hold, bool faceOnly);
-    void holdBite(bool hold, float now);
     void scanTargets();
     void release();
     bool clickFirstButtonUnder(GameObject& root);
@@ -181,17 +186,6 @@ private:
         Ref<Collider> collider;
         float radius;
     };
-    struct LiveZone {
-        const GameObject* soldier;
-        Vec3 center;
-        float radius;
-    };
-    struct Reachable {
-        float distance;
-        GameObject* target;
-        Vec3 position;
-        int tagIndex;
-    };
 
     Engine& engine_;
     BotOptions options_;
@@ -204,8 +198,7 @@ private:
     std::string chasing_;
     float chaseSince_ = 0;
     std::map<std::string, float> givenUp_;  // target path -> game time until which it is skipped
-    int fireAttacks_ = 0;
-    int scannedLoad_ = -1;  // the scene load whose targets were searched for
+    int scannedLoad_ = -1;                  // the scene load whose targets were searched for
     Ref<GameObject> creature_;
     std::vector<TargetEntry> targets_;
     std::vector<ZoneEntry> zones_;
@@ -219,12 +212,11 @@ private:
     // Per-frame lists, kept to reuse their storage.
     std::vector<LiveZone> liveZones_;
     std::vector<Reachable> reachable_;
-    float lastFire_ = -100;
-    Kind kind_ = Kind::Dinosaur;
-    bool biteHeld_ = false;
-    bool backing_ = false;
-    float biteSince_ = 0;
-    float biteRestUntil_ = 0;
+    // The hands and the run's fire attacks, as the tactics act through them.
+    std::unique_ptr<Moves> moves_;
+    // One tactics object per creature kind, in Kind order, and the one of the creature in play.
+    std::vector<std::unique_ptr<Tactics>> tactics_;
+    Tactics* current_ = nullptr;
 };
 
 /// Loads the gameplay scene (for the level already selected) with the creature named by want:

@@ -109,7 +109,9 @@ void hashAppState(const AppState& s, std::uint64_t& h) {
     // process allocated before, which two runs of one script need not share.
     mix(h, !s.GameManager_Instance.isNull());
     mix(h, !s.DinoSaurController_Instance.isNull());
-    mix(h, !s.CameraSmoothFollowWithRotation_Instance.isNull());
+    // A third reference flag, always false: kept so that hashes recorded before the field was
+    // dropped still match.
+    mix(h, false);
 }
 
 }  // namespace jb::game

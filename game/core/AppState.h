@@ -43,8 +43,6 @@ struct AppState {
     /// The most recently activated creature controller of any kind (a Creature, Creature.h):
     /// the one the level controller, the movers and the soldiers deal with.
     Ref<Component> currentCreature;
-    /// CameraSmoothFollowWithRotation.Instance: the most recently created follow camera.
-    Ref<Component> CameraSmoothFollowWithRotation_Instance;
 
     /// TriggerSwitch's static fields, shared with PickButtonClicked: the rescue step. They
     /// outlive a scene load; the next TriggerSwitch to start sets runningTask back to 1.

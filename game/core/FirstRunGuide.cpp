@@ -6,18 +6,11 @@
 #include "game/core/AppState.h"
 #include "game/core/GameManager.h"
 #include "game/core/PrefKeys.h"
+#include "game/core/SetActive.h"
 
 namespace jb::game {
 
 namespace keys = prefkeys;
-
-namespace {
-
-void setActive(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get(); g != nullptr && g->activeSelf() != on) g->setActive(on);
-}
-
-}  // namespace
 
 void FirstRunGuide::onStart() {
     show(-1);

@@ -14,6 +14,7 @@
 #include "game/core/AppState.h"
 #include "game/core/Creature.h"
 #include "game/core/Measures.h"
+#include "game/core/SetActive.h"
 
 namespace jb::game {
 
@@ -33,10 +34,6 @@ constexpr int kCompletionReward = 500;
 constexpr int kCompletionCoins = 10;
 constexpr float kMotionBlurSeconds = 4.0f;
 constexpr float kTypewriterStep = 0.1f;
-
-void setActive(const Ref<GameObject>& obj, bool active) {
-    if (GameObject* o = obj.get()) o->setActive(active);
-}
 
 /// Length of the UTF-8 sequence that starts with byte c (1 for a stray continuation byte, so a
 /// damaged text still advances).

@@ -45,7 +45,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "game/core/BuildList.h"
+#include "game/core/BuildIndex.h"
 #include "game/core/Creature.h"
 
 namespace jb {

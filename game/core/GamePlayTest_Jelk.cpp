@@ -1,14 +1,9 @@
 #include "game/core/GamePlayTest_Jelk.h"
 
-#include "game/core/BuildList.h"
+#include "game/core/BuildIndex.h"
+#include "game/core/SetActive.h"
 
 namespace jb::game {
-
-namespace {
-void setActive(const Ref<GameObject>& obj, bool active) {
-    if (GameObject* o = obj.get()) o->setActive(active);
-}
-}  // namespace
 
 void GamePlayTest_Jelk::btnPause() {
     setActive(pasuePannel, true);

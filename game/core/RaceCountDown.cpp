@@ -1,14 +1,9 @@
 #include "game/core/RaceCountDown.h"
+#include "game/core/SetActive.h"
 
 #include "engine/base/Log.h"
 
 namespace jb::game {
-
-namespace {
-void setActive(const Ref<GameObject>& obj, bool active) {
-    if (GameObject* o = obj.get()) o->setActive(active);
-}
-}  // namespace
 
 void RaceCountDown::onEnable() {
     if (begun_) return;

@@ -1,6 +1,6 @@
 #include "game/core/SceneSwitch_Jelk.h"
 
-#include "game/core/BuildList.h"
+#include "game/core/BuildIndex.h"
 
 namespace jb::game {
 

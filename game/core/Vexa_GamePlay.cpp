@@ -5,14 +5,11 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "game/core/AppState.h"
+#include "game/core/SetActive.h"
 
 namespace jb::game {
 
 namespace {
-void setActive(const Ref<GameObject>& obj, bool active) {
-    if (GameObject* o = obj.get()) o->setActive(active);
-}
-
 /// Whole seconds as the countdown text shows them: rounded half away from zero, and never
 /// "-0" for the last fraction below zero.
 std::string wholeSeconds(float seconds) {

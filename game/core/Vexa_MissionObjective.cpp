@@ -4,20 +4,13 @@
 
 #include "engine/base/Log.h"
 #include "game/core/AppState.h"
+#include "game/core/ClickSound.h"
 
 namespace jb::game {
 
-namespace {
-constexpr const char* kSoundManagerType = "Vexa_SoundManager";
-}  // namespace
-
 void Vexa_MissionObjective::onEnable() {
     log::info(std::to_string(appState(engine()).globalConstant.selectedlevel) + "Level");
-    soundmanager = Ref<Component>();
-    engine().forEachObject([&](GameObject& o) {
-        if (!soundmanager.isNull()) return;
-        if (Component* c = o.getComponentByTypeName(kSoundManagerType)) soundmanager = c->ref();
-    });
+    soundmanager = findClickSound(engine());
 }
 
 void Vexa_MissionObjective::onFrame() {
@@ -47,7 +40,7 @@ void Vexa_MissionObjective::BtnGO() {
 void Vexa_MissionObjective::BtnBack() {
     if (GameObject* o = levelMenu.get()) o->setActive(true);
     gameObject().setActive(false);
-    if (Component* sound = soundmanager.get()) sound->type().invoke(*sound, "btnClickSound");
+    playClick(soundmanager);
 }
 
 }  // namespace jb::game

@@ -46,7 +46,7 @@ public:
 
     // --- Runtime state ---------------------------------------------------------------------------
 
-    /// The scene's click-sound player, found when the panel is enabled (may stay empty).
+    /// The scene's click player (ClickSound), found when the panel is enabled (may stay empty).
     Ref<Component> soundmanager;
 
     void onEnable() override;

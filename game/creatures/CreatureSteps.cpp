@@ -12,10 +12,6 @@
 
 namespace jb::game::creature_detail {
 
-void setActive(const Ref<GameObject>& obj, bool active) {
-    if (GameObject* o = obj.get()) o->setActive(active);
-}
-
 void setAnim(const Ref<Animator>& anim, const char* param, bool value) {
     if (Animator* a = anim.get()) a->setBool(param, value);
 }

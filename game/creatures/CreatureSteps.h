@@ -8,6 +8,7 @@
 
 #include "engine/base/Handle.h"
 #include "engine/scene/GameObject.h"
+#include "game/core/SetActive.h"
 
 namespace jb {
 class Animator;
@@ -16,8 +17,6 @@ class Engine;
 
 namespace jb::game::creature_detail {
 
-/// Activates or deactivates obj when it is set.
-void setActive(const Ref<GameObject>& obj, bool active);
 /// Sets a boolean animation parameter when the animator is there.
 void setAnim(const Ref<Animator>& anim, const char* param, bool value);
 /// Stops t's waypoint mover (the Walker seam); logs an error naming `who` when t has none.

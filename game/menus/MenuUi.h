@@ -1,5 +1,5 @@
 #pragma once
-// Small helpers the menu screens share: switching an optional object, writing an optional text.
+// Small helpers the menu screens share: writing an optional text, a number in plain form.
 // Internal to the menus and achievements.
 
 #include <charconv>
@@ -9,13 +9,9 @@
 #include "engine/base/Handle.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Text.h"
+#include "game/core/SetActive.h"
 
 namespace jb::game::menu {
-
-/// Activates or deactivates obj when it is set.
-inline void setActive(const Ref<GameObject>& obj, bool active) {
-    if (GameObject* o = obj.get()) o->setActive(active);
-}
 
 /// Writes value into text when it is set.
 inline void setText(const Ref<Text>& text, std::string value) {

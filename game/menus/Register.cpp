@@ -1,7 +1,9 @@
 #include "game/menus/Register.h"
 
 #include "engine/scene/TypeInfo.h"
+#include "game/menus/Data_Jelk.h"
 #include "game/menus/ModeLevelSets.h"
+#include "game/menus/Vexa_InAppStore.h"
 #include "game/menus/Vexa_LanguageDDController.h"
 #include "game/menus/Vexa_LevelSelectionController.h"
 #include "game/menus/Vexa_MainMenu.h"
@@ -19,6 +21,9 @@ void registerMenuComponents() {
     registerComponent<Vexa_Setting>();
     registerComponent<Vexa_LanguageDDController>();
     registerComponent<ModeLevelSets>();
+    registerComponent<Items>();
+    registerComponent<Vexa_InAppStore>();
+    registerComponent<Data_Jelk>();
 }
 
 }  // namespace jb::game

@@ -4,7 +4,8 @@
 namespace jb::game {
 
 /// Makes Vexa_SoundManager, Vexa_MainMenu, Vexa_LevelSelectionController, Vexa_Store,
-/// Vexa_Setting, Vexa_LanguageDDController and ModeLevelSets loadable (idempotent).
+/// Vexa_Setting, Vexa_LanguageDDController, ModeLevelSets, the coin store (Vexa_InAppStore and
+/// its Items) and the reward dispatch (Data_Jelk) loadable (idempotent).
 void registerMenuComponents();
 
 }  // namespace jb::game

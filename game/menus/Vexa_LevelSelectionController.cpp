@@ -14,7 +14,7 @@ void unlock(const std::vector<Ref<Button>>& buttons, const std::vector<Ref<GameO
             std::size_t at) {
     if (at < buttons.size())
         if (Button* b = buttons[at].get()) b->interactable = true;
-    if (at < locks.size()) menu::setActive(locks[at], false);
+    if (at < locks.size()) setActive(locks[at], false);
 }
 }  // namespace
 
@@ -61,7 +61,7 @@ void Vexa_LevelSelectionController::UnlockLevelEscap() {
 }
 
 void Vexa_LevelSelectionController::levelBtnClick(int levelnum) {
-    menu::setActive(LoadingScreen, true);
+    setActive(LoadingScreen, true);
     gameObject().setActive(false);
     clickSound(soundmanager.get());
     appState(engine()).globalConstant.selectedlevel = levelnum;

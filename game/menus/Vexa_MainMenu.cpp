@@ -10,7 +10,6 @@
 
 namespace jb::game {
 
-using menu::setActive;
 using menu::setText;
 
 namespace {

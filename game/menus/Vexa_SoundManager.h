@@ -1,6 +1,7 @@
 #pragma once
 // Vexa_SoundManager: the button-click player of a scene with menu or panel buttons. Screen
-// controllers find the scene's instance once when they start and call btnClickSound on a press.
+// controllers find the scene's instance once when they start and call btnClickSound on a press;
+// screens outside the menus reach it through the ClickSound seam.
 
 #include <string>
 
@@ -8,10 +9,11 @@
 #include "engine/base/Handle.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/TypeInfo.h"
+#include "game/core/ClickSound.h"
 
 namespace jb::game {
 
-class Vexa_SoundManager : public Behaviour {
+class Vexa_SoundManager : public Behaviour, public ClickSound {
 public:
     /// Volume scale of a click on its source.
     static constexpr float kClickVolume = 0.7f;
@@ -23,6 +25,7 @@ public:
 
     /// Plays the click once at 0.7 of the source's volume, overlapping any click still playing.
     void btnClickSound();
+    void playClick() override { btnClickSound(); }
 
     static void describe(TypeBuilder<Vexa_SoundManager>& t) {
         t.name("Vexa_SoundManager")

@@ -20,7 +20,7 @@
 #include "app/StartupBanner.h"
 #include "engine/base/Log.h"
 #include "engine/storage/SqlitePrefStore.h"
-#include "game/core/GameApp.h"
+#include "game/app/GameApp.h"
 
 namespace jb::cli {
 namespace {

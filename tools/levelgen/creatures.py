@@ -8,7 +8,7 @@ thrown-out boat men, the spat-out ragdoll, the second dinosaur's bite blast) are
 
 import copy
 
-import levelgen as lg
+import sceneparts as lg
 import roster
 
 GREEN, DARK = "#4caf50", "#2e7d32"

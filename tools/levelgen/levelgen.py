@@ -31,9 +31,14 @@ import sys
 import zlib
 
 import ads_scene
+import creatures
+import menu
 import roster
 import setpieces
 from promo import promo_window
+from sceneparts import (  # noqa: F401  (also reached through LG by the set-piece module)
+    FIRE_POINT_AHEAD, HUD_MIN_FONT, HUD_MIN_TOUCH, L_ACTOR, L_BUILD, L_GROUND_SURFACE, L_PROP,
+    L_SIGHT, L_UI, L_VEHICLE, L_ZONE, LIFT, comp, obj, part, r3, rect, shape, ui, vec)
 
 # ------------------------------------------------------------------------------------------------
 # Level recipes: place, kills, health drain, map size, people, animals, soldiers, cars, style.
@@ -112,22 +117,7 @@ RECIPES = [
          ground="#b0aa8a", walls=True, feature="runway", tree_density=0.05, trucks=3),
 ]
 
-# Layers: buildings and ground marks 8, props and trees 9, people and animals 10, vehicles 11
-# (the follow camera draws these four layers up to 200 units), UI 5.
-L_BUILD, L_PROP, L_ACTOR, L_VEHICLE, L_UI = 8, 9, 10, 11, 5
-# Soldier zones sit on a layer of their own that the physics layer matrix keeps away from the
-# scenery, the actors and the vehicles: a zone only needs to see the creature (layer 0), and an
-# 18 m zone against every prop it covers was a third of a level's physics time.
-L_ZONE = 12
-# People, animals and vehicles only react to waypoints (layer 0) and to the creature; their
-# pairs with props, trees and each other would be narrow-phase work with no receiver. They
-# keep the ground (8), where ragdolls and wrecks come to rest.
-# What blocks the follow camera's view (buildings, walls) carries a collider on a layer of its
-# own that meets no layer at all: the camera's sweeps find it, nothing in the simulation does.
-L_SIGHT = 13
-# The ground's surface is drawn on the default layer, which has no culling distance: culled by the
-# distance to its centre like the buildings' layer, a big map's ground vanished under the camera.
-L_GROUND_SURFACE = 0
+# The layer numbers themselves are in sceneparts.py; these pairs never meet.
 LAYER_IGNORES = [[L_ZONE, L_BUILD], [L_ZONE, L_PROP], [L_ZONE, L_ACTOR], [L_ZONE, L_VEHICLE],
                  [L_ZONE, L_ZONE], [L_ACTOR, L_PROP], [L_ACTOR, L_ACTOR], [L_ACTOR, L_VEHICLE],
                  [L_VEHICLE, L_PROP], [L_VEHICLE, L_VEHICLE]] + [[L_SIGHT, k] for k in range(32)]
@@ -135,16 +125,11 @@ LAYER_IGNORES = [[L_ZONE, L_BUILD], [L_ZONE, L_PROP], [L_ZONE, L_ACTOR], [L_ZONE
 SHIRTS = ["#e53935", "#1e88e5", "#fdd835", "#43a047", "#8e24aa", "#fb8c00", "#00acc1"]
 ANIMAL_COLORS = ["#8d5a2b", "#a0703c", "#f2efe6", "#6d4c33", "#c98e52"]
 SOLDIER_ZONE = 9.0
-# Colliders of everything that moves start this far above the ground's surface: a body resting
-# on the ground collider would be a touching pair in every physics step. Actors use box
-# colliders: boxes against the boxes and spheres of zones and waypoints are the cheap pairs.
-LIFT = 0.35
 SPAWN_CALM = 30.0
 # The fire attack appears FIRE_POINT_AHEAD in front of the creature (whichever way it turns) and
 # hits everything within FIRE_RADIUS of that point. No target starts or walks within that reach
 # of the spawn point; the margin covers the targets' colliders and the steps they take while the
 # attack starts.
-FIRE_POINT_AHEAD = 8.0
 FIRE_RADIUS = 30
 FIRE_CLEAR = FIRE_POINT_AHEAD + FIRE_RADIUS + 4.0
 # Cars keep off the spawn point: the first seconds of a level are the creature's own.
@@ -157,58 +142,6 @@ GROUND_OUT = 20.0
 FALL_DEPTH = 10.0
 
 
-def r3(x):
-    v = round(float(x), 3)
-    return 0.0 if v == 0 else v
-
-
-def vec(*a):
-    return [r3(x) for x in a]
-
-
-def comp(type_name, enabled=True, **fields):
-    c = {"type": type_name}
-    if not enabled:
-        c["enabled"] = False
-    if fields:
-        c["fields"] = fields
-    return c
-
-
-def shape(kind, size, color, **extra):
-    return comp("ShapeRenderer", shape=kind, size=vec(*size), color=color, **extra)
-
-
-def obj(name, pos=None, rot=None, tag=None, layer=None, active=True, static=False, comps=None,
-        children=None, template=None, scale=None):
-    o = {"name": name}
-    if template:
-        o["template"] = template
-    if tag:
-        o["tag"] = tag
-    if layer:
-        o["layer"] = layer
-    if not active:
-        o["active"] = False
-    if static:
-        o["static"] = True
-    if pos is not None and any(abs(p) > 1e-9 for p in pos):
-        o["position"] = vec(*pos)
-    if rot is not None and any(abs(p) > 1e-9 for p in rot):
-        o["rotation"] = vec(*rot)
-    if scale is not None:
-        o["scale"] = scale
-    if comps:
-        o["components"] = comps
-    if children:
-        o["children"] = children
-    return o
-
-
-def part(name, kind, size, color, pos=(0, 0, 0), rot=None, layer=None, comps=None, children=None,
-         **extra):
-    return obj(name, pos=pos, rot=rot, layer=layer,
-               comps=[shape(kind, size, color, **extra)] + (comps or []), children=children)
 
 
 # ------------------------------------------------------------------------------------------------
@@ -1121,25 +1054,6 @@ class Level:
 # The gameplay scene: level controller, dinosaur, cameras, HUD, touch controls.
 # ------------------------------------------------------------------------------------------------
 
-def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), stretch=False, anchor_max=None,
-         pivot=None):
-    """A RectTransform: a point anchor (or anchor..anchor_max), pivoted at pivot (the centre by
-    default); stretch covers the parent."""
-    if stretch:
-        return comp("RectTransform", anchorMin=vec(0, 0), anchorMax=vec(1, 1),
-                    sizeDelta=vec(0, 0))
-    fields = dict(anchorMin=vec(*anchor), anchorMax=vec(*(anchor_max or anchor)))
-    if pivot is not None:
-        fields["pivot"] = vec(*pivot)
-    fields.update(anchoredPosition=vec(*pos), sizeDelta=vec(*size))
-    return comp("RectTransform", **fields)
-
-
-def ui(name, anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), comps=None, children=None,
-       active=True, stretch=False, anchor_max=None, pivot=None):
-    return obj(name, layer=L_UI, active=active,
-               comps=[rect(anchor, pos, size, stretch, anchor_max, pivot)] + (comps or []),
-               children=children)
 
 
 def label(name, text, anchor, pos, size, font=28, color="#ffffff", key=None, align="MiddleCenter",
@@ -1249,9 +1163,8 @@ def dinosaur():
 # targets; top-right: gold and pause; bottom-right: run and roar, beside the fire button), so
 # wider or taller windows only add room between the groups, and a button that the minimum
 # touch size grows grows away from its corner. The touch controls (touch_controls) use the
-# same scaling; the gaps below keep every element apart down to a 400-pixel-wide window.
-HUD_MIN_TOUCH = 48
-HUD_MIN_FONT = 11
+# same scaling; the gaps below keep every element apart down to a 400-pixel-wide window. The
+# minimum touch size and font are HUD_MIN_TOUCH and HUD_MIN_FONT (sceneparts.py).
 TOP_LEFT, TOP, TOP_RIGHT, BOTTOM_RIGHT = (0, 0), (0.5, 0), (1, 0), (1, 1)
 
 
@@ -1614,9 +1527,6 @@ def dump(value, indent=0):
     return json.dumps(value, separators=(", ", ": "))
 
 
-import creatures  # noqa: E402  (uses the helpers above)
-
-
 def generate(scale=1):
     """Returns {relative path: text} of every generated file; scale multiplies each level's
     people, animals, soldiers and cars."""
@@ -1640,7 +1550,6 @@ def generate(scale=1):
     files["templates/ads.json"] = dump(ads_scene.ads_templates()) + "\n"
     files["scenes/gameplay.json"] = dump(gameplay_scene(levels)) + "\n"
     files["scenes/first.json"] = dump(first_scene()) + "\n"
-    import menu  # the menu scene's module; imported here, as it builds on this one's helpers
     # The promotion window sits on the first page; the mission panel between the level choice
     # and the loading screen.
     menu.add_first_page_children(lambda: [promo_window(menu.M + "/FirstMenu", anchor=(0, 0.5),
@@ -1648,7 +1557,7 @@ def generate(scale=1):
     menu.add_menu_children(lambda: [setpieces.mission_panel(
         LG, [r["kills"] for r in RECIPES], root=menu.M, level_menu=menu.M + "/LevelSelection",
         loading=menu.M + "/LoadingScreen")])
-    files["scenes/menu.json"] = dump(menu.menu_scene()) + "\n"
+    files["scenes/menu.json"] = dump(menu.menu_scene(dinosaur)) + "\n"
     files["templates/menu.json"] = dump(menu.menu_templates()) + "\n"
     files["anim/dino.json"] = json.dumps(dino_controller(), indent=2) + "\n"
     files["anim/person.json"] = json.dumps(walker_controller(), indent=2) + "\n"

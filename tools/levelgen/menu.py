@@ -2,7 +2,7 @@
 for both modes, settings, achievements, coin store, quit panel and loading screen, over a 3D
 backdrop that the menu camera slowly circles.
 
-menu_scene() returns the scene, menu_templates() the achievement row template. Other content
+menu_scene(dinosaur) returns the scene, menu_templates() the achievement row template. Other content
 modules add their own panels or windows to the menu canvas with add_menu_children(fn): fn()
 returns a list of UI objects appended under /Menu after the built-in panels (above them, below
 the gold bar and the loading screen).
@@ -11,9 +11,9 @@ the gold bar and the loading screen).
 import math
 
 import creatures
-import levelgen as lg
+import sceneparts as lg
 import roster
-from levelgen import comp, obj, vec, L_UI
+from sceneparts import comp, obj, vec, L_UI
 
 M = "/Menu"
 LOGIC = "/MenuLogic"
@@ -175,9 +175,9 @@ def house(name, x, z, rot, color):
         part("Door", "Box", (1.2, 2.2, 0.1), "#5d4037", pos=(0, 1.1, 2.55))])
 
 
-def showcase(name, obj_name, pos=(0, 0, 0), yaw=0, scale=None):
+def showcase(dinosaur, name, obj_name, pos=(0, 0, 0), yaw=0, scale=None):
     """Creature `name` as it looks in play (creatures.showcase_model), its middle over `pos`."""
-    model = creatures.showcase_model(name, lg.dinosaur, obj_name, pos=pos, yaw=yaw, scale=scale)
+    model = creatures.showcase_model(name, dinosaur, obj_name, pos=pos, yaw=yaw, scale=scale)
     inner = model["children"][0]
     lo, hi = _extent(inner)
     inner["position"] = vec(-(lo[0] + hi[0]) / 2, 0, -(lo[2] + hi[2]) / 2)
@@ -210,7 +210,7 @@ SHOWROOM_X = 400
 SHOWROOM_GAP = 30
 
 
-def showroom():
+def showroom(dinosaur):
     """The creature store's showroom, far from the backdrop: one podium, model and camera point
     per creature, in roster order. Each camera point circles its model (SelectionCamMovemoment)
     and the showcase camera glides from point to point (CameraFollowPoints)."""
@@ -221,7 +221,7 @@ def showroom():
         d, h, aim = VIEW[name]
         pitch = math.degrees(math.atan2(h - aim, d))
         kids.append(part("Podium_%d" % i, "Cylinder", (12, 0.4, 12), "#eceff1", pos=(x, 0.2, 0)))
-        kids.append(showcase(name, "Item_%d_%s" % (i, name), (x, 0.4, 0), 30))
+        kids.append(showcase(dinosaur, name, "Item_%d_%s" % (i, name), (x, 0.4, 0), 30))
         kids.append(obj("Point_%d" % i, pos=(x, h, d), rot=(pitch, 180, 0), comps=[
             comp("SelectionCamMovemoment", vehicleRoot="/Showroom/Item_%d_%s" % (i, name))]))
     return obj("Showroom", pos=(SHOWROOM_X, 0, 0), children=kids)
@@ -231,12 +231,12 @@ def item_paths():
     return ["/Showroom/Item_%d_%s" % (i, n) for i, n in enumerate(roster.names())]
 
 
-def backdrop():
+def backdrop(dinosaur):
     """A low-poly village green with the dinosaur in the middle, circled by the menu camera."""
     kids = [part("Ground", "Cylinder", (140, 0.2, 140), "#6fbf4a", pos=(0, -0.1, 0)),
             part("Path", "Box", (6, 0.05, 120), "#b59a6a", pos=(0, 0.03, 0)),
             part("Path2", "Box", (120, 0.05, 6), "#b59a6a", pos=(0, 0.03, 0)),
-            showcase("Dinosaur", "Hero", yaw=200, scale=1.6),
+            showcase(dinosaur, "Dinosaur", "Hero", yaw=200, scale=1.6),
             obj("Center", pos=(0, 3, 0))]
     for i, (x, z, r, col) in enumerate([(-18, 14, 30, "#ffe0b2"), (16, 18, -20, "#fff9c4"),
                                         (-20, -16, 160, "#c5e1a5"), (22, -14, 200, "#ffccbc"),
@@ -691,7 +691,9 @@ def main_menu_fields():
         TotalCoins=GOLD_TEXT, TotalCash=GOLD_TEXT)
 
 
-def menu_scene():
+def menu_scene(dinosaur):
+    """dinosaur: the gameplay scene's creature builder (levelgen.dinosaur), whose models the
+    showroom copies."""
     S = M + "/Settings/Rows"
     logic = obj("MenuLogic", comps=[
         comp("AudioSource", playOnStart=False),
@@ -726,4 +728,4 @@ def menu_scene():
         obj("MenuCamera", pos=(0, 20, -62), rot=(14, 0, 0), comps=[
             comp("Camera", fieldOfView=55, farClip=400),
             comp("CamRotation", RotatingTarget="/Backdrop/Center")]),
-        backdrop(), showroom(), logic, achievements, canvas]}
+        backdrop(dinosaur), showroom(dinosaur), logic, achievements, canvas]}

@@ -33,8 +33,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "game/app/GameApp.h"
 #include "game/core/AppState.h"
-#include "game/core/GameApp.h"
 #include "game/core/GameManager.h"
 
 namespace jb::desktop {

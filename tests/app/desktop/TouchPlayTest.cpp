@@ -14,9 +14,9 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiSystem.h"
+#include "game/app/GameApp.h"
 #include "game/bot/LevelBot.h"
 #include "game/bot/TouchPlan.h"
-#include "game/core/GameApp.h"
 #include "game/core/GameManager.h"
 
 namespace jb::desktop {

@@ -44,7 +44,7 @@
 #include "app/headless/ScriptRunner.h"
 #include "engine/base/Log.h"
 #include "engine/storage/SqlitePrefStore.h"
-#include "game/core/GameApp.h"
+#include "game/app/GameApp.h"
 #include "game/core/PrefKeys.h"
 #include "game/core/Vexa_GameData.h"
 

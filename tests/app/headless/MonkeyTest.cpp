@@ -10,7 +10,7 @@
 #include "app/headless/ScriptRunner.h"
 #include "engine/base/Log.h"
 #include "engine/services/RewardLedger.h"
-#include "game/core/GameApp.h"
+#include "game/app/GameApp.h"
 
 namespace jb::headless {
 namespace {

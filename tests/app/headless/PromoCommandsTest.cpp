@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "app/headless/ScriptRunner.h"
-#include "game/core/GameApp.h"
+#include "game/app/GameApp.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PngBytes.h"
 

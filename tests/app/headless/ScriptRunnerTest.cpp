@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "app/headless/ScriptRunner.h"
-#include "game/core/GameApp.h"
+#include "game/app/GameApp.h"
 
 namespace jb::headless {
 namespace {

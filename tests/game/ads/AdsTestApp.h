@@ -12,8 +12,8 @@
 #include "engine/services/Device.h"
 #include "engine/services/SimulatedAds.h"
 #include "game/ads/AdsState.h"
+#include "game/app/GameApp.h"
 #include "game/core/AppState.h"
-#include "game/core/GameApp.h"
 
 namespace jb::game::testing {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/scene/Engine.h"
+#include "game/app/GameApp.h"
 #include "game/camera/CameraShakeScript.h"
-#include "game/core/GameApp.h"
 
 namespace jb::game::test {
 namespace {

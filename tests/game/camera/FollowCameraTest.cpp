@@ -22,9 +22,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
+#include "game/app/GameApp.h"
 #include "game/camera/CameraSmoothFollowWithRotation.h"
 #include "game/core/Creature.h"
-#include "game/core/GameApp.h"
 
 namespace jb::game::test {
 namespace {

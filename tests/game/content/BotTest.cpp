@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "game/app/GameApp.h"
 #include "game/bot/LevelBot.h"
-#include "game/core/GameApp.h"
 #include "game/core/GameManager.h"
 #include "tests/game/content/ShownControlsHands.h"
 

@@ -13,10 +13,10 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/UiSystem.h"
+#include "game/app/GameApp.h"
 #include "game/bot/LevelBot.h"
 #include "game/core/AppState.h"
 #include "game/core/Creature.h"
-#include "game/core/GameApp.h"
 #include "game/core/GameManager.h"
 #include "game/core/Soundscape.h"
 

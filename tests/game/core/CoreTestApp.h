@@ -16,8 +16,8 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/services/Device.h"
+#include "game/app/GameApp.h"
 #include "game/core/AppState.h"
-#include "game/core/GameApp.h"
 #include "game/core/GameManager.h"
 
 namespace jb::game::testing {

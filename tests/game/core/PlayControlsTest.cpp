@@ -17,9 +17,9 @@
 #include "engine/scene/Engine.h"
 #include "engine/services/Device.h"
 #include "engine/ui/UiSystem.h"
+#include "game/app/GameApp.h"
 #include "game/camera/CameraSmoothFollowWithRotation.h"
 #include "game/core/AppState.h"
-#include "game/core/GameApp.h"
 #include "game/core/GameManager.h"
 #include "game/creatures/DinoSaurController.h"
 

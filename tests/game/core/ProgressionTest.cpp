@@ -11,11 +11,11 @@
 #include "engine/services/Device.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
-#include "game/ads/Data_Jelk.h"
+#include "game/app/GameApp.h"
 #include "game/core/AppState.h"
-#include "game/core/GameApp.h"
 #include "game/core/GameManager.h"
 #include "game/core/Measures.h"
+#include "game/menus/Data_Jelk.h"
 
 namespace jb::game::testing {
 namespace {

@@ -10,11 +10,11 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Engine.h"
+#include "game/app/GameApp.h"
 #include "game/camera/CamRotation.h"
 #include "game/camera/CamScript.h"
 #include "game/camera/CameraFollowPoints.h"
 #include "game/camera/SelectionCamMovemoment.h"
-#include "game/core/GameApp.h"
 
 namespace jb::game::testing {
 namespace {

@@ -15,8 +15,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Engine.h"
+#include "game/app/GameApp.h"
 #include "game/core/Creature.h"
-#include "game/core/GameApp.h"
 #include "game/core/GameManager.h"
 #include "game/world/NextAiPointAssign.h"
 

@@ -1,11 +1,11 @@
-#include "game/ads/Data_Jelk.h"
+#include "game/menus/Data_Jelk.h"
 
 #include "engine/services/RewardLedger.h"
 
-#include "game/ads/Vexa_InAppStore.h"
 #include "game/core/AppState.h"
 #include "game/core/GameManager.h"
 #include "game/core/Vexa_GamePlay.h"
+#include "game/menus/Vexa_InAppStore.h"
 
 namespace jb::game {
 

@@ -92,7 +92,7 @@ public:
 
     // --- Runtime ------------------------------------------------------------------------------
 
-    /// The scene's Vexa_SoundManager (found at start by its type name; none is fine).
+    /// The scene's click player (ClickSound, found at start; none is fine).
     Ref<Component> soundmanager;
     /// Exists; nothing reads it.
     std::vector<int> purcaseItemindexList;
@@ -161,7 +161,6 @@ public:
     }
 
 private:
-    void clickSound();
     void selectTab(std::size_t index);
     bool networkReachable();
 };

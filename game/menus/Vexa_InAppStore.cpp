@@ -1,10 +1,12 @@
-#include "game/ads/Vexa_InAppStore.h"
+#include "game/menus/Vexa_InAppStore.h"
 
 #include "engine/base/Log.h"
 #include "engine/services/Device.h"
-#include "game/ads/Data_Jelk.h"
 #include "game/core/AppState.h"
+#include "game/core/ClickSound.h"
 #include "game/core/Measures.h"
+#include "game/core/SetActive.h"
+#include "game/menus/Data_Jelk.h"
 
 namespace jb::game {
 
@@ -20,10 +22,6 @@ constexpr Setter kSetters[Vexa_InAppStore::kSlots] = {
     &Vexa_GameData::SetWatchVideo1, &Vexa_GameData::SetWatchVideo2, &Vexa_GameData::SetWatchVideo3,
     &Vexa_GameData::SetWatchVideo4, &Vexa_GameData::SetWatchVideo5, &Vexa_GameData::SetWatchVideo6,
     &Vexa_GameData::SetWatchVideo7};
-
-void setActive(const Ref<GameObject>& obj, bool active) {
-    if (GameObject* o = obj.get()) o->setActive(active);
-}
 
 template <class T>
 T* at(const std::vector<Ref<T>>& list, std::size_t i) {
@@ -67,15 +65,7 @@ void Vexa_InAppStore::onStart() {
             setText(item->rewardItemText.get(), std::to_string(item->rewardItem));
         }
     }
-    soundmanager = nullptr;
-    engine().forEachObject([&](GameObject& o) {
-        if (soundmanager.get() != nullptr) return;
-        for (const auto& c : o.components())
-            if (c->type().name == "Vexa_SoundManager") {
-                soundmanager = c->ref();
-                return;
-            }
-    });
+    soundmanager = findClickSound(engine());
 }
 
 void Vexa_InAppStore::onFrame() {
@@ -90,13 +80,13 @@ void Vexa_InAppStore::BtnClick(const std::string& name) {
         setActive(FreeCoinsScrollView, true);
         setActive(ItemScrollView, false);
         selectTab(2);
-        clickSound();
+        playClick(soundmanager);
     } else if (name == "Items") {
         setActive(ItemScrollView, true);
         setActive(FreeCoinsScrollView, false);
         selectTab(3);
-        clickSound();
-        clickSound();
+        playClick(soundmanager);
+        playClick(soundmanager);
     } else if (name == "watc1") {
         if (networkReachable()) {
             ShowRewardedAd();
@@ -104,12 +94,12 @@ void Vexa_InAppStore::BtnClick(const std::string& name) {
         } else {
             setActive(erroPanel, true);
         }
-        clickSound();
+        playClick(soundmanager);
     } else if (name == "BtnWatchVideoPannel") {
         engine().clock().setTimeScale(0);
         setActive(videoStore, true);
         setActive(mainPannel, false);
-        clickSound();
+        playClick(soundmanager);
         setText(money.get(), std::to_string(appState(engine()).gameData.GetCoins()));
     } else if (name == "btnCancel") {
         if (global.isGunStor) {
@@ -121,11 +111,11 @@ void Vexa_InAppStore::BtnClick(const std::string& name) {
             setActive(videoStore, false);
             setActive(mainPannel, true);
         }
-        clickSound();
+        playClick(soundmanager);
     } else if (name == "btnErrorOk") {
         setActive(erroPanel, false);
         setActive(notEnoughMoneyPannel, false);
-        clickSound();
+        playClick(soundmanager);
     }
 }
 
@@ -224,10 +214,6 @@ void Vexa_InAppStore::watchSuccess(int slot) {
     }
     setText(at(watchvideoCount, i), std::to_string(getWatchVideo(e, slot)));
     setText(money.get(), std::to_string(data.GetGold()));
-}
-
-void Vexa_InAppStore::clickSound() {
-    if (Component* c = soundmanager.get()) c->type().invoke(*c, "btnClickSound");
 }
 
 void Vexa_InAppStore::selectTab(std::size_t index) {

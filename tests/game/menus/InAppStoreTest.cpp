@@ -6,8 +6,8 @@
 #include "engine/base/Log.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/ads/Data_Jelk.h"
-#include "game/ads/Vexa_InAppStore.h"
+#include "game/menus/Data_Jelk.h"
+#include "game/menus/Vexa_InAppStore.h"
 #include "tests/game/ads/AdsTestApp.h"
 
 namespace jb::game::testing {
