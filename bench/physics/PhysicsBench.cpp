@@ -8,8 +8,9 @@
 //     per frame), events dispatched to no receivers, against bare Bullet stepping the same
 //     50 steps. Its 1.05 target is held on paired rounds (after the table): each round builds
 //     both towers and times the two sides back to back, the first side alternating, and the
-//     median of the rounds' ratios is judged, so load that comes and goes lands on both sides
-//     of a round alike. BM_TowerEngine / BM_TowerBullet show the same work in the table;
+//     median of the rounds' CPU-time ratios is judged (the wall-time one is printed beside
+//     it), so load that comes and goes lands on both sides of a round alike. BM_TowerEngine /
+//     BM_TowerBullet show the same work in the table;
 //   - BM_SceneEngine / BM_SceneBullet: a game-like scene (500 props resting and mostly asleep,
 //     20 kinematic movers driven by their transforms through the props' area, 20 static
 //     trigger zones on the movers' paths) with the event pass and a counting receiver. The bare
@@ -280,14 +281,17 @@ int towerRounds(double maxRatio) {
         wall.push_back(e.first / b.first);
         cpu.push_back(e.second / b.second);
     }
+    // Judged on CPU time: both sides run on this one thread, so its CPU time is the work
+    // itself, while the wall time also counts whatever else the machine ran meanwhile.
     std::sort(wall.begin(), wall.end());
-    const double m = median(wall);
+    std::sort(cpu.begin(), cpu.end());
+    const double m = median(cpu);
     const bool over = m > maxRatio;
     std::printf(
-        "tower, %d paired rounds: median ratio engine / Bullet %.3f (target <= %.2f; middle half "
-        "%.3f..%.3f; CPU time %.3f)%s\n",
-        kTowerRounds, m, maxRatio, wall[wall.size() / 4], wall[wall.size() * 3 / 4], median(cpu),
-        over ? " OVER TARGET" : "");
+        "tower, %d paired rounds: median CPU-time ratio engine / Bullet %.3f (target <= %.2f; "
+        "middle half %.3f..%.3f; wall time %.3f, middle half %.3f..%.3f)%s\n",
+        kTowerRounds, m, maxRatio, cpu[cpu.size() / 4], cpu[cpu.size() * 3 / 4], median(wall),
+        wall[wall.size() / 4], wall[wall.size() * 3 / 4], over ? " OVER TARGET" : "");
     return over ? 1 : 0;
 }
 

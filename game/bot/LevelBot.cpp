@@ -533,12 +533,11 @@ void LevelBot::steer(GameObject& creature) {
                 if (glm::length(Vec3(me.x - z.center.x, 0, me.z - z.center.z)) < z.radius + 3)
                     underFire = true;
         const bool touching = !underFire && touches(creature, at);
-        if (biteHeld_ && now - biteSince_ > kBiteHoldSeconds)
+        // A held bite ends when held long enough or when the target is out of reach.
+        if (biteHeld_ && (now - biteSince_ > kBiteHoldSeconds || !touching))
             holdBite(false, now);
         else if (!biteHeld_ && touching && now >= biteRestUntil_)
             holdBite(true, now);
-        else if (biteHeld_ && !touching)
-            holdBite(false, now);
     }
     // In the walker's way: let it come. A held bite freezes the second dinosaur. The snake, close
     // enough to fire, faces its target without touching it.
@@ -556,11 +555,10 @@ void LevelBot::setAxes(float err, float dist, bool hold, bool faceOnly) {
     // The second dinosaur turns slowly and runs backward as fast as forward: what lies behind
     // it is reached backing up, its tail turned toward it.
     // Which way it runs changes only past a margin, or it would rock to and fro at 90 degrees.
-    if (kind_ != Kind::Dinosaur2 || hold)
-        backing_ = false;
-    else if (std::fabs(err) > 90 + kBackMargin)
+    const bool mayBack = kind_ == Kind::Dinosaur2 && !hold;
+    if (mayBack && std::fabs(err) > 90 + kBackMargin)
         backing_ = true;
-    else if (std::fabs(err) < 90 - kBackMargin)
+    else if (!mayBack || std::fabs(err) < 90 - kBackMargin)
         backing_ = false;
     const bool backward = backing_;
     if (backward) err = err > 0 ? err - 180 : err + 180;
