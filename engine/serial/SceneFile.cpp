@@ -233,6 +233,7 @@ class TemplateNameScan {
 public:
     explicit TemplateNameScan(std::string_view text) : s_(text) {}
 
+    /// Every template name of the file.
     std::optional<std::vector<std::string>> names() {
         std::vector<std::string> out;
         bool sawTemplates = false;
@@ -254,6 +255,30 @@ public:
         space();
         if (i_ != s_.size() || !sawTemplates) return std::nullopt;
         return out;
+    }
+
+    /// The name of the first template, from the head of a file (text may end anywhere after
+    /// it): the keys before "templates" and those before the first entry's "name" must be
+    /// plain. Null when the head does not show it that way (or the file has a "uses" list).
+    std::optional<std::string> firstName() {
+        if (!eat('{')) return std::nullopt;
+        while (true) {
+            std::string_view key;
+            if (!string(&key) || !eat(':') || key == "uses") return std::nullopt;
+            if (key == "templates") break;
+            if (!value() || !eat(',')) return std::nullopt;
+        }
+        if (!eat('[') || !eat('{')) return std::nullopt;
+        while (true) {
+            std::string_view key;
+            if (!string(&key) || !eat(':')) return std::nullopt;
+            if (key == "name") {
+                std::string_view name;
+                if (!string(&name)) return std::nullopt;
+                return std::string(name);
+            }
+            if (!value() || !eat(',')) return std::nullopt;
+        }
     }
 
 private:
@@ -516,14 +541,30 @@ struct SourceFile {
     bool parsed = false;
 };
 
-// A template file left unparsed until one of its templates is needed (SceneLoadOptions).
+// A template file left unparsed until one of its templates is needed (SceneLoadOptions). Only
+// its head is read at first, for the name of its first template; the rest of its names are
+// looked for (the whole file read and scanned) only when a template is found nowhere else.
 struct DeferredFile {
     std::string label;
     fs::path path;
     std::string key;
-    std::string text;
+    std::string text;       // the whole file once read
+    bool complete = false;  // every template name is known (the whole file was scanned)
     bool taken = false;
 };
+
+/// Bytes read of a deferred file's head.
+constexpr std::size_t kHeadBytes = 4096;
+
+// The first n bytes of a file (fewer when it is shorter); empty when it cannot be read.
+std::string readHead(const fs::path& path, std::size_t n) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text(n, '\0');
+    if (!in) return {};
+    in.read(text.data(), static_cast<std::streamsize>(n));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+}
 
 // The unbuilt paths of SceneLoadOptions as a tree of names.
 struct UnbuiltNode {
@@ -752,25 +793,71 @@ private:
     // defined elsewhere already (a clash is parsed in full, which reports it as before).
     bool defer(const fs::path& path, const std::string& key) {
         const std::string label = labelOf(path);
-        std::string text = readFile(path, label);
-        std::optional<std::vector<std::string>> names = TemplateNameScan(text).names();
-        if (!names) return false;
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(path, ec);
+        if (ec) return false;
+        std::string text;
+        std::vector<std::string> names;
+        bool complete = size <= kHeadBytes;
+        if (complete) {
+            text = readFile(path, label);
+            std::optional<std::vector<std::string>> all = TemplateNameScan(text).names();
+            if (!all) return false;
+            names = std::move(*all);
+        } else {
+            std::optional<std::string> first =
+                TemplateNameScan(readHead(path, kHeadBytes)).firstName();
+            if (!first) return false;
+            names.push_back(std::move(*first));
+        }
+        if (clashes(names)) return false;
+        DeferredFile& d = deferred_.emplace_back();
+        d.label = label;
+        d.path = path;
+        d.key = key;
+        d.text = std::move(text);
+        d.complete = complete;
+        for (const std::string& n : names) deferredByName_.emplace(n, &d);
+        return true;
+    }
+
+    // Whether a name is defined elsewhere already; a deferred file that defines it is taken,
+    // so that its parse reports the clash as before.
+    bool clashes(const std::vector<std::string>& names) {
         bool clash = false;
-        for (const std::string& n : *names) {
+        for (const std::string& n : names) {
             if (auto other = deferredByName_.find(n); other != deferredByName_.end()) {
                 take(*other->second);
                 clash = true;
             }
             clash = clash || byName_.count(n) != 0 || engine_.findTemplate(n) != nullptr;
         }
-        if (clash) return false;
-        DeferredFile& d = deferred_.emplace_back();
-        d.label = label;
-        d.path = path;
-        d.key = key;
-        d.text = std::move(text);
-        for (const std::string& n : *names) deferredByName_.emplace(n, &d);
-        return true;
+        return clash;
+    }
+
+    // Reads and scans every deferred file known by its head only, for all its names; a file
+    // the scan cannot read plainly, or whose names clash, is taken.
+    void scanDeferredInFull() {
+        for (DeferredFile& d : deferred_) {
+            if (d.complete || d.taken) continue;
+            d.complete = true;
+            d.text = readFile(d.path, d.label);
+            std::optional<std::vector<std::string>> all = TemplateNameScan(d.text).names();
+            if (!all) {
+                take(d);
+                continue;
+            }
+            std::vector<std::string> more;
+            for (std::string& n : *all)
+                if (auto it = deferredByName_.find(n);
+                    it == deferredByName_.end() || it->second != &d)
+                    more.push_back(std::move(n));
+            if (clashes(more)) {
+                take(d);
+                continue;
+            }
+            for (const std::string& n : more) deferredByName_.emplace(n, &d);
+        }
     }
 
     // Queues a deferred file, parsed now.
@@ -781,7 +868,7 @@ private:
         f.label = d.label;
         f.path = d.path;
         f.key = d.key;
-        f.doc = parseText(std::move(d.text), d.label);
+        f.doc = parseText(d.text.empty() ? readFile(d.path, d.label) : std::move(d.text), d.label);
         f.parsed = true;
     }
 
@@ -789,7 +876,14 @@ private:
     // false when no deferred file does.
     bool takeDeferred(std::string_view name) {
         auto it = deferredByName_.find(name);
-        if (it == deferredByName_.end() || it->second->taken) return false;
+        if (it == deferredByName_.end()) {
+            // Not the first template of a file: look through the rest of their names.
+            scanDeferredInFull();
+            processQueued();
+            if (byName_.count(name) != 0) return true;
+            it = deferredByName_.find(name);
+        }
+        if (it == deferredByName_.end() || it->second->taken) return byName_.count(name) != 0;
         take(*it->second);
         processQueued();
         return byName_.count(name) != 0;

@@ -366,6 +366,22 @@ TEST_F(UnbuiltGroups, UnbuiltObjectsAreBareAndTheirFilesAreNotRead) {
     EXPECT_EQ(again.roots[0]->findChild("A")->childCount(), 0u);
 }
 
+TEST_F(UnbuiltGroups, ATemplateBehindAnotherInALargeFileIsFound) {
+    // Only the head of a large file is read at first: its first template's name. A template
+    // later in it is looked for there when nothing else defines it.
+    std::string padding;
+    for (int i = 0; i < 400; ++i) padding += R"({"name": "P)" + std::to_string(i) + R"("},)";
+    padding.pop_back();
+    dir.write("groups/b.json", R"({"templates": [{"name": "GroupB", "children": [)" + padding +
+                                   R"(]}, {"name": "Shared", "children": [{"name": "Piece"}]}]})");
+    dir.write("groups/a.json", R"({"templates": [{"name": "GroupA", "children": [
+      {"name": "Gun", "components": [{"type": "CallTarget"}]}, {"template": "Shared"}]}]})");
+    SceneContent out;
+    ASSERT_TRUE(loadSceneFile(engine, scene, out, error, only("A"))) << error;
+    EXPECT_NE(out.roots[0]->findPath("A/Shared/Piece"), nullptr);
+    EXPECT_NE(engine.findTemplate("Shared"), nullptr);
+}
+
 TEST_F(UnbuiltGroups, FilesTheScanCannotReadPlainlyAreParsedAndReportedAsBefore) {
     // A syntax slip in the file of an unbuilt group still fails the load, with the parser's
     // message; so does a template name defined twice.
