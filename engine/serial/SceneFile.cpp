@@ -835,10 +835,12 @@ private:
         return clash;
     }
 
-    // Reads and scans every deferred file known by its head only, for all its names; a file
-    // the scan cannot read plainly, or whose names clash, is taken.
-    void scanDeferredInFull() {
+    // Reads and scans the deferred files known by their head only, in the order they were
+    // listed, for all their names, until one defines name; a file the scan cannot read
+    // plainly, or whose names clash, is taken.
+    void scanDeferredInFull(std::string_view name) {
         for (DeferredFile& d : deferred_) {
+            if (deferredByName_.count(name) != 0 || byName_.count(name) != 0) return;
             if (d.complete || d.taken) continue;
             d.complete = true;
             d.text = readFile(d.path, d.label);
@@ -878,7 +880,7 @@ private:
         auto it = deferredByName_.find(name);
         if (it == deferredByName_.end()) {
             // Not the first template of a file: look through the rest of their names.
-            scanDeferredInFull();
+            scanDeferredInFull(name);
             processQueued();
             if (byName_.count(name) != 0) return true;
             it = deferredByName_.find(name);
