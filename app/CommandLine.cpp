@@ -257,13 +257,17 @@ struct Parser {
     void run() {
         for (i = 0; i < args.size(); ++i) {
             const std::string& a = args[i];
-            // These two answer at once, whatever else is on the line.
+            // These answer at once, whatever else is on the line.
             if (a == "--help" || a == "-h") {
                 result.line.kind = RunKind::Help;
                 return;
             }
             if (a == "--has-window-support") {
                 result.line.kind = RunKind::HasWindowSupport;
+                return;
+            }
+            if (a == "--version") {
+                result.line.kind = RunKind::Version;
                 return;
             }
             if (!option(a)) return;
@@ -314,6 +318,7 @@ void printUsage(std::ostream& out) {
            "  --content DIR         read scenes and templates from DIR\n"
            "  --seed N              seed of the random source, 0 to 4294967295 (default 1)\n"
            "  --has-window-support  exit 0 when this build can open a window\n"
+           "  --version             print the version and the commit it was built from\n"
            "Desktop (the default without a headless option):\n"
            "  --level N             start in the gameplay scene at level N ("
         << kLevelRange

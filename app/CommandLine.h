@@ -24,6 +24,7 @@ enum class RunKind {
     Level,             ///< headless: a level from its objective panel with no input
     Help,              ///< print the usage and the script commands
     HasWindowSupport,  ///< exit 0 when this build can open a window
+    Version,           ///< print the version and the build's commit
 };
 
 struct CommandLine {

@@ -61,6 +61,12 @@ function(jb_test name)
   target_link_libraries(${name} PRIVATE jb_options ${T_DEPS} GTest::gtest GTest::gtest_main
     GTest::gmock)
   jb_node_program(${name})
+  if(EMSCRIPTEN)
+    # Test programs are linked without Binaryen's whole-program optimisation (the code itself is
+    # compiled as optimised as the site's): it took most of the web build's time, for programs
+    # that each run for seconds.
+    target_link_options(${name} PRIVATE -O0)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "JB_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

@@ -4,9 +4,10 @@
 #   short (CI): JB_FUZZ_SECONDS per target, default 10 (about a minute for all of them)
 #   long:       JB_FUZZ_SECONDS per target, default 3600; JB_FUZZ_PARALLEL targets at a time
 #               (default 3)
-# The corpus grows in build/fuzz/corpus/<target> across runs; a crashing input is written to
-# build/fuzz/artifacts/<target>/ and the script exits 1. One line per target gives its
+# The corpus grows in build/<preset>/corpus/<target> across runs; a crashing input is written to
+# build/<preset>/artifacts/<target>/ and the script exits 1. One line per target gives its
 # executions. Targets are found from the manifests jb_fuzz_target writes (fuzz/CMakeLists.txt).
+# JB_FUZZ_PRESET picks the build (default fuzz; CI uses clang-asan, which also carries the tests).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 mode="${1:-short}"
@@ -16,14 +17,15 @@ case "$mode" in
   long) seconds="${JB_FUZZ_SECONDS:-3600}"; parallel="${JB_FUZZ_PARALLEL:-3}" ;;
   *) echo "usage: scripts/fuzz.sh [short|long] [target...]" >&2; exit 2 ;;
 esac
-build="$root/build/fuzz"
+preset="${JB_FUZZ_PRESET:-fuzz}"
+build="$root/build/$preset"
 cd "$root"
-cmake --preset fuzz >/dev/null
+cmake --preset "$preset" >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for m in "$build"/fuzz/*.seeds; do targets+=("$(basename "$m" .seeds)"); done
 fi
-cmake --build --preset fuzz -j "${JB_JOBS:-3}" --target "${targets[@]}"
+cmake --build --preset "$preset" -j "${JB_JOBS:-3}" --target "${targets[@]}"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

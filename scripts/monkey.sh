@@ -6,10 +6,10 @@
 #               JB_MONKEY_SEEDS (default "1 2 3"), the seeds in parallel
 # Each run is made twice; the two summary lines (events, clicks, digest of every frame's state
 # hash) must be equal. In short mode the runs are also made with the clang and sanitizer builds
-# when they are there (JB_MONKEY_ALSO: other binaries), which must give the same line: the
-# simulation does not depend on the compiler or its options. JB_BIN picks the jawbreak binary
-# (default build/release/app/jawbreak, built when missing). Exits 1 on a broken rule or a run
-# that does not repeat.
+# (clang, asan, clang-asan) when they are there (JB_MONKEY_ALSO: other binaries), which must
+# give the same line: the simulation does not depend on the compiler or its options. JB_BIN
+# picks the jawbreak binary (default build/release/app/jawbreak, built when missing). Exits 1
+# on a broken rule or a run that does not repeat.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 mode="${1:-short}"
@@ -56,7 +56,8 @@ failed=0
 case "$mode" in
   short)
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
-    also="${JB_MONKEY_ALSO-$(ls "$root"/build/clang/app/jawbreak "$root"/build/asan/app/jawbreak 2>/dev/null || true)}"
+    also="${JB_MONKEY_ALSO-$(ls "$root"/build/clang/app/jawbreak "$root"/build/asan/app/jawbreak \
+      "$root"/build/clang-asan/app/jawbreak 2>/dev/null || true)}"
     scene=0
     while printf 'load %s\n' "$scene" >"$work/probe.jbs" &&
       "$bin" --headless --memory-store --script "$work/probe.jbs" >/dev/null 2>&1; do

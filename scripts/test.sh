@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the whole test suite.
-# Usage: scripts/test.sh [preset]   (release by default; debug, asan and clang also work)
+# Usage: scripts/test.sh [preset]   (release by default; debug, asan, clang and clang-asan also work)
 # JB_JOBS caps the build and test jobs (default: the number of cores).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

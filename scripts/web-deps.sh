@@ -138,15 +138,35 @@ cmake --build "$work/png" -j"$jobs" >/dev/null && cmake --install "$work/png" >/
 
 echo "web-deps: SDL2"
 "${cm[@]}" -S "$(dir_of libsdl2)" -B "$work/sdl2" -DSDL_SHARED=OFF -DSDL_STATIC=ON \
-  -DSDL_TEST=OFF -DSDL_THREADS=OFF >/dev/null
+  -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
+  -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_HIDAPI=OFF -DSDL_RENDER=OFF >/dev/null
 cmake --build "$work/sdl2" -j"$jobs" >/dev/null && cmake --install "$work/sdl2" >/dev/null
 
-echo "web-deps: Bullet"
-"${cm[@]}" -S "$(dir_of bullet)" -B "$work/bullet" -DBUILD_SHARED_LIBS=OFF \
+echo "web-deps: Bullet (collision, dynamics and its math library: what the game links)"
+bs="$(dir_of bullet)"
+"${cm[@]}" -S "$bs" -B "$work/bullet" -DBUILD_SHARED_LIBS=OFF \
   -DUSE_DOUBLE_PRECISION=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF \
   -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF \
   -DBUILD_PYBULLET=OFF -DINSTALL_LIBS=ON -DBUILD_BULLET3=OFF >/dev/null
-cmake --build "$work/bullet" -j"$jobs" >/dev/null && cmake --install "$work/bullet" >/dev/null
+bullet_libs=(LinearMath BulletCollision BulletDynamics)
+cmake --build "$work/bullet" -j"$jobs" --target "${bullet_libs[@]}" >/dev/null
+# Installed by hand: Bullet's install rule wants the soft-body and inverse-dynamics libraries
+# too, which nothing here uses.
+mkdir -p "$prefix/include/bullet" "$prefix/lib/pkgconfig"
+for l in "${bullet_libs[@]}"; do
+  find "$work/bullet/src/$l" -name "lib$l.a" -exec cp {} "$prefix/lib/" \;
+  [ -f "$prefix/lib/lib$l.a" ] || { echo "web-deps: Bullet: lib$l.a was not built" >&2; exit 1; }
+  (cd "$bs/src" && find "$l" -name '*.h' -exec cp --parents {} "$prefix/include/bullet/" \;)
+done
+cp "$bs"/src/btBulletCollisionCommon.h "$bs"/src/btBulletDynamicsCommon.h "$prefix/include/bullet/"
+cat >"$prefix/lib/pkgconfig/bullet.pc" <<EOF
+prefix=$prefix
+Name: bullet
+Description: Bullet collision and rigid-body dynamics (static, for the web build)
+Version: $(basename "$bs" | sed 's/^bullet-//')
+Libs: -L\${prefix}/lib -lBulletDynamics -lBulletCollision -lLinearMath
+Cflags: -I\${prefix}/include/bullet
+EOF
 
 echo "web-deps: GoogleTest"
 "${cm[@]}" -S "$(dir_of googletest)" -B "$work/gtest" -Dgtest_disable_pthreads=ON >/dev/null

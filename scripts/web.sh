@@ -54,7 +54,10 @@ EOF
       2>/dev/null
   fi
   cmake --preset web >/dev/null
-  cmake --build --preset web -j"$jobs"
+  # The site alone unless the tests are to run.
+  local targets=()
+  [ "$mode" = test ] || targets=(--target jawbreak_site)
+  cmake --build --preset web -j"$jobs" "${targets[@]}"
   echo "web: site in build/web/site (scripts/web.sh serve, then open http://127.0.0.1:8080/)"
 }
 

@@ -2,10 +2,12 @@
 // A main() for benchmarks judged by a ratio of medians measured in the same run: each pair
 // names a benchmark and its baseline, with the largest ratio allowed. Runs with 15 interleaved
 // repetitions unless --benchmark_repetitions is given, prints the usual table and then one line
-// per pair; exits 1 when a ratio is over its target. A CPU-bound benchmark keeps to the CPU it
-// started on: a move to another core costs the side with more data more, which is noise, not a
-// difference between the two. One whose work runs on other threads too (a software
-// rasteriser's) opts out, or those threads would share its one core.
+// per pair: the ratio of the wall-time medians, which is judged, and beside it the ratio of the
+// CPU-time medians (under load the wall ratio swings while the CPU one stays put, which tells
+// a busy machine from a slower side); exits 1 when a ratio is over its target. A CPU-bound
+// benchmark keeps to the CPU it started on: a move to another core costs the side with more data
+// more, which is noise, not a difference between the two. One whose work runs on other threads too
+// (a software rasteriser's) opts out, or those threads would share its one core.
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -33,10 +35,13 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.aggregate_name == "median")
+            if (run.aggregate_name == "median") {
                 medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+                cpuMedians[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            }
     }
     std::map<std::string, double> medians;
+    std::map<std::string, double> cpuMedians;
 };
 
 /// Keeps this process on the CPU it runs on now (best effort: nothing happens where it fails).
@@ -88,14 +93,17 @@ inline int runRatioBenchmarks(int argc, char** argv, const std::vector<RatioTarg
             continue;
         }
         double ratio = m->second / b->second;
+        const double cpuBase = reporter.cpuMedians[t.baseline];
+        const double cpuRatio = cpuBase > 0 ? reporter.cpuMedians[t.measured] / cpuBase : 0;
         if (t.maxRatio <= 0) {  // informational: no target
-            std::printf("median ratio %s / %s: %.3f\n", t.measured.c_str(), t.baseline.c_str(),
-                        ratio);
+            std::printf("median ratio %s / %s: %.3f (CPU time %.3f)\n", t.measured.c_str(),
+                        t.baseline.c_str(), ratio, cpuRatio);
             continue;
         }
         bool over = ratio > t.maxRatio;
-        std::printf("median ratio %s / %s: %.3f (target <= %.2f)%s\n", t.measured.c_str(),
-                    t.baseline.c_str(), ratio, t.maxRatio, over ? " OVER TARGET" : "");
+        std::printf("median ratio %s / %s: %.3f (target <= %.2f; CPU time %.3f)%s\n",
+                    t.measured.c_str(), t.baseline.c_str(), ratio, t.maxRatio, cpuRatio,
+                    over ? " OVER TARGET" : "");
         if (over) status = 1;
     }
     return status;

@@ -4,9 +4,13 @@
 //     sides let them fall asleep after the usual 2 s), contacts dispatched to a behaviour on
 //     every body — bare Bullet delivers nothing, so this ratio is the price of event delivery
 //     and is printed without a target;
-//   - BM_TowerEngine / BM_TowerBullet: a tower of 3,000 boxes on a static ground stepped
-//     through Engine::tick (one physics step per frame), events dispatched to no receivers,
-//     the same 50 steps on both sides;
+//   - the tower: 3,000 boxes on a static ground stepped through Engine::tick (one physics step
+//     per frame), events dispatched to no receivers, against bare Bullet stepping the same
+//     50 steps. Its 1.05 target is held on paired rounds (after the table): each round builds
+//     both towers and times the two sides back to back, the first side alternating, and the
+//     median of the rounds' CPU-time ratios is judged (the wall-time one is printed beside
+//     it), so load that comes and goes lands on both sides of a round alike. BM_TowerEngine /
+//     BM_TowerBullet show the same work in the table;
 //   - BM_SceneEngine / BM_SceneBullet: a game-like scene (500 props resting and mostly asleep,
 //     20 kinematic movers driven by their transforms through the props' area, 20 static
 //     trigger zones on the movers' paths) with the event pass and a counting receiver. The bare
@@ -18,7 +22,10 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -174,10 +181,10 @@ constexpr int kTowerBoxes = kTowerSide * kTowerSide * kTowerLevels;
 constexpr int kTowerSettle = 20;
 // Both sides step the same window of the tower's life (it starts to topple after ~60 steps, and
 // a step then costs more), so each repetition times the same 50 steps from a fresh tower. The
-// target is tight next to this machine's run-to-run noise (5-10% per repetition), so the tower
-// takes more repetitions than the other pairs.
+// target is tight next to this machine's run-to-run noise (5-10% per repetition), so it is
+// held on paired rounds (towerRounds), enough of them that the median moves by less than that.
 constexpr int kTowerSteps = 50;
-constexpr int kTowerRepetitions = 45;
+constexpr int kTowerRounds = 41;
 
 jb::Vec3 towerSlot(int i) {
     const int column = i % (kTowerSide * kTowerSide), level = i / (kTowerSide * kTowerSide);
@@ -185,45 +192,108 @@ jb::Vec3 towerSlot(int i) {
     return {(column % kTowerSide) * 1.25f - 6.0f, 0.5f + level, row * 1.25f - 6.0f};
 }
 
-void BM_TowerEngine(benchmark::State& state) {
+// The tower through the engine, settled and ready to step.
+struct EngineTower {
     jb::Engine engine;
     jb::PhysicsWorld& world = jb::PhysicsWorld::install(engine);
-    jb::GameObject& ground = engine.createObject("Ground");
-    ground.setPosition({0, -0.5f, 0});
-    ground.addComponent<jb::BoxCollider>().size = {100, 1, 100};
-    for (int i = 0; i < kTowerBoxes; ++i) {
-        jb::GameObject& o = engine.createObject("Box" + std::to_string(i));
-        o.setPosition(towerSlot(i));
-        o.addComponent<jb::BoxCollider>();
-        o.addComponent<jb::RigidBody>();
+    EngineTower() {
+        jb::GameObject& ground = engine.createObject("Ground");
+        ground.setPosition({0, -0.5f, 0});
+        ground.addComponent<jb::BoxCollider>().size = {100, 1, 100};
+        for (int i = 0; i < kTowerBoxes; ++i) {
+            jb::GameObject& o = engine.createObject("Box" + std::to_string(i));
+            o.setPosition(towerSlot(i));
+            o.addComponent<jb::BoxCollider>();
+            o.addComponent<jb::RigidBody>();
+        }
+        for (int i = 0; i < kTowerSettle; ++i) engine.tick(kDt);
     }
-    for (int i = 0; i < kTowerSettle; ++i) engine.tick(kDt);
-    for (auto _ : state) engine.tick(kDt);
-    state.counters["awake"] = world.bodyCount() - world.sleepingBodyCount();
-    state.counters["touching"] = world.touchingPairCount();
+    void step() { engine.tick(kDt); }
+};
+
+// The same tower in bare Bullet.
+struct BulletTower {
+    RawWorld raw;
+    std::vector<btRigidBody*> bodies;
+    BulletTower() {
+        raw.fixed(raw.box({100, 1, 100}), {0, -0.5f, 0}, false);
+        btCollisionShape* box = raw.box({1, 1, 1});
+        bodies.reserve(kTowerBoxes);
+        for (int i = 0; i < kTowerBoxes; ++i) bodies.push_back(raw.body(box, 1, towerSlot(i)));
+        for (int i = 0; i < kTowerSettle; ++i) raw.world.stepSimulation(kDt, 0);
+    }
+    void step() { raw.world.stepSimulation(kDt, 0); }
+};
+
+void BM_TowerEngine(benchmark::State& state) {
+    EngineTower t;
+    for (auto _ : state) t.step();
+    state.counters["awake"] = t.world.bodyCount() - t.world.sleepingBodyCount();
+    state.counters["touching"] = t.world.touchingPairCount();
 }
-BENCHMARK(BM_TowerEngine)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kTowerSteps)
-    ->Repetitions(kTowerRepetitions);
+BENCHMARK(BM_TowerEngine)->Unit(benchmark::kMillisecond)->Iterations(kTowerSteps);
 
 void BM_TowerBullet(benchmark::State& state) {
-    RawWorld raw;
-    raw.fixed(raw.box({100, 1, 100}), {0, -0.5f, 0}, false);
-    btCollisionShape* box = raw.box({1, 1, 1});
-    std::vector<btRigidBody*> bodies;
-    bodies.reserve(kTowerBoxes);
-    for (int i = 0; i < kTowerBoxes; ++i) bodies.push_back(raw.body(box, 1, towerSlot(i)));
-    for (int i = 0; i < kTowerSettle; ++i) raw.world.stepSimulation(kDt, 0);
-    for (auto _ : state) raw.world.stepSimulation(kDt, 0);
+    BulletTower t;
+    for (auto _ : state) t.step();
     int awake = 0;
-    for (btRigidBody* b : bodies) awake += b->isActive() ? 1 : 0;
+    for (btRigidBody* b : t.bodies) awake += b->isActive() ? 1 : 0;
     state.counters["awake"] = awake;
 }
-BENCHMARK(BM_TowerBullet)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kTowerSteps)
-    ->Repetitions(kTowerRepetitions);
+BENCHMARK(BM_TowerBullet)->Unit(benchmark::kMillisecond)->Iterations(kTowerSteps);
+
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// Wall and CPU milliseconds of kTowerSteps steps of a tower.
+template <class Tower>
+std::pair<double, double> timeTower(Tower& t) {
+    const auto w0 = std::chrono::steady_clock::now();
+    const double c0 = threadCpuMs();
+    for (int i = 0; i < kTowerSteps; ++i) t.step();
+    const double wall =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count();
+    return {wall, threadCpuMs() - c0};
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The paired tower rounds; returns 1 when the median wall ratio is over its target.
+int towerRounds(double maxRatio) {
+    std::vector<double> wall, cpu;
+    for (int r = 0; r < kTowerRounds; ++r) {
+        auto engineSide = std::make_unique<EngineTower>();
+        auto bulletSide = std::make_unique<BulletTower>();
+        std::pair<double, double> e, b;
+        if (r % 2 == 0) {
+            e = timeTower(*engineSide);
+            b = timeTower(*bulletSide);
+        } else {
+            b = timeTower(*bulletSide);
+            e = timeTower(*engineSide);
+        }
+        wall.push_back(e.first / b.first);
+        cpu.push_back(e.second / b.second);
+    }
+    // Judged on CPU time: both sides run on this one thread, so its CPU time is the work
+    // itself, while the wall time also counts whatever else the machine ran meanwhile.
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    const double m = median(cpu);
+    const bool over = m > maxRatio;
+    std::printf(
+        "tower, %d paired rounds: median CPU-time ratio engine / Bullet %.3f (target <= %.2f; "
+        "middle half %.3f..%.3f; wall time %.3f, middle half %.3f..%.3f)%s\n",
+        kTowerRounds, m, maxRatio, cpu[cpu.size() / 4], cpu[cpu.size() * 3 / 4], median(wall),
+        wall[wall.size() / 4], wall[wall.size() * 3 / 4], over ? " OVER TARGET" : "");
+    return over ? 1 : 0;
+}
 
 // --- A game-like scene --------------------------------------------------------------------------
 
@@ -507,9 +577,16 @@ BENCHMARK(BM_OverlapBullet)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return jb::bench::runRatioBenchmarks(argc, argv,
-                                         {{"BM_EngineWorldStep", "BM_BareBulletStep", 0},
-                                          {"BM_TowerEngine", "BM_TowerBullet", 1.05},
-                                          {"BM_SceneEngine", "BM_SceneBullet", 1.1},
-                                          {"BM_OverlapEngine", "BM_OverlapBullet", 1.1}});
+    int status = jb::bench::runRatioBenchmarks(argc, argv,
+                                               {{"BM_EngineWorldStep", "BM_BareBulletStep", 0},
+                                                {"BM_TowerEngine", "BM_TowerBullet", 0},
+                                                {"BM_SceneEngine", "BM_SceneBullet", 1.1},
+                                                {"BM_OverlapEngine", "BM_OverlapBullet", 1.1}});
+    // The paired rounds too, unless a filter leaves the tower out.
+    bool tower = true;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--benchmark_filter=", 0) == 0)
+            tower = std::string(argv[i]).find("Tower") != std::string::npos;
+    if (tower) status |= towerRounds(1.05);
+    return status;
 }

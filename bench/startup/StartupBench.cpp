@@ -2,20 +2,26 @@
 // whole process, start-up included.
 //
 // Reports, each over several runs (best, median and worst):
-//   - in this process: a fresh app to the first frame of level 19 (the gameplay scene with every
-//     level group built), and a fresh app to the first frame of the menu scene (headless; the
+//   - in this process: a fresh app to the first frame of level 19 (the gameplay scene, which builds
+//     that level's group only), and a fresh app to the first frame of the menu scene (headless; the
 //     desktop adds its window and GL start on top);
 //   - as a process: `jawbreak --headless` from spawn to the end of the first frame of level 19
 //     (a script prints a line after it, read from a terminal so that it is not held back in a
 //     buffer) and on to its exit, and `jawbreak --headless --bot --level 0` as a whole, as game
 //     time over wall time;
-//   - the peak resident set size of that whole-level process.
-// Targets: both first frames <= 100 ms (in this process and as a process), the whole level >= 50x
-// real time, peak RSS <= 100 MB. The best run is held to the target, since the machine may be
-// busy with other work. Exits 1 when a target is missed. Usage:
+//   - the peak resident set size of that whole-level process, the child's own (VmHWM read from
+//     /proc while it runs: the rusage of a spawned child also counts the parent's memory at
+//     the spawn, so a parent holding 200 MB saw /bin/true at 201 MB);
+//   - the process floor: `jawbreak --help` from spawn to exit, in the same rounds.
+// Targets: both first frames <= 100 ms (in this process and as a process), level 19's first
+// frame as a process within 3x the process floor, the whole level >= 150x real time, peak RSS
+// <= 100 MB. The best run is held to the target, since the machine may be busy with other
+// work; the CPU time of each process is printed beside its wall time. Exits 1 when a target is
+// missed. Usage:
 //     jb_startup_bench [--runs K] [--app PATH]
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -47,7 +53,8 @@ namespace {
 
 constexpr int kHeavyLevel = 19;
 constexpr double kFirstFrameTargetMs = 100;
-constexpr double kRealTimeTarget = 50;
+constexpr double kRealTimeTarget = 150;
+constexpr double kFloorRatioTarget = 3;
 constexpr double kPeakRssTargetMb = 100;
 
 double msSince(WallClock::time_point t0) {
@@ -88,8 +95,20 @@ struct ProcessRun {
     double wallMs = 0;
     /// From spawn to the first output line containing the marker (0: not seen).
     double markMs = 0;
+    /// The child's own peak resident set size (0: never read).
     double peakRssMb = 0;
+    /// User plus system CPU time of the child.
+    double cpuMs = 0;
 };
+
+// VmHWM of a running process, in MB (0 when it cannot be read).
+double peakRssOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
 
 // Spawns the app with args and waits for it. Its standard output goes to a pseudo-terminal,
 // so that it is line-buffered and a line shows when it is written; with a marker, the time
@@ -120,10 +139,14 @@ ProcessRun runProcess(const std::string& app, const std::vector<std::string>& ar
         close(master);
         return run;
     }
-    // Read until the child closes its end (reads then fail with EIO).
+    // Read until the child closes its end (reads then fail with EIO); between reads, and every
+    // millisecond without output, the child's peak RSS is read (it only grows).
     std::string seen;
     char buf[4096];
     while (true) {
+        run.peakRssMb = std::max(run.peakRssMb, peakRssOf(pid));
+        pollfd pfd{master, POLLIN, 0};
+        if (poll(&pfd, 1, 1) == 0) continue;
         const ssize_t n = read(master, buf, sizeof buf);
         if (n <= 0) break;
         if (!marker.empty() && run.markMs == 0) {
@@ -136,7 +159,8 @@ ProcessRun runProcess(const std::string& app, const std::vector<std::string>& ar
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid) return run;
     run.wallMs = msSince(t0);
-    run.peakRssMb = usage.ru_maxrss / 1024.0;
+    run.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!run.ok) std::printf("  %s exited with status %d\n", app.c_str(), status);
     return run;
@@ -189,6 +213,7 @@ int main(int argc, char** argv) {
     }
 
     Figures levelInProcess, menuInProcess, levelProcess, levelProcessExit, wholeRatio, wholeRss;
+    Figures floor, floorCpu, levelCpu, wholeCpuRatio, floorRatio;
     bool processesOk = true;
     for (int r = 0; r < runs; ++r) {
         levelInProcess.add(firstFrameMs("GamePlay", kHeavyLevel));
@@ -197,7 +222,13 @@ int main(int argc, char** argv) {
             app, {"--headless", "--memory-store", "--script", script}, "first frame done");
         const ProcessRun whole =
             runProcess(app, {"--headless", "--memory-store", "--bot", "--level", "0"});
-        processesOk = processesOk && first.ok && first.markMs > 0 && whole.ok;
+        const ProcessRun help = runProcess(app, {"--help"});
+        processesOk = processesOk && first.ok && first.markMs > 0 && whole.ok && help.ok;
+        floor.add(help.wallMs);
+        floorCpu.add(help.cpuMs);
+        levelCpu.add(first.cpuMs);
+        floorRatio.add(help.wallMs > 0 ? first.markMs / help.wallMs : 0);
+        wholeCpuRatio.add(whole.cpuMs > 0 ? gameSeconds * 1000.0 / whole.cpuMs : 0);
         levelProcess.add(first.markMs);
         levelProcessExit.add(first.wallMs);
         wholeRatio.add(whole.wallMs > 0 ? gameSeconds * 1000.0 / whole.wallMs : 0);
@@ -210,16 +241,26 @@ int main(int argc, char** argv) {
     print("menu, fresh app to first frame (headless)", menuInProcess, "ms");
     print("level 19, process spawn to first frame", levelProcess, "ms");
     print("level 19, process spawn to exit after frame 1", levelProcessExit, "ms");
+    print("level 19, process CPU time to exit", levelCpu, "ms");
+    print("process floor (--help), spawn to exit", floor, "ms");
+    print("process floor (--help), CPU time", floorCpu, "ms");
+    print("level 19 first frame / process floor, wall", floorRatio, "x");
     print("level 0 with the bot, process, x real time", wholeRatio, "x", false);
+    print("level 0 with the bot, game time / CPU time", wholeCpuRatio, "x", false);
     print("level 0 with the bot, process, peak RSS", wholeRss, "MB");
 
+    // The floor ratio compares the best of each side: both are measured in every round.
+    const double floorRatioBest = floor.best() > 0 ? levelProcess.best() / floor.best() : 1e9;
+    std::printf("  level 19 first frame / process floor, best of each: %.2fx\n", floorRatioBest);
     const bool ok =
         processesOk && levelInProcess.best() <= kFirstFrameTargetMs &&
         menuInProcess.best() <= kFirstFrameTargetMs && levelProcess.best() <= kFirstFrameTargetMs &&
-        wholeRatio.best(false) >= kRealTimeTarget && wholeRss.worst() <= kPeakRssTargetMb;
+        floorRatioBest <= kFloorRatioTarget && wholeRatio.best(false) >= kRealTimeTarget &&
+        wholeRss.worst() <= kPeakRssTargetMb;
     std::printf(
-        "targets: first frames <= %.0f ms, whole level >= %.0fx real time, peak RSS <= %.0f MB\n",
-        kFirstFrameTargetMs, kRealTimeTarget, kPeakRssTargetMb);
+        "targets: first frames <= %.0f ms, level 19 within %.0fx the process floor, whole level "
+        ">= %.0fx real time, peak RSS <= %.0f MB\n",
+        kFirstFrameTargetMs, kFloorRatioTarget, kRealTimeTarget, kPeakRssTargetMb);
     std::printf("%s\n", ok ? "targets met" : "TARGET MISSED");
     return ok ? 0 : 1;
 }

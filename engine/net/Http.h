@@ -22,7 +22,12 @@
 //
 // In a browser (the web build) the page's fetch does http(s) and file addresses are read from
 // the packed files, under the same contract; where fetch differs (redirects followed by the
-// browser, no connect phase of its own) Http.cpp says how each limit is kept.
+// browser, no connect phase of its own) HttpFetch.cpp says how each limit is kept. Natively
+// libcurl is loaded when the first transfer starts (HttpCurl.cpp); when it cannot be, every
+// request fails with "HTTP is not available: ...".
+//
+// Addresses pass the one check of engine/base/Url.h (at most kMaxUrlBytes, printable ASCII, an
+// allowed scheme followed by "://").
 //
 // Cancelling: an HttpRequest ends its transfer when it is destroyed or cancel() is called (so a
 // routine stopped at a scene load takes its request with it); a callback request ends when its

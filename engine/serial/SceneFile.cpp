@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <unordered_map>
@@ -224,6 +225,148 @@ std::string labelOf(const fs::path& p) {
     return p.lexically_normal().generic_string();
 }
 
+// A quick look at a template file that only matches strings and brackets: the names of the
+// entries of its top-level "templates" array. Null when the file is not that plain form (it
+// has a "uses" list, a name with an escape, a syntax slip, ...); such a file is parsed in full,
+// which reports its faults as before.
+class TemplateNameScan {
+public:
+    explicit TemplateNameScan(std::string_view text) : s_(text) {}
+
+    /// Every template name of the file.
+    std::optional<std::vector<std::string>> names() {
+        std::vector<std::string> out;
+        bool sawTemplates = false;
+        if (!object([&](std::string_view key) {
+                if (key == "uses") return false;
+                if (key != "templates") return value();
+                sawTemplates = true;
+                return array([&] {
+                    return object([&](std::string_view inner) {
+                        if (inner != "name") return value();
+                        std::string_view name;
+                        if (!string(&name)) return false;
+                        out.emplace_back(name);
+                        return true;
+                    });
+                });
+            }))
+            return std::nullopt;
+        space();
+        if (i_ != s_.size() || !sawTemplates) return std::nullopt;
+        return out;
+    }
+
+    /// The name of the first template, from the head of a file (text may end anywhere after
+    /// it): the keys before "templates" and those before the first entry's "name" must be
+    /// plain. Null when the head does not show it that way (or the file has a "uses" list).
+    std::optional<std::string> firstName() {
+        if (!eat('{')) return std::nullopt;
+        while (true) {
+            std::string_view key;
+            if (!string(&key) || !eat(':') || key == "uses") return std::nullopt;
+            if (key == "templates") break;
+            if (!value() || !eat(',')) return std::nullopt;
+        }
+        if (!eat('[') || !eat('{')) return std::nullopt;
+        while (true) {
+            std::string_view key;
+            if (!string(&key) || !eat(':')) return std::nullopt;
+            if (key == "name") {
+                std::string_view name;
+                if (!string(&name)) return std::nullopt;
+                return std::string(name);
+            }
+            if (!value() || !eat(',')) return std::nullopt;
+        }
+    }
+
+private:
+    void space() {
+        while (i_ < s_.size() &&
+               (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\r' || s_[i_] == '\t'))
+            ++i_;
+    }
+    bool eat(char c) {
+        space();
+        if (i_ >= s_.size() || s_[i_] != c) return false;
+        ++i_;
+        return true;
+    }
+    // A string without escapes (one with them makes the scan give up, never misread).
+    bool string(std::string_view* out) {
+        if (!eat('"')) return false;
+        const std::size_t end = s_.find('"', i_);
+        if (end == std::string_view::npos) return false;
+        const std::string_view body = s_.substr(i_, end - i_);
+        if (body.find('\\') != std::string_view::npos) return false;
+        if (out != nullptr) *out = body;
+        i_ = end + 1;
+        return true;
+    }
+    template <class Member>
+    bool object(Member&& member) {
+        if (!eat('{')) return false;
+        if (eat('}')) return true;
+        do {
+            std::string_view key;
+            if (!string(&key) || !eat(':') || !member(key)) return false;
+        } while (eat(','));
+        return eat('}');
+    }
+    template <class Element>
+    bool array(Element&& element) {
+        if (!eat('[')) return false;
+        if (eat(']')) return true;
+        do {
+            if (!element()) return false;
+        } while (eat(','));
+        return eat(']');
+    }
+    // Any value, skipped by matching brackets outside strings.
+    bool value() {
+        space();
+        if (i_ >= s_.size()) return false;
+        const char c = s_[i_];
+        if (c == '"') return string(nullptr) || skipString();
+        if (c != '{' && c != '[') {
+            while (i_ < s_.size() && s_[i_] != ',' && s_[i_] != '}' && s_[i_] != ']') ++i_;
+            return true;
+        }
+        int depth = 0;
+        while (i_ < s_.size()) {
+            const char d = s_[i_];
+            if (d == '"') {
+                if (!skipString()) return false;
+                continue;
+            }
+            ++i_;
+            if (d == '{' || d == '[') {
+                if (++depth > kMaxJsonDepth) return false;
+            } else if (d == '}' || d == ']') {
+                if (--depth == 0) return true;
+            }
+        }
+        return false;
+    }
+    // A string that may hold escapes, at s_[i_] == '"'.
+    bool skipString() {
+        ++i_;
+        while (true) {
+            const std::size_t q = s_.find_first_of("\"\\", i_);
+            if (q == std::string_view::npos) return false;
+            if (s_[q] == '"') {
+                i_ = q + 1;
+                return true;
+            }
+            i_ = q + 2;
+        }
+    }
+
+    std::string_view s_;
+    std::size_t i_ = 0;
+};
+
 // --- Scalar values ------------------------------------------------------------------------------
 
 bool readBool(const Json& v, const Where& where) {
@@ -394,6 +537,39 @@ struct SourceFile {
     detail::JsonDocument doc;
     /// The file read and parsed on a worker thread, when it was started there.
     std::future<detail::JsonDocument> pending;
+    /// Parsed already (a deferred file taken when one of its templates was needed).
+    bool parsed = false;
+};
+
+// A template file left unparsed until one of its templates is needed (SceneLoadOptions). Only
+// its head is read at first, for the name of its first template; the rest of its names are
+// looked for (the whole file read and scanned) only when a template is found nowhere else.
+struct DeferredFile {
+    std::string label;
+    fs::path path;
+    std::string key;
+    std::string text;       // the whole file once read
+    bool complete = false;  // every template name is known (the whole file was scanned)
+    bool taken = false;
+};
+
+/// Bytes read of a deferred file's head.
+constexpr std::size_t kHeadBytes = 4096;
+
+// The first n bytes of a file (fewer when it is shorter); empty when it cannot be read.
+std::string readHead(const fs::path& path, std::size_t n) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text(n, '\0');
+    if (!in) return {};
+    in.read(text.data(), static_cast<std::streamsize>(n));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+}
+
+// The unbuilt paths of SceneLoadOptions as a tree of names.
+struct UnbuiltNode {
+    std::map<std::string, UnbuiltNode, std::less<>> children;
+    bool leaf = false;
 };
 
 detail::JsonDocument readAndParse(const fs::path& path, const std::string& label) {
@@ -416,6 +592,23 @@ class Loader {
 public:
     explicit Loader(Engine& engine) : engine_(engine) {
         if (const auto* loaded = engine.extension<LoadedTemplateFiles>()) loaded_ = &loaded->files;
+    }
+
+    /// Takes a load's options; before anything is queued.
+    void setOptions(const SceneLoadOptions& options, const std::string& label) {
+        for (const std::string& path : options.unbuilt) {
+            std::string_view p = path;
+            while (p.starts_with('/')) p.remove_prefix(1);
+            if (p.empty()) fail(label + ": unbuilt object path is empty");
+            UnbuiltNode* node = &unbuilt_;
+            while (!p.empty()) {
+                const std::size_t slash = p.find('/');
+                node = &node->children[std::string(p.substr(0, slash))];
+                p.remove_prefix(slash == std::string_view::npos ? p.size() : slash + 1);
+            }
+            node->leaf = true;
+        }
+        deferring_ = !options.unbuilt.empty();
     }
 
     /// Queues a template file, or the *.json files of a folder, and what they use.
@@ -457,23 +650,24 @@ public:
 
     /// Parses every queued file (and the files they use) and builds their templates.
     void buildTemplates() {
-        for (std::size_t k = 0; k < files_.size(); ++k) {
-            SourceFile& f = files_[k];
-            startReading(k + 1);
-            f.doc = f.pending.valid() ? f.pending.get() : readAndParse(f.path, f.label);
-            const Json& doc = f.doc.root();
-            if (!doc.is_object())
-                fail(f.label + ": expected a template file object, got " + describe(doc));
-            checkKeys(doc, {"version", "uses", "templates"}, f.label);
-            checkVersion(doc, f.label);
-            readUses(doc, f.path.parent_path(), f.label);
-            stageTemplates(f);
-        }
+        processQueued();
         for (StagedTemplate& t : staged_) ensureBuilt(t, t.file + ": " + t.name);
         // Every template is built and its references settled: the files' text is done with,
         // and freeing it now keeps it out of the peak while the scene is built.
-        for (SourceFile& f : files_) f.doc = {};
-        for (StagedTemplate& t : staged_) t.entry = nullptr;
+        if (!deferring_) releaseText();
+    }
+
+    /// Builds the templates of the deferred files that were taken and settles their template
+    /// references, until nothing new is taken (after the scene is built).
+    void finishDeferred() {
+        if (!deferring_) return;
+        while (true) {
+            const std::size_t trees = trees_.size();
+            for (StagedTemplate& t : staged_) ensureBuilt(t, t.file + ": " + t.name);
+            resolveTemplateRefs();
+            if (trees_.size() == trees) break;
+        }
+        releaseText();
     }
 
     /// Builds a scene document's roots (templates must be built first).
@@ -486,7 +680,7 @@ public:
         for (std::size_t i = 0; i < it->size(); ++i) {
             std::unique_ptr<GameObject> root;
             buildObject(unit, (*it)[i], nullptr, &root, label + ": " + indexed("objects", i),
-                        nullptr, 1);
+                        nullptr, 1, deferring_ ? &unbuilt_ : nullptr);
             roots.push_back(std::move(root));
         }
         resolve(unit);
@@ -504,12 +698,15 @@ public:
         return root;
     }
 
-    /// Points every template reference of the built trees at its template.
+    /// Points every template reference of the built trees at its template (the trees not seen
+    /// by an earlier call).
     void resolveTemplateRefs() {
-        for (const auto& tree : trees_) {
-            // A named reference, not a structured binding: lambdas below capture it.
-            const std::string& file = tree.first;
-            forEachInTree(*tree.second, [&](GameObject& o) {
+        // By index: settling a reference may take a deferred file, whose templates join trees_.
+        for (; refsResolved_ < trees_.size(); ++refsResolved_) {
+            // Copies, not references into trees_: it may grow meanwhile.
+            const std::string file = trees_[refsResolved_].first;
+            GameObject* const tree = trees_[refsResolved_].second;
+            forEachInTree(*tree, [&](GameObject& o) {
                 for (const auto& c : o.components()) {
                     if (!hasTemplateFields(c->type())) continue;
                     for (const FieldInfo& f : c->type().fields) {
@@ -563,6 +760,7 @@ private:
         const std::size_t until = std::min(files_.size(), from + kReadAhead);
         for (std::size_t k = std::max(from, started_); k < until; ++k) {
             SourceFile& f = files_[k];
+            if (f.parsed) continue;
             try {
                 f.pending = std::async(std::launch::async, readAndParse, f.path, f.label);
             } catch (const std::system_error&) {
@@ -587,7 +785,133 @@ private:
         const std::string key = (ec ? fs::absolute(path) : canonical).string();
         if (loaded_ != nullptr && loaded_->count(key) != 0) return;
         if (!queued_.insert(key).second) return;
+        if (deferring_ && defer(path, key)) return;
         files_.push_back({labelOf(path), path, key, {}});
+    }
+
+    // Keeps a file aside, unparsed, when a scan finds its template names and none of them is
+    // defined elsewhere already (a clash is parsed in full, which reports it as before).
+    bool defer(const fs::path& path, const std::string& key) {
+        const std::string label = labelOf(path);
+        std::error_code ec;
+        const std::uintmax_t size = fs::file_size(path, ec);
+        if (ec) return false;
+        std::string text;
+        std::vector<std::string> names;
+        bool complete = size <= kHeadBytes;
+        if (complete) {
+            text = readFile(path, label);
+            std::optional<std::vector<std::string>> all = TemplateNameScan(text).names();
+            if (!all) return false;
+            names = std::move(*all);
+        } else {
+            std::optional<std::string> first =
+                TemplateNameScan(readHead(path, kHeadBytes)).firstName();
+            if (!first) return false;
+            names.push_back(std::move(*first));
+        }
+        if (clashes(names)) return false;
+        DeferredFile& d = deferred_.emplace_back();
+        d.label = label;
+        d.path = path;
+        d.key = key;
+        d.text = std::move(text);
+        d.complete = complete;
+        for (const std::string& n : names) deferredByName_.emplace(n, &d);
+        return true;
+    }
+
+    // Whether a name is defined elsewhere already; a deferred file that defines it is taken,
+    // so that its parse reports the clash as before.
+    bool clashes(const std::vector<std::string>& names) {
+        bool clash = false;
+        for (const std::string& n : names) {
+            if (auto other = deferredByName_.find(n); other != deferredByName_.end()) {
+                take(*other->second);
+                clash = true;
+            }
+            clash = clash || byName_.count(n) != 0 || engine_.findTemplate(n) != nullptr;
+        }
+        return clash;
+    }
+
+    // Reads and scans the deferred files known by their head only, in the order they were
+    // listed, for all their names, until one defines name; a file the scan cannot read
+    // plainly, or whose names clash, is taken.
+    void scanDeferredInFull(std::string_view name) {
+        for (DeferredFile& d : deferred_) {
+            if (deferredByName_.count(name) != 0 || byName_.count(name) != 0) return;
+            if (d.complete || d.taken) continue;
+            d.complete = true;
+            d.text = readFile(d.path, d.label);
+            std::optional<std::vector<std::string>> all = TemplateNameScan(d.text).names();
+            if (!all) {
+                take(d);
+                continue;
+            }
+            std::vector<std::string> more;
+            for (std::string& n : *all)
+                if (auto it = deferredByName_.find(n);
+                    it == deferredByName_.end() || it->second != &d)
+                    more.push_back(std::move(n));
+            if (clashes(more)) {
+                take(d);
+                continue;
+            }
+            for (const std::string& n : more) deferredByName_.emplace(n, &d);
+        }
+    }
+
+    // Queues a deferred file, parsed now.
+    void take(DeferredFile& d) {
+        if (d.taken) return;
+        d.taken = true;
+        SourceFile& f = files_.emplace_back();
+        f.label = d.label;
+        f.path = d.path;
+        f.key = d.key;
+        f.doc = parseText(d.text.empty() ? readFile(d.path, d.label) : std::move(d.text), d.label);
+        f.parsed = true;
+    }
+
+    // Takes the deferred file that defines a template of this name and stages its templates;
+    // false when no deferred file does.
+    bool takeDeferred(std::string_view name) {
+        auto it = deferredByName_.find(name);
+        if (it == deferredByName_.end()) {
+            // Not the first template of a file: look through the rest of their names.
+            scanDeferredInFull(name);
+            processQueued();
+            if (byName_.count(name) != 0) return true;
+            it = deferredByName_.find(name);
+        }
+        if (it == deferredByName_.end() || it->second->taken) return byName_.count(name) != 0;
+        take(*it->second);
+        processQueued();
+        return byName_.count(name) != 0;
+    }
+
+    // Parses the queued files not yet read (and the files they use) and stages their templates.
+    void processQueued() {
+        for (; processed_ < files_.size(); ++processed_) {
+            SourceFile& f = files_[processed_];
+            startReading(processed_ + 1);
+            if (!f.parsed)
+                f.doc = f.pending.valid() ? f.pending.get() : readAndParse(f.path, f.label);
+            f.parsed = true;
+            const Json& doc = f.doc.root();
+            if (!doc.is_object())
+                fail(f.label + ": expected a template file object, got " + describe(doc));
+            checkKeys(doc, {"version", "uses", "templates"}, f.label);
+            checkVersion(doc, f.label);
+            readUses(doc, f.path.parent_path(), f.label);
+            stageTemplates(f);
+        }
+    }
+
+    void releaseText() {
+        for (SourceFile& f : files_) f.doc = {};
+        for (StagedTemplate& t : staged_) t.entry = nullptr;
     }
 
     void stageTemplates(const SourceFile& f) {
@@ -655,16 +979,24 @@ private:
             return src.root.get();
         }
         if (const GameObject* t = engine_.findTemplate(name)) return t;
+        if (takeDeferred(name)) return templateSource(name, where);
         fail(where + ": no template " + quote(name));
     }
 
     template <class Where>
     void resolveTemplateRef(TemplateRef& r, const Where& where) {
         if (r.name.empty() || r.prototype != nullptr) return;
-        if (auto it = byName_.find(r.name); it != byName_.end())
+        if (byName_.count(r.name) == 0 && engine_.findTemplate(r.name) == nullptr)
+            takeDeferred(r.name);
+        if (auto it = byName_.find(r.name); it != byName_.end()) {
+            if (it->second->state != StagedTemplate::State::Built) {
+                const std::string at = where();
+                ensureBuilt(*it->second, ::jb::Where(at));
+            }
             r.prototype = it->second->root.get();
-        else
+        } else {
             r.prototype = engine_.findTemplate(r.name);
+        }
         if (r.prototype == nullptr) fail(where() + ": no template " + quote(r.name));
     }
 
@@ -683,7 +1015,8 @@ private:
 
     GameObject& buildObject(Unit& u, const Json& e, GameObject* parent,
                             std::unique_ptr<GameObject>* rootOut, const Where& at,
-                            const Where* parentHere, int depth) {
+                            const Where* parentHere, int depth,
+                            const UnbuiltNode* unbuilt = nullptr) {
         if (!e.is_object()) fail(at + ": expected an object, got " + describe(e));
         std::string name = "GameObject";
         if (auto it = e.find("name"); it != nullptr)
@@ -702,8 +1035,18 @@ private:
             fail(here + ": object hierarchy deeper than " + std::to_string(kMaxObjectDepth) +
                  " levels");
 
+        // An unbuilt object (SceneLoadOptions) is made bare; below an unbuilt path's parent
+        // the names are compared further down.
+        bool bare = false;
+        const UnbuiltNode* below = nullptr;
+        if (unbuilt != nullptr)
+            if (auto it = unbuilt->children.find(name); it != unbuilt->children.end()) {
+                bare = it->second.leaf;
+                below = &it->second;
+            }
+
         GameObject* obj = nullptr;
-        if (auto t = e.find("template"); t != nullptr) {
+        if (auto t = e.find("template"); t != nullptr && !bare) {
             const Where tmplAt(here, ": ", "template");
             const std::string tmplName(readString(*t, tmplAt));
             const GameObject* source = templateSource(tmplName, tmplAt);
@@ -720,6 +1063,7 @@ private:
             obj = rootOut->get();
         }
         if (parent == nullptr) u.roots.push_back(obj);
+        if (bare) shells_.insert(obj);
 
         if (auto it = e.find("tag"); it != nullptr)
             obj->setTag(std::string(readString(*it, Where(here, ": ", "tag"))));
@@ -744,6 +1088,7 @@ private:
                 obj->setLocalScale(readVec<3>(*it, Where(here, ": ", "scale")));
         }
 
+        if (bare) return *obj;
         if (auto it = e.find("components"); it != nullptr) {
             if (!it->is_array())
                 fail(here + ": components: expected an array, got " + describe(*it));
@@ -753,7 +1098,7 @@ private:
             if (!it->is_array()) fail(here + ": children: expected an array, got " + describe(*it));
             const Where children(here, ": ", "children");
             for (std::size_t i = 0; i < it->size(); ++i)
-                buildObject(u, (*it)[i], obj, nullptr, Where(children, i), &here, depth + 1);
+                buildObject(u, (*it)[i], obj, nullptr, Where(children, i), &here, depth + 1, below);
         }
         return *obj;
     }
@@ -948,13 +1293,40 @@ private:
                 found = slash == std::string_view::npos ? it->second
                                                         : it->second->findPath(p.substr(slash + 1));
         }
-        if (found == nullptr) fail(where + ": no object at " + quote(text));
+        if (found == nullptr && !intoUnbuilt(u, holder, text))
+            fail(where + ": no object at " + quote(text));
         return found;
+    }
+
+    // Whether a path that finds nothing passes through an unbuilt object on its way.
+    bool intoUnbuilt(const Unit& u, GameObject& holder, std::string_view p) const {
+        if (shells_.empty()) return false;
+        GameObject* at = nullptr;
+        if (p == "." || p.starts_with("./")) {
+            at = holder.root();
+            p.remove_prefix(p.size() == 1 ? 1 : 2);
+        } else {
+            if (p.starts_with('/')) p.remove_prefix(1);
+            const std::size_t slash = p.find('/');
+            auto it = u.rootByName.find(p.substr(0, slash));
+            if (it == u.rootByName.end()) return false;
+            at = it->second;
+            p.remove_prefix(slash == std::string_view::npos ? p.size() : slash + 1);
+        }
+        while (at != nullptr) {
+            if (shells_.count(at) != 0) return true;
+            if (p.empty()) return false;
+            const std::size_t slash = p.find('/');
+            at = at->findPath(p.substr(0, slash));
+            p.remove_prefix(slash == std::string_view::npos ? p.size() : slash + 1);
+        }
+        return false;
     }
 
     void resolve(Unit& u) {
         if (u.fixups.empty()) return;
         for (GameObject* r : u.roots) u.rootByName.emplace(r->name(), r);
+        std::set<GameObject*> dropped;  // holders of bound calls into unbuilt objects
         for (Fixup& fx : u.fixups) {
             switch (fx.kind) {
                 case Fixup::Kind::Object:
@@ -965,11 +1337,22 @@ private:
                     resolveComponent(u, fx);
                     break;
                 case Fixup::Kind::Binding:
-                    resolveBinding(u, fx);
+                    if (!resolveBinding(u, fx)) dropped.insert(fx.holder);
                     break;
             }
         }
         u.fixups.clear();
+        for (GameObject* holder : dropped) dropUnbuiltCalls(*holder);
+    }
+
+    // Removes the bound calls left empty by resolveBinding from the holder's call lists.
+    static void dropUnbuiltCalls(GameObject& holder) {
+        for (const auto& c : holder.components())
+            for (const FieldInfo& f : c->type().fields) {
+                if (f.kind != FieldKind::Binding || !f.array) continue;
+                auto& list = *static_cast<std::vector<Binding>*>(f.address(*c));
+                std::erase_if(list, [](const Binding& b) { return b.op.empty(); });
+            }
     }
 
     void resolveComponent(const Unit& u, Fixup& fx) {
@@ -979,6 +1362,7 @@ private:
                                        ? member(*fx.value, "component").string()
                                        : std::string_view());
         GameObject* target = resolvePath(u, *fx.holder, path, fx.where);
+        if (target == nullptr) return;  // into an unbuilt object: the slot stays null
         const FieldInfo& f = *fx.field;
         Component* comp = nullptr;
         if (!typeName.empty()) {
@@ -1000,10 +1384,15 @@ private:
         *static_cast<Ref<Component>*>(fx.slot) = Ref<Component>(comp);
     }
 
-    void resolveBinding(const Unit& u, Fixup& fx) {
+    // False when the call's target is inside an unbuilt object: the slot is left empty.
+    bool resolveBinding(const Unit& u, Fixup& fx) {
         const Json& v = *fx.value;
         Binding b;
         b.target = resolvePath(u, *fx.holder, std::string(member(v, "target").string()), fx.where);
+        if (b.target.get() == nullptr) {
+            *static_cast<Binding*>(fx.slot) = Binding{};
+            return false;
+        }
         b.op = member(v, "op").string();
         if (v.contains("component")) b.component = member(v, "component").string();
         GameObject& target = *b.target;
@@ -1033,6 +1422,7 @@ private:
             b.arg = readArg(u, fx, *ops.front().first, *ops.front().second, *a);
         }
         *static_cast<Binding*>(fx.slot) = std::move(b);
+        return true;
     }
 
     OpArg readArg(const Unit& u, Fixup& fx, const TypeInfo& type, const OpInfo& op, const Json& a) {
@@ -1072,13 +1462,21 @@ private:
     const std::set<std::string>* loaded_ = nullptr;
     std::set<std::string> queued_;
     std::deque<SourceFile> files_;
-    std::size_t started_ = 0;  // files_ before this index are read or being read
+    std::size_t processed_ = 0;  // files_ before this index are parsed and staged
+    std::size_t started_ = 0;    // files_ before this index are read or being read
     static constexpr std::size_t kReadAhead = 4;
     std::deque<StagedTemplate> staged_;
     std::map<std::string, StagedTemplate*, std::less<>> byName_;
     std::vector<StagedTemplate*> building_;  // outermost first
     std::vector<std::pair<std::string, GameObject*>> trees_;
+    std::size_t refsResolved_ = 0;  // trees_ before this index have their template refs settled
     std::unordered_map<const TypeInfo*, bool> templateFields_;
+    // SceneLoadOptions: the unbuilt objects, the deferred template files.
+    bool deferring_ = false;
+    UnbuiltNode unbuilt_;
+    std::set<const GameObject*> shells_;
+    std::deque<DeferredFile> deferred_;
+    std::map<std::string, DeferredFile*, std::less<>> deferredByName_;
 };
 
 // Runs a load step, turning every failure into one message.
@@ -1096,7 +1494,8 @@ bool guarded(std::string& error, const std::string& label, Fn&& fn) {
 }
 
 bool loadSceneDoc(Engine& engine, std::string text, const std::string& label,
-                  const fs::path& baseDir, SceneContent& out, std::string& error) {
+                  const fs::path& baseDir, SceneContent& out, std::string& error,
+                  const SceneLoadOptions& options = {}) {
     return guarded(error, label, [&] {
         const detail::JsonDocument parsed = parseText(std::move(text), label);
         const Json& doc = parsed.root();
@@ -1104,10 +1503,12 @@ bool loadSceneDoc(Engine& engine, std::string text, const std::string& label,
         checkKeys(doc, {"version", "uses", "objects"}, label);
         Loader::checkVersion(doc, label);
         Loader loader(engine);
+        loader.setOptions(options, label);
         loader.readUses(doc, baseDir, label);
         loader.buildTemplates();
         auto roots = loader.buildScene(doc, label);
         loader.resolveTemplateRefs();
+        loader.finishDeferred();
         loader.commit();
         for (auto& r : roots) out.roots.push_back(std::move(r));
     });
@@ -1115,16 +1516,20 @@ bool loadSceneDoc(Engine& engine, std::string text, const std::string& label,
 
 }  // namespace
 
-SceneBuilder jsonSceneBuilder(std::string path) {
-    return [path = std::move(path)](Engine& engine, SceneContent& out, std::string& error) {
-        return loadSceneFile(engine, path, out, error);
+SceneBuilder jsonSceneBuilder(std::string path, std::function<SceneLoadOptions(Engine&)> options) {
+    return [path = std::move(path), options = std::move(options)](Engine& engine, SceneContent& out,
+                                                                  std::string& error) {
+        return loadSceneFile(engine, path, out, error,
+                             options ? options(engine) : SceneLoadOptions{});
     };
 }
 
-bool loadSceneFile(Engine& engine, const std::string& path, SceneContent& out, std::string& error) {
+bool loadSceneFile(Engine& engine, const std::string& path, SceneContent& out, std::string& error,
+                   const SceneLoadOptions& options) {
     std::string text;
     if (!guarded(error, path, [&] { text = readFile(path, path); })) return false;
-    return loadSceneDoc(engine, std::move(text), path, fs::path(path).parent_path(), out, error);
+    return loadSceneDoc(engine, std::move(text), path, fs::path(path).parent_path(), out, error,
+                        options);
 }
 
 bool loadSceneJson(Engine& engine, std::string_view json, SceneContent& out, std::string& error,

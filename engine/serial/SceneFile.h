@@ -98,9 +98,11 @@
 // levels, kMaxTemplateNesting templates nested in each other.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/scene/Engine.h"
 
@@ -118,15 +120,30 @@ inline constexpr int kMaxObjectDepth = 64;
 /// Longest chain of templates nested in each other.
 inline constexpr int kMaxTemplateNesting = 32;
 
+/// How one scene load may leave parts of its file unbuilt.
+struct SceneLoadOptions {
+    /// Paths of objects in the scene file ("/Levels/Level_05") that are built as bare objects:
+    /// their name, tag, layer, flags and transform as the file gives them, but no template copy,
+    /// components or children. A reference from elsewhere in the scene that leads into one of
+    /// them reads as null, and a bound call whose target lies there is left out of its list.
+    /// Template files the built part of the scene does not need are then not parsed: each
+    /// "uses" file is first scanned for the names of its templates, and only a file one of
+    /// whose templates is needed is read in full (a file the scan cannot read plainly, or that
+    /// uses other files, always is). A later load finds the rest when it needs them.
+    std::vector<std::string> unbuilt;
+};
+
 /// A build-list entry's builder that loads the scene file at path (and the template files it
 /// uses) when the scene is loaded. Failure messages go to Engine::loadScene, which logs them
-/// and keeps the current scene.
-SceneBuilder jsonSceneBuilder(std::string path);
+/// and keeps the current scene. options, when given, is asked at each load.
+SceneBuilder jsonSceneBuilder(std::string path,
+                              std::function<SceneLoadOptions(Engine&)> options = {});
 
 /// Loads the scene file at path: its templates into the engine's library and its roots
 /// (detached, not live) into out. On failure returns false with one message in error and
 /// changes neither out nor the engine.
-bool loadSceneFile(Engine& engine, const std::string& path, SceneContent& out, std::string& error);
+bool loadSceneFile(Engine& engine, const std::string& path, SceneContent& out, std::string& error,
+                   const SceneLoadOptions& options = {});
 
 /// Same as loadSceneFile for scene text already in memory; sourceName names it in messages
 /// and "uses" entries are relative to baseDir.

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "engine/base/Log.h"
+#include "engine/base/Url.h"
 #include "engine/scene/Engine.h"
 #include "engine/services/Settings.h"
 
@@ -195,37 +196,11 @@ void Device::setPackageId(std::string id) {
 // --- External addresses --------------------------------------------------------------------------
 
 std::string Device::urlEncode(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        }
-    }
-    return out;
+    return percentEncode(text);
 }
 
 std::string Device::checkUrl(std::string_view url) const {
-    if (url.empty()) return "empty address";
-    if (url.size() > kMaxUrlBytes)
-        return "address longer than " + std::to_string(kMaxUrlBytes) + " bytes";
-    for (char ch : url) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c <= 0x20 || c >= 0x7f) return "address has spaces, control or non-ASCII characters";
-    }
-    const std::size_t colon = url.find(':');
-    if (colon == std::string_view::npos || !isSchemeName(url.substr(0, colon)))
-        return "address has no scheme";
-    const std::string scheme = lower(url.substr(0, colon));
-    if (std::find(schemes_.begin(), schemes_.end(), scheme) == schemes_.end())
-        return "scheme '" + scheme + "' is not allowed (allowed: " + joined(schemes_) + ")";
-    return {};
+    return jb::checkUrl(url, UrlRules{kMaxUrlBytes, schemes_, false});
 }
 
 bool Device::openUrl(std::string_view url) {

@@ -1,7 +1,6 @@
 #include "game/promo/Register.h"
 
-#include <cctype>
-
+#include "engine/base/Url.h"
 #include "engine/scene/TypeInfo.h"
 #include "engine/services/Settings.h"
 #include "game/promo/SelfCrossPromotionHandler.h"
@@ -13,19 +12,7 @@ void registerPromoComponents() {
 }
 
 std::string fileUrl(const std::string& absolutePath) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out = "file://";
-    for (char ch : absolutePath) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '~' || c == '-') {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        }
-    }
-    return out;
+    return "file://" + percentEncode(absolutePath, "/");
 }
 
 void installPromo(Engine& engine, const Settings& settings, const std::string& contentDir,

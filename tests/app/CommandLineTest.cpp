@@ -1,6 +1,7 @@
 // The jawbreak command line: what good command lines mean (through the parser) and how bad ones,
 // level runs, the console and the missing display look from outside (through the built binary).
 
+#include "app/BuildCommit.h"
 #include "app/CommandLine.h"
 
 #include <fcntl.h>
@@ -344,6 +345,18 @@ TEST(CommandLine, LevelRunSaysWhyALevelCannotStart) {
     EXPECT_NE(r.err.find("Level 1 could not be started: the gameplay scene did not load"),
               std::string::npos)
         << r.err;
+}
+
+// --version answers whatever else is on the line, with the version and the build's commit.
+TEST(CommandLine, VersionNamesTheCommit) {
+    EXPECT_EQ(parse(words("--seed 3 --version --bogus"), true).line.kind, RunKind::Version);
+#if JB_PLATFORM_WEB
+    GTEST_SKIP() << "the web build cannot start the binary as a process";
+#endif
+    const ProcessRun r = runJawbreak({"--headless", "--version"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, std::string("jawbreak ") + JB_VERSION + " (commit " + JB_BUILD_COMMIT + ")\n");
+    EXPECT_EQ(std::string(JB_BUILD_COMMIT).find(' '), std::string::npos);
 }
 
 TEST(CommandLine, DesktopWithoutADisplaySaysSoAndExits) {

@@ -28,7 +28,7 @@ set(JB_SITE ${CMAKE_BINARY_DIR}/site)
 file(WRITE ${CMAKE_BINARY_DIR}/site-link.rsp
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[$autoResumeAudioContext,$dynCall]\n")
 add_executable(jawbreak_site ../main.cpp)
-target_link_libraries(jawbreak_site PRIVATE jb_options jb_cli jb_headless jb_desktop)
+target_link_libraries(jawbreak_site PRIVATE jb_options jb_cli jb_headless jb_desktop jb_app_main)
 set_target_properties(jawbreak_site PROPERTIES OUTPUT_NAME jawbreak RUNTIME_OUTPUT_DIRECTORY
   ${JB_SITE})
 target_link_options(jawbreak_site PRIVATE

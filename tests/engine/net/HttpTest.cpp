@@ -164,7 +164,9 @@ TEST_F(HttpClientTest, RefusedAddressesFailOnALaterFrame) {
         {"gopher://127.0.0.1/x", quick(), "scheme 'gopher' is not allowed"},
         {"file:///etc/hostname", httpOnly, "scheme 'file' is not allowed"},
         {"/etc/hostname", quick(), "no scheme"},
-        {"127.0.0.1:80/x", quick(), "is not allowed"},
+        // A scheme starts with a letter (the same rule as the device's page opener).
+        {"127.0.0.1:80/x", quick(), "no scheme"},
+        {"file:///etc/hostname", httpOnly, "(allowed: http)"},
         {"http://127.0.0.1/a b", quick(), "spaces"},
         {"http:/x", quick(), "scheme://"},
         {"", quick(), "empty address"},

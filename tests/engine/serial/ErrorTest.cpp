@@ -253,9 +253,16 @@ TEST_F(BrokenScene, HugeArrayIsRefusedBeforeItIsBuilt) {
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     // The text itself and one copy of it, plus the capped parse (16 bytes per value); the
-    // address sanitizer's allocator adds its own margin around each block.
+    // address sanitizer's allocator adds its own margin around each block (gcc says so with
+    // __SANITIZE_ADDRESS__, clang with __has_feature).
 #if defined(__SANITIZE_ADDRESS__)
     constexpr long kMaxGrowthKiB = 400 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    constexpr long kMaxGrowthKiB = 400 * 1024;
+#else
+    constexpr long kMaxGrowthKiB = 200 * 1024;
+#endif
 #else
     constexpr long kMaxGrowthKiB = 200 * 1024;
 #endif

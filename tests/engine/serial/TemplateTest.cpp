@@ -292,6 +292,108 @@ TEST_F(Templates, LoadIsAllOrNothingAndFilesLoadOnce) {
     EXPECT_EQ(out.roots[0]->getComponent<AllFields>()->t.prototype, good);
 }
 
+// Two groups under /Groups, each a copy of a template in a file of its own; things outside
+// refer into both. Group B's file holds a fault that only building it finds.
+class UnbuiltGroups : public Templates {
+protected:
+    void SetUp() override {
+        Templates::SetUp();
+        dir.write("groups/a.json", R"({"version": 1, "templates": [{"name": "GroupA",
+          "children": [{"name": "Gun", "components": [{"type": "CallTarget"}]}]}]})");
+        dir.write("groups/b.json", R"({"templates": [{"name": "GroupB", "children": [
+          {"name": "Gun", "components": [{"type": "CallTarget"}]},
+          {"name": "Odd", "components": [{"type": "NoSuchType"}]}]}]})");
+        scene = dir.write("scene.json", R"({"uses": ["groups"], "objects": [
+          {"name": "Groups", "children": [
+            {"name": "A", "template": "GroupA", "active": false},
+            {"name": "B", "template": "GroupB", "active": false, "position": [1, 2, 3],
+             "children": [{"name": "Extra"}]}]},
+          {"name": "Watcher", "components": [{"type": "AllFields", "fields": {
+            "os": ["/Groups/A/Gun", "/Groups/B/Gun", "/Groups/B"],
+            "comp": "/Groups/B/Gun",
+            "calls": [{"target": "/Groups/B/Gun", "component": "CallTarget", "op": "Hit"},
+                      {"target": "/Groups/A/Gun", "component": "CallTarget", "op": "Hit"}]}}]}
+        ]})");
+    }
+    SceneLoadOptions only(const std::string& group) const {
+        SceneLoadOptions o;
+        for (const char* g : {"A", "B"})
+            if (group != g) o.unbuilt.push_back(std::string("/Groups/") + g);
+        return o;
+    }
+    std::string scene;
+};
+
+TEST_F(UnbuiltGroups, UnbuiltObjectsAreBareAndTheirFilesAreNotRead) {
+    SceneContent out;
+    ASSERT_TRUE(loadSceneFile(engine, scene, out, error, only("A"))) << error;
+    GameObject& groups = *out.roots[0];
+    GameObject& a = *groups.findChild("A");
+    GameObject& b = *groups.findChild("B");
+    ASSERT_NE(a.findChild("Gun"), nullptr);
+    // B keeps what the scene file gives it, and nothing else.
+    EXPECT_EQ(b.childCount(), 0u);
+    EXPECT_TRUE(b.components().empty());
+    EXPECT_FALSE(b.activeSelf());
+    EXPECT_EQ(b.localPosition(), Vec3(1, 2, 3));
+    // References into B read as null, the call into it is left out, the rest are made.
+    auto* w = out.roots[1]->getComponent<AllFields>();
+    ASSERT_EQ(w->os.size(), 3u);
+    EXPECT_EQ(w->os[0].get(), a.findChild("Gun"));
+    EXPECT_EQ(w->os[1].get(), nullptr);
+    EXPECT_EQ(w->os[2].get(), &b);
+    EXPECT_EQ(w->comp.get(), nullptr);
+    ASSERT_EQ(w->calls.size(), 1u);
+    EXPECT_EQ(w->calls[0].target.get(), a.findChild("Gun"));
+    EXPECT_NE(engine.findTemplate("GroupA"), nullptr);
+    EXPECT_EQ(engine.findTemplate("GroupB"), nullptr);
+
+    // The same engine later builds B: its file is read then, and its fault reported.
+    SceneContent again;
+    EXPECT_FALSE(loadSceneFile(engine, scene, again, error, only("B")));
+    EXPECT_NE(error.find("groups/b.json: GroupB/Odd: components[0]: unknown component type "
+                         "\"NoSuchType\""),
+              std::string::npos)
+        << error;
+    dir.write("groups/b.json", R"({"templates": [{"name": "GroupB", "children": [
+      {"name": "Gun", "components": [{"type": "CallTarget"}]}]}]})");
+    ASSERT_TRUE(loadSceneFile(engine, scene, again, error, only("B"))) << error;
+    GameObject& b2 = *again.roots[0]->findChild("B");
+    ASSERT_EQ(b2.childCount(), 2u);
+    const auto& calls = again.roots[1]->getComponent<AllFields>()->calls;
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].target.get(), b2.findChild("Gun"));
+    EXPECT_EQ(again.roots[0]->findChild("A")->childCount(), 0u);
+}
+
+TEST_F(UnbuiltGroups, ATemplateBehindAnotherInALargeFileIsFound) {
+    // Only the head of a large file is read at first: its first template's name. A template
+    // later in it is looked for there when nothing else defines it.
+    std::string padding;
+    for (int i = 0; i < 400; ++i) padding += R"({"name": "P)" + std::to_string(i) + R"("},)";
+    padding.pop_back();
+    dir.write("groups/b.json", R"({"templates": [{"name": "GroupB", "children": [)" + padding +
+                                   R"(]}, {"name": "Shared", "children": [{"name": "Piece"}]}]})");
+    dir.write("groups/a.json", R"({"templates": [{"name": "GroupA", "children": [
+      {"name": "Gun", "components": [{"type": "CallTarget"}]}, {"template": "Shared"}]}]})");
+    SceneContent out;
+    ASSERT_TRUE(loadSceneFile(engine, scene, out, error, only("A"))) << error;
+    EXPECT_NE(out.roots[0]->findPath("A/Shared/Piece"), nullptr);
+    EXPECT_NE(engine.findTemplate("Shared"), nullptr);
+}
+
+TEST_F(UnbuiltGroups, FilesTheScanCannotReadPlainlyAreParsedAndReportedAsBefore) {
+    // A syntax slip in the file of an unbuilt group still fails the load, with the parser's
+    // message; so does a template name defined twice.
+    for (const char* text :
+         {R"({"templates": [{"name": "GroupB", )", R"({"templates": [{"name": "GroupA"}]})"}) {
+        dir.write("groups/b.json", text);
+        SceneContent out;
+        EXPECT_FALSE(loadSceneFile(engine, scene, out, error, only("A"))) << text;
+        EXPECT_NE(error.find("groups/b.json"), std::string::npos) << error;
+    }
+}
+
 TEST_F(Templates, FailedSceneLeavesTheLibraryUnchanged) {
     const std::string scene =
         dir.write("scenes/level.json", R"({"uses": ["../templates/turret.json"],

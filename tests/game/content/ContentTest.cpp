@@ -184,6 +184,10 @@ TEST(Content, NoKillableTargetStartsOrWalksWithinFireReachOfTheSpawn) {
         std::hypot(ahead.x, ahead.z) + attack->getComponent<OnAttactEffect>()->radius + 1.5f;
     for (int level = 1; level < GameManager::kLevelCount; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
+        // The gameplay scene builds the selected level's group only.
+        app.state().globalConstant.selectedlevel = level;
+        ASSERT_TRUE(engine.loadScene("GamePlay"));
+        gm = engine.findObjectOfType<GameManager>(true);
         const Vec3 spawn = gm->SpawningPoints[level]->position();
         int targets = 0;
         forEachInTree(*gm->Levels[level], [&](GameObject& o) {
@@ -266,9 +270,13 @@ TEST(Content, LevelGroupsKeepTheDesignRules) {
     GameManager* gm = engine.findObjectOfType<GameManager>(true);
     ASSERT_NE(gm, nullptr);
     ASSERT_EQ(gm->Levels.size(), 21u);
-    PhysicsWorld& physics = *engine.extension<PhysicsWorld>();
     for (int level = 0; level < 21; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
+        // The gameplay scene builds the selected level's group only.
+        app.state().globalConstant.selectedlevel = level;
+        ASSERT_TRUE(engine.loadScene("GamePlay"));
+        gm = engine.findObjectOfType<GameManager>(true);
+        PhysicsWorld& physics = *engine.extension<PhysicsWorld>();
         const int kills = GameManager::levelEntry(level)->targets;
         const Vec3 spawn = gm->SpawningPoints[level]->position();
         int killable = 0;

@@ -255,8 +255,13 @@ TEST(FirstMinute, EveryLevelHasBuildingsThatOnlyTheCameraSees) {
         EXPECT_FALSE(physics.layersCollide(kSightLayer, k)) << "layer " << k;
     auto* cam = engine.find("/MainCamera")->getComponent<CameraSmoothFollowWithRotation>();
     EXPECT_EQ(cam->obstacleLayer, kSightLayer);
+    // A load builds the selected level's group only: each level is loaded in turn.
     for (int level = 0; level < GameManager::kLevelCount; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
+        app.state().globalConstant.selectedlevel = level;
+        ASSERT_TRUE(engine.loadScene("GamePlay"));
+        gm = engine.findObjectOfType<GameManager>(true);
+        ASSERT_NE(gm, nullptr);
         int blocks = 0;
         forEachInTree(*gm->Levels[level], [&](GameObject& o) {
             if (o.layer() == kSightLayer && o.getComponent<BoxCollider>() != nullptr) ++blocks;
