@@ -12,9 +12,9 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/services/Device.h"
+#include "game/app/GameApp.h"
 #include "game/bot/LevelBot.h"
 #include "game/core/AppState.h"
-#include "game/app/GameApp.h"
 
 using namespace jb;
 

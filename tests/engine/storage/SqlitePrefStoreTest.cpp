@@ -444,9 +444,15 @@ public:
     SmallFs(const SmallFs&) = delete;
     SmallFs& operator=(const SmallFs&) = delete;
 
-    bool ok() const { return mounted_; }
-    const std::string& why() const { return why_; }
-    std::string file(const std::string& name) const { return mount_ + "/" + name; }
+    bool ok() const {
+        return mounted_;
+    }
+    const std::string& why() const {
+        return why_;
+    }
+    std::string file(const std::string& name) const {
+        return mount_ + "/" + name;
+    }
 
     std::size_t freeBytes() const {
         struct statvfs st {};
@@ -465,7 +471,9 @@ public:
         }
         std::fclose(f);
     }
-    void removeFiller() { fs::remove(file("filler")); }
+    void removeFiller() {
+        fs::remove(file("filler"));
+    }
 
 private:
     test::TempDir dir_;
