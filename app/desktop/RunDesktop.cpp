@@ -255,8 +255,13 @@ int runDesktop(const DesktopOptions& options) {
     DesktopOptions o = options;
     o.app.windowed = true;
     // The console is for what a player needs to see; the game's running commentary goes to
-    // the log file.
+    // the log file. A browser's console sorts the lines by level itself (the page shows the
+    // informational ones at its verbose level), so it gets them all.
+#if JB_PLATFORM_WEB
+    log::setStderrLevel(LogLevel::Info);
+#else
     log::setStderrLevel(o.verbose ? LogLevel::Info : LogLevel::Warning);
+#endif
     // Without a display SDL falls back to its offscreen driver: an invisible window that runs
     // until the process is killed. Only --offscreen or a video driver named in SDL_VIDEODRIVER
     // gets that.
