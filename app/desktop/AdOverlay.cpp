@@ -40,7 +40,7 @@ void centered(ImDrawList* list, ImFont* font, float size, ImVec2 center, ImU32 c
 
 // The overlay's words in the current language (English when there is no service).
 std::string say(const Localization* loc, const char* key, const char* english,
-                std::vector<std::string> args = {}) {
+                const std::vector<std::string>& args = {}) {
     const std::string pattern = loc != nullptr && loc->has(key) ? loc->get(key) : english;
     return Text::format(pattern, args);
 }

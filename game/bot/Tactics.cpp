@@ -207,12 +207,11 @@ public:
                     underFire = true;
         const bool touching = !underFire && touches(hunt.creature, at);
         const float now = hunt.now;
-        if (biteHeld_ && now - biteSince_ > kBiteHoldSeconds)
+        // A held bite ends when held long enough or when the target is out of reach.
+        if (biteHeld_ && (now - biteSince_ > kBiteHoldSeconds || !touching))
             holdBite(moves, false, now);
         else if (!biteHeld_ && touching && now >= biteRestUntil_)
             holdBite(moves, true, now);
-        else if (biteHeld_ && !touching)
-            holdBite(moves, false, now);
     }
     // A held bite freezes it.
     bool holdsStill() const override { return biteHeld_; }
@@ -221,11 +220,9 @@ public:
     // turned toward it. Which way it runs changes only past a margin, or it would rock to and
     // fro at 90 degrees.
     bool runsBackward(float err, bool hold) override {
-        if (hold)
-            backing_ = false;
-        else if (std::fabs(err) > 90 + kBackMargin)
+        if (!hold && std::fabs(err) > 90 + kBackMargin)
             backing_ = true;
-        else if (std::fabs(err) < 90 - kBackMargin)
+        else if (hold || std::fabs(err) < 90 - kBackMargin)
             backing_ = false;
         return backing_;
     }
