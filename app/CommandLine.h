@@ -50,7 +50,8 @@ struct ParseResult {
 /// a window (it decides what a command line without a headless option means).
 ParseResult parse(const std::vector<std::string>& args, bool windowSupport);
 
-/// Prints the option reference (the script commands are printed by the headless runner).
+/// Prints the option reference from the table parse reads (the script commands are printed by
+/// the headless runner).
 void printUsage(std::ostream& out);
 
 }  // namespace jb::cli
