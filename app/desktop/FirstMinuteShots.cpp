@@ -39,25 +39,12 @@ game::GameManager* startLevel(game::GameApp& app, desktop::DesktopHost& host, in
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: jb_firstminute_screenshots OUTDIR\n");
-        return 2;
-    }
-    const std::string out = argv[1];
-    game::AppOptions o = game::AppOptions::throwaway();
-    o.windowed = true;
-    game::GameApp app(o);
+    desktop::ShotProgram shots("jb_firstminute_screenshots", argc, argv);
+    if (shots.status() != 0) return shots.status();
+    const std::string& out = shots.out();
+    game::GameApp& app = shots.app();
     Engine& engine = app.engine();
-    auto host = std::make_unique<desktop::DesktopHost>(engine, app.contentDir());
-    desktop::WindowDesc wd;
-    wd.hidden = true;
-    wd.vsync = false;
-    std::string error;
-    if (!host->open(wd, error)) {
-        std::fprintf(stderr, "jb_firstminute_screenshots: %s\n", error.c_str());
-        return 1;
-    }
-    if (Device* d = engine.extension<Device>()) d->setQualityLevel(2);
+    desktop::DesktopHost* host = &shots.host();
     int status = 0;
     Input& input = *engine.extension<Input>();
 

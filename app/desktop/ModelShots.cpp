@@ -55,25 +55,12 @@ GameObject* nearestWithTag(Engine& engine, const char* tag, const Vec3& from) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: jb_model_screenshots OUTDIR\n");
-        return 2;
-    }
-    const std::string out = argv[1];
-    game::AppOptions o = game::AppOptions::throwaway();
-    o.windowed = true;
-    game::GameApp app(o);
+    desktop::ShotProgram shots("jb_model_screenshots", argc, argv);
+    if (shots.status() != 0) return shots.status();
+    const std::string& out = shots.out();
+    game::GameApp& app = shots.app();
     Engine& engine = app.engine();
-    auto host = std::make_unique<desktop::DesktopHost>(engine, app.contentDir());
-    desktop::WindowDesc wd;
-    wd.hidden = true;
-    wd.vsync = false;
-    std::string error;
-    if (!host->open(wd, error)) {
-        std::fprintf(stderr, "jb_model_screenshots: %s\n", error.c_str());
-        return 1;
-    }
-    if (Device* d = engine.extension<Device>()) d->setQualityLevel(2);
+    desktop::DesktopHost* host = &shots.host();
     struct Subject {
         int creature;
         const char* name;

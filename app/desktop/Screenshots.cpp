@@ -139,26 +139,12 @@ bool creatureShots(game::GameApp& app, desktop::DesktopHost& host, const std::st
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: jb_screenshots OUTDIR\n");
-        return 2;
-    }
-    const std::string out = argv[1];
-    game::AppOptions o = game::AppOptions::throwaway();
-    o.windowed = true;
-    game::GameApp app(o);
+    desktop::ShotProgram shots("jb_screenshots", argc, argv);
+    if (shots.status() != 0) return shots.status();
+    const std::string& out = shots.out();
+    game::GameApp& app = shots.app();
     Engine& engine = app.engine();
-    auto hostPtr = std::make_unique<desktop::DesktopHost>(engine, app.contentDir());
-    desktop::DesktopHost& host = *hostPtr;
-    desktop::WindowDesc wd;
-    wd.hidden = true;
-    wd.vsync = false;
-    std::string error;
-    if (!host.open(wd, error)) {
-        std::fprintf(stderr, "jb_screenshots: %s\n", error.c_str());
-        return 1;
-    }
-    if (Device* d = engine.extension<Device>()) d->setQualityLevel(2);
+    desktop::DesktopHost& host = shots.host();
     int status = 0;
 
     engine.loadScene("Menu");
@@ -206,7 +192,7 @@ int main(int argc, char** argv) {
         status = 1;
     }
     if (!creatureShots(app, host, out)) status = 1;
-    hostPtr.reset();  // one window at a time
+    shots.closeWindow();  // one window at a time
     if (!hudShapes(app, out, {{1280, 720}, {2560, 1080}, {1280, 400}, {720, 1280}, {400, 700}},
                    "hud", false))
         status = 1;
