@@ -115,10 +115,12 @@ TEST(CreatureControls, EachCreatureShowsOnlyTheControlsItReadsAndKeysFollow) {
         GameObject& creature = *gm->MainPlayers[static_cast<std::size_t>(c.creature)];
         input.tapKey(Key::R);
         tickSeconds(engine, 0.1f);
-        if (const auto* dino = creature.getComponent<DinoSaurController>())
+        if (const auto* dino = creature.getComponent<DinoSaurController>()) {
             EXPECT_TRUE(dino->isspeedrun);
-        if (const auto* croc = creature.getComponent<CrocodileController>())
+        }
+        if (const auto* croc = creature.getComponent<CrocodileController>()) {
             EXPECT_TRUE(croc->isspeedrun);
+        }
         log::setStderrEnabled(true);
     }
 }

@@ -238,7 +238,9 @@ TEST(FirstMinute, TheObjectiveSaysWhatCountsForTheCreatureAndTheLevel) {
         EXPECT_NE(text->text.find(std::to_string(gm->ActualTarget)), std::string::npos)
             << text->text;
         EXPECT_EQ(text->text.find("{0}"), std::string::npos);
-        if (c.creature == 2) EXPECT_NE(text->text.find("only fire counts"), std::string::npos);
+        if (c.creature == 2) {
+            EXPECT_NE(text->text.find("only fire counts"), std::string::npos);
+        }
     }
 }
 

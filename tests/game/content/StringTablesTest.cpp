@@ -132,8 +132,9 @@ TEST(StringTables, EveryKeyInUseIsInAllSixTablesAndTranslated) {
             const std::string en = loc.get(key);
             loc.setLanguage(language);
             const bool allowed = same != kSameAsEnglish.end() && same->second.count(key);
-            if (!allowed)
+            if (!allowed) {
                 EXPECT_NE(loc.get(key), en) << language << " leaves " << key << " in English";
+            }
         }
     }
 }
