@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "app/desktop/GlUtil.h"
 #include "app/desktop/Textures.h"
 #include "engine/base/Log.h"
 #if JB_HAS_GLTF
@@ -25,19 +26,7 @@ Vec4 toGamma(const Vec4& c) {
 }
 
 GLuint uploadPicture(const ModelImage& img) {
-    if (img.rgba.empty()) return 0;
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 img.rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return id;
+    return img.rgba.empty() ? 0 : uploadRgbaTexture(img.width, img.height, img.rgba.data());
 }
 
 GpuModel::Primitive uploadPrimitive(ModelPrimitive& p) {

@@ -506,6 +506,22 @@ void SceneRenderer::renderShadowMap(const RenderList& list, const ShadowView& sh
     glBindFramebuffer(GL_FRAMEBUFFER, target_);
 }
 
+void SceneRenderer::setSceneUniforms(GLuint program, const RenderList& list,
+                                     const CameraPass& pass) const {
+    auto loc = [&](const char* n) { return glGetUniformLocation(program, n); };
+    const CameraView& view = pass.view;
+    const glm::mat4 viewProj = view.projection * view.view;
+    glUniformMatrix4fv(loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
+    glUniform3fv(loc("uSunDir"), 1, glm::value_ptr(list.sunDirection));
+    glUniform3fv(loc("uSun"), 1, glm::value_ptr(list.sun));
+    glUniform3fv(loc("uAmbient"), 1, glm::value_ptr(list.ambient));
+    glUniform3fv(loc("uCamPos"), 1, glm::value_ptr(view.position));
+    glUniform3fv(loc("uFogColor"), 1, glm::value_ptr(pass.fogColor));
+    glUniform2f(loc("uFog"), pass.fogStart, pass.fogEnd);
+    glUniform1i(loc("uTex"), 0);
+}
+
 void SceneRenderer::render(const RenderList& list, FrameStats& stats) {
     stats.drawnRenderers = 0;
     stats.drawCalls = 0;
@@ -536,7 +552,6 @@ void SceneRenderer::render(const RenderList& list, FrameStats& stats) {
     glFrontFace(GL_CCW);
 
     for (const CameraPass& pass : list.passes) {
-        const CameraView& view = pass.view;
         stats.drawnRenderers += static_cast<int>(partsToDraw(list, pass.visible).size());
         if (pass.shadow.enabled) renderShadowMap(list, pass.shadow, stats);
 
@@ -551,19 +566,9 @@ void SceneRenderer::render(const RenderList& list, FrameStats& stats) {
         }
 
         buildBatches(list, partsToDraw(list, pass.visible), batches_);
-        const glm::mat4 viewProj = view.projection * view.view;
         for (const GLuint program : {plainMeshProgram_, meshProgram_}) {
             glUseProgram(program);
-            auto loc = [&](const char* n) { return glGetUniformLocation(program, n); };
-            glUniformMatrix4fv(loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-            glUniformMatrix4fv(loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
-            glUniform3fv(loc("uSunDir"), 1, glm::value_ptr(list.sunDirection));
-            glUniform3fv(loc("uSun"), 1, glm::value_ptr(list.sun));
-            glUniform3fv(loc("uAmbient"), 1, glm::value_ptr(list.ambient));
-            glUniform3fv(loc("uCamPos"), 1, glm::value_ptr(view.position));
-            glUniform3fv(loc("uFogColor"), 1, glm::value_ptr(pass.fogColor));
-            glUniform2f(loc("uFog"), pass.fogStart, pass.fogEnd);
-            glUniform1i(loc("uTex"), 0);
+            setSceneUniforms(program, list, pass);
         }
         glUniform1i(glGetUniformLocation(meshProgram_, "uShadow"), 1);
         glUniform1f(glGetUniformLocation(meshProgram_, "uShadowTexel"),

@@ -76,6 +76,8 @@ private:
     void ensureShadowTarget(int size);
     void ensureSceneTarget(int width, int height);
     static void bindVertexAttributes();
+    /// The camera, light and fog uniforms every scene program reads, for the bound program.
+    void setSceneUniforms(GLuint program, const RenderList& list, const CameraPass& pass) const;
     /// A VAO over the quad's buffers; the listed attributes are enabled per instance.
     GLuint quadVao(std::initializer_list<GLuint> instanced);
 

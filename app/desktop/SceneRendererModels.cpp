@@ -195,18 +195,8 @@ void SceneRenderer::drawModels(const RenderList& list, const CameraPass& pass, F
     if (!any) return;
     const GLuint program = pass.shadow.enabled ? skinnedProgram_ : plainSkinnedProgram_;
     glUseProgram(program);
+    setSceneUniforms(program, list, pass);
     auto loc = [&](const char* n) { return glGetUniformLocation(program, n); };
-    const CameraView& view = pass.view;
-    const glm::mat4 viewProj = view.projection * view.view;
-    glUniformMatrix4fv(loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(loc("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj_));
-    glUniform3fv(loc("uSunDir"), 1, glm::value_ptr(list.sunDirection));
-    glUniform3fv(loc("uSun"), 1, glm::value_ptr(list.sun));
-    glUniform3fv(loc("uAmbient"), 1, glm::value_ptr(list.ambient));
-    glUniform3fv(loc("uCamPos"), 1, glm::value_ptr(view.position));
-    glUniform3fv(loc("uFogColor"), 1, glm::value_ptr(pass.fogColor));
-    glUniform2f(loc("uFog"), pass.fogStart, pass.fogEnd);
-    glUniform1i(loc("uTex"), 0);
     if (pass.shadow.enabled) {
         glUniform1i(loc("uShadow"), 1);
         glUniform1f(loc("uShadowTexel"),

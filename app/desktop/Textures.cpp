@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "app/desktop/GlUtil.h"
 #include "engine/base/Log.h"
 #include "engine/image/SpriteStore.h"
 
@@ -133,16 +134,7 @@ TextureLibrary::Entry TextureLibrary::upload(const RgbaImage& img) {
     Entry e;
     e.w = img.width;
     e.h = img.height;
-    glGenTextures(1, &e.id);
-    glBindTexture(GL_TEXTURE_2D, e.id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 img.rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    e.id = uploadRgbaTexture(img.width, img.height, img.rgba.data());
     return e;
 }
 
