@@ -47,6 +47,7 @@
 #include "game/app/GameApp.h"
 #include "game/core/PrefKeys.h"
 #include "game/core/Vexa_GameData.h"
+#include "tests/support/SqliteIntegrity.h"
 
 namespace {
 
@@ -457,20 +458,6 @@ long walFrames(const std::string& wal) {
     _exit(0);
 }
 
-std::string integrity(const std::string& path) {
-    sqlite3* db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
-            result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return result;
-}
-
 struct RunResult {
     bool ran = false;     // the child got as far as the action
     bool killed = false;  // by our SIGKILL
@@ -520,7 +507,8 @@ bool baseline(const Action& action, const std::string& dir, long fill, Saved* ou
 std::string inspect(const Action& action, const std::string& dir, const Saved& before,
                     bool completed) {
     const std::string path = (fs::path(dir) / jb::kPrefFileName).string();
-    if (const std::string r = integrity(path); r != "ok") return "integrity_check: " + r;
+    if (const std::string r = jb::test::sqliteIntegrity(path); r != "ok")
+        return "integrity_check: " + r;
     jb::LogCapture log;
     auto store = jb::SqlitePrefStore::open(path);
     for (const jb::LogLine& l : log.lines())

@@ -25,6 +25,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/storage/SqlitePrefStore.h"
+#include "tests/support/SqliteIntegrity.h"
 
 namespace {
 
@@ -81,20 +82,6 @@ long versionOf(const jb::PrefStore& store, int k) {
         const long report[2] = {k, v};
         if (write(fd, report, sizeof report) != static_cast<ssize_t>(sizeof report)) _exit(4);
     }
-}
-
-std::string integrity(const std::string& path) {
-    sqlite3* db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
-            result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return result;
 }
 
 }  // namespace
@@ -174,7 +161,7 @@ int main(int argc, char** argv) {
             break;
         }
 
-        if (const std::string r = integrity(path); r != "ok") {
+        if (const std::string r = jb::test::sqliteIntegrity(path); r != "ok") {
             std::fprintf(stderr, "kill %ld: integrity_check: %s\n", round, r.c_str());
             ++badIntegrity;
         }
