@@ -551,19 +551,20 @@ void GameManager::readControlKeys() {
 
 void GameManager::pauseKey(const Input& input) {
     auto shown = [](const Ref<GameObject>& o) { return o && o->activeInHierarchy(); };
-    if (shown(levelcomplete_panel) || shown(levelfail_panel)) return;
-    if (shown(pause_P)) {
+    if (shown(pause_P) && !shown(levelcomplete_panel) && !shown(levelfail_panel)) {
         gameplayBtnClick("btnResume");
         return;
     }
-    if (isover || !shown(GamePlayPanel) || input.modal()) return;
-    gameplayBtnClick("btnPause");
+    pauseIfRunning(&input);
 }
 
 bool GameManager::pauseFromOutside() {
+    return pauseIfRunning(engine().extension<Input>());
+}
+
+bool GameManager::pauseIfRunning(const Input* input) {
     auto shown = [](const Ref<GameObject>& o) { return o && o->activeInHierarchy(); };
     if (shown(levelcomplete_panel) || shown(levelfail_panel) || shown(pause_P)) return false;
-    const Input* input = engine().extension<Input>();
     if (isover || !shown(GamePlayPanel) || (input != nullptr && input->modal())) return false;
     gameplayBtnClick("btnPause");
     return true;

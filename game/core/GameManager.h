@@ -336,6 +336,8 @@ private:
     /// The bound pause, run and roar keys (engine/input/Controls.h), once per frame.
     void readControlKeys();
     void pauseKey(const Input& input);
+    /// "btnPause" when a run is on with its HUD up and nothing modal over it (input may be null).
+    bool pauseIfRunning(const Input* input);
     void pressShownButton(const Ref<GameObject>& button, const Input& input);
 
     bool networkReachable();
