@@ -236,10 +236,7 @@ namespace {
 // data has it unlocked in the saved mode.
 bool levelAllowed(game::GameApp& app, int level) {
 #if JB_PLATFORM_WEB
-    const auto& data = app.state().gameData;
-    const int unlocked =
-        data.GetCurrentMode() == 1 ? data.GetCurrentEscelevel() : data.GetCurrentChaselevel();
-    if (level >= unlocked) {
+    if (level >= app.state().gameData.GetUnlockedInCurrentMode()) {
         log::warning("Level " + std::to_string(level) + " is locked; starting at the menu");
         return false;
     }

@@ -286,14 +286,9 @@ void GameManager::waitLevelComplete() {
 // next one there; replaying an earlier level opens nothing.
 void GameManager::unlockNextLevel() {
     Vexa_GameData& data = appState(engine()).gameData;
-    const bool escape = data.GetCurrentMode() == 1;
-    const int unlocked = escape ? data.GetCurrentEscelevel() : data.GetCurrentChaselevel();
-    if (appState(engine()).globalConstant.selectedlevel + 1 == unlocked) {
-        if (escape)
-            data.SetCurrentEscelevel(unlocked + 1);
-        else
-            data.SetCurrentChaselevel(unlocked + 1);
-    }
+    const int unlocked = data.GetUnlockedInCurrentMode();
+    if (appState(engine()).globalConstant.selectedlevel + 1 == unlocked)
+        data.SetUnlockedInCurrentMode(unlocked + 1);
     measure::reach(
         data, measure::kLevelsUnlocked,
         static_cast<float>(std::max(data.GetCurrentChaselevel(), data.GetCurrentEscelevel())));

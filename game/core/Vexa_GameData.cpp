@@ -88,6 +88,16 @@ void Vexa_GameData::SetCurrentEscelevel(int value) {
     store_.setInt(keys::kUnlockLevelEsc, value);
 }
 
+int Vexa_GameData::GetUnlockedInCurrentMode() const {
+    return GetCurrentMode() == 1 ? GetCurrentEscelevel() : GetCurrentChaselevel();
+}
+void Vexa_GameData::SetUnlockedInCurrentMode(int value) {
+    if (GetCurrentMode() == 1)
+        SetCurrentEscelevel(value);
+    else
+        SetCurrentChaselevel(value);
+}
+
 int Vexa_GameData::GetCurrentMode() const {
     return store_.getInt(keys::kMode, keys::kModeDefault);
 }

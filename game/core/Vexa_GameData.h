@@ -46,6 +46,10 @@ public:
     void SetCurrentEscelevel(int value);
     /// Game mode, 0 or 1 (default 0).
     int GetCurrentMode() const;
+    /// Unlocked level count of the saved game mode (mode 1: the escape levels, else the chase).
+    int GetUnlockedInCurrentMode() const;
+    /// Stores the unlocked level count of the saved game mode.
+    void SetUnlockedInCurrentMode(int value);
     /// Stores the game mode.
     void SetCurrentMode(int value);
     /// Stores the index of the creature bought last.
