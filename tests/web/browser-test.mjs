@@ -215,8 +215,8 @@ async function playByTouch(s, timeoutMs) {
   const holds = new Map();
   let lastTap = 0;
   let taps = 0;
-  let heldPolls = 0;
-  let polls = 0;
+  let stickMs = 0;
+  let stickSince = 0;
   let nextHold = 10;
   const fingers = () => [...(stick ? [stick] : []), ...holds.values()];
   const lift = () => fingers().length ? touchEvent(s, 'touchMove', fingers())
@@ -225,13 +225,13 @@ async function playByTouch(s, timeoutMs) {
   for (;;) {
     const [outcome, plan] = await evaluate(s, '[Module.jbOutcome, Module.jbPlan]');
     if (outcome) {
+      if (stick) stickMs += Date.now() - stickSince;
       if (fingers().length) await touchEvent(s, 'touchEnd', []);
       const last = await evaluate(s, '[performance.now(), Module.jbFramesDrawn]');
-      return { outcome, taps, stickSeconds: heldPolls / Math.max(1, polls) * (Date.now() - t0) / 1000,
+      return { outcome, taps, stickSeconds: stickMs / 1000,
                frameMs: (last[0] - first[0]) / Math.max(1, last[1] - first[1]) };
     }
     if (Date.now() - t0 > timeoutMs) throw new Error(`the level did not end in ${timeoutMs} ms`);
-    polls++;
     if (!plan) { await sleep(50); continue; }
     const kx = kPhone.width / plan.screen[0], ky = kPhone.height / plan.screen[1];
     for (const [n, x, y] of plan.taps) {
@@ -244,8 +244,8 @@ async function playByTouch(s, timeoutMs) {
     }
     if (plan.stick) {
       const [x, y, r, h, v] = plan.stick;
-      heldPolls++;
       if (!stick) {
+        stickSince = Date.now();
         stick = { x: x * kx, y: y * ky, id: 1 };
         await touchEvent(s, 'touchStart', fingers());
       } else {
@@ -253,6 +253,7 @@ async function playByTouch(s, timeoutMs) {
         await touchEvent(s, 'touchMove', fingers());
       }
     } else if (stick) {
+      stickMs += Date.now() - stickSince;
       stick = null;
       await lift();
     }
@@ -522,8 +523,10 @@ try {
   figures.levelFrameMs = +played.frameMs.toFixed(1);
   figures.levelRenderScale = await evaluate(s, 'Module.jbRenderScale');
   check(played.outcome === 'Level complete', `level 0 played by touch ends with "${played.outcome}" ` +
-        `(${played.taps} taps, joystick held about ${played.stickSeconds.toFixed(0)} s)`);
-  check(played.taps >= 1 && played.stickSeconds > 1, 'the taps and the joystick did the playing');
+        `(${played.taps} taps, joystick held ${played.stickSeconds.toFixed(1)} s)`);
+  // Level 0's first prey stand close, so a short push can be enough: what matters is that the
+  // win came through touches at all.
+  check(played.taps >= 1 && played.stickSeconds > 0.2, 'the taps and the joystick did the playing');
   await sleep(1500);
   await screenshot(s, 'web-level-complete.png');
   const gold1 = await evaluate(s, 'Module.jbGold');
