@@ -155,7 +155,6 @@ struct DesktopHost::Impl {
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         PaintContext ctx{engine,
-                         *ui,
                          fonts,
                          textures,
                          {1.0f / window.pixelScaleX(), 1.0f / window.pixelScaleY()},

@@ -1,7 +1,7 @@
 #pragma once
-// Draws the engine's widget model, the touch-control layer and the immediate-mode labels with
-// Dear ImGui draw lists. Hit-testing stays in the engine; this only reads. Internal to the
-// desktop app.
+// Draws the frame's UI with Dear ImGui draw lists: the engine turns widgets, touch controls and
+// labels into plain primitives (engine/render/UiFrameLook.h) and this maps each one to a draw
+// call, resolving sprite names to textures and measuring glyphs. Internal to the desktop app.
 
 #include "engine/base/Handle.h"
 #include "engine/base/Math.h"
@@ -13,7 +13,6 @@ struct ImDrawList;
 struct ImFont;
 
 namespace jb {
-class UiSystem;
 struct UiDrawData;
 }  // namespace jb
 
@@ -24,7 +23,6 @@ class TextureLibrary;
 
 struct PaintContext {
     Engine& engine;
-    UiSystem& ui;
     Fonts& fonts;
     TextureLibrary& textures;
     /// ImGui points per drawable pixel (1 / the HiDPI scale).
@@ -35,12 +33,12 @@ struct PaintContext {
     const UiDrawData& drawData;
 };
 
-/// Draws canvases, touch controls and labels into the background draw list of this ImGui frame.
+/// Draws canvases, touch controls and labels into the background draw list of this ImGui frame
+/// (the pointer for hover looks is ImGui's mouse).
 void paintUi(const PaintContext& ctx);
 
 /// Text laid out in a rectangle (pixels): wrapped at the rectangle's width when wrap is set,
 /// aligned by anchor. An outline colour with alpha above 0 is drawn around every glyph first.
-/// Exposed for tests of the layout.
 void drawText(ImDrawList* list, ImFont* font, float sizePx, const Rect& rectPx,
               std::string_view text, const Color& color, TextAnchor anchor, bool wrap,
               Vec2 pointsPerPixel, const Color& outline = {0, 0, 0, 0});
