@@ -313,7 +313,7 @@ def finish(kit, mats, out_dir, centred=False, metres=False):
     rig.export(os.path.join(out_dir, kit.name + ".glb"))
 
 
-# --- Buildings (footprint w x d, walls h, roof on top; DESIGN is the box they fill) --------
+# --- Buildings (footprint w x d, walls h, roof on top) ------------------------------------
 
 def house(out_dir, name, w, d, h, roof_h, roof_colour, chimney=False, porch=False,
           planks=False, stilts=0.0, floors=1):
@@ -406,7 +406,7 @@ def hangar(out_dir, name, w, d, h):
     r = w / 2
     for s in range(seg):
         a0, a1 = math.pi * s / seg, math.pi * (s + 1) / seg
-        p = lambda a, zz: (r * math.cos(a), h + r * 0.5 * math.sin(a) / 0.5 * 0.5, zz)
+        p = lambda a, zz: (r * math.cos(a), h + r * 0.5 * math.sin(a), zz)
         am = (a0 + a1) / 2
         k.face([p(a0, d / 2), p(a0, -d / 2), p(a1, -d / 2), p(a1, d / 2)],
                (math.cos(am), math.sin(am), 0), 1, srgb("#78909c"), tile=3.0)
@@ -552,9 +552,8 @@ def p_campfire(k, w, h, d):
         a = 2 * math.pi * i / 7
         k.blob((math.cos(a) * w * 0.4, h * 0.25, math.sin(a) * w * 0.4), (0.3, h * 0.5, 0.3),
                2, srgb("#9e9e9e"), seed=30 + i, rings=2, segments=5)
-    for i in range(3):
-        a = math.pi * i / 3
-        k.quad_box((0, h * 0.35, 0), (w * 0.7, 0.14, 0.14), 0, WHITE)
+    k.quad_box((0, h * 0.3, 0), (w * 0.7, 0.14, 0.14), 0, WHITE)
+    k.quad_box((0, h * 0.42, 0), (0.14, 0.14, w * 0.7), 0, WHITE)
     k.cylinder((0, h * 0.3, 0), w * 0.2, h * 1.2, 2, srgb("#ff9800"), segments=6, r_top=0.0)
     k.cylinder((0.1, h * 0.3, 0.05), w * 0.12, h * 1.6, 2, srgb("#ffeb3b"), segments=5,
                r_top=0.0)
@@ -605,7 +604,7 @@ def p_pipe(k, w, h, d):
 
 
 def p_parasol(k, w, h, d):
-    k.cylinder((0, 0, 0), 0.05 / w * w, h * 0.8, 2, FRAME, segments=4, top=False)
+    k.cylinder((0, 0, 0), 0.05, h * 0.8, 2, FRAME, segments=4, top=False)
     k.cylinder((0, h * 0.7, 0), w / 2, h * 0.3, 0, WHITE, segments=8, r_top=0.0, bottom=True)
 
 
@@ -634,7 +633,7 @@ def p_wagon(k, w, h, d):
     for sz in (-0.35, 0.35):
         for sx in (-1, 1):
             k.cylinder((sx * w * 0.38, h * 0.12, sz * d), h * 0.12, 0.12, 2, srgb("#212121"),
-                       segments=8, axis="x" if False else "z")
+                       segments=8, axis="z")
 
 
 def p_planter(k, w, h, d):
@@ -653,7 +652,7 @@ def p_cart(k, w, h, d):
 
 
 PROPS = {
-    # name: (design size = the collider, builder, wall texture, centred)
+    # name: (size drawn at = the collider, builder, wall texture, centred)
     "bench": ((2.0, 0.9, 0.6), p_bench, tex_planks, False),
     "bin": ((0.6, 1.0, 0.6), p_bin, tex_ribs, False),
     "flowerbed": ((1.6, 0.6, 1.6), p_flowerbed, None, False),
