@@ -96,6 +96,16 @@ private:
     void drawModel(std::size_t item, const RenderList& list, GLuint program, bool depthOnly,
                    FrameStats& stats);
 
+    // --- Still models, instanced (SceneRendererStill.cpp) --------------------------------------
+    bool initStillModels(const std::string& shadowedFs, const std::string& plainFs);
+    void shutdownStillModels();
+    /// True when the item draws its model's rest pose and no mesh has a skin.
+    static bool isStill(const GpuModel& asset, const ModelItem& item);
+    /// The still ones of `items` (indices into RenderList::models), one instanced draw per
+    /// primitive per mesh of each model; depth only for the shadow map.
+    void drawStillModels(const RenderList& list, const std::vector<std::uint32_t>& items,
+                         bool depthOnly, GLuint program, FrameStats& stats);
+
     TextureLibrary& textures_;
     bool ready_ = false;
     // The mesh program with the shadow lookup, and the one without.
@@ -127,6 +137,8 @@ private:
     GLuint skinnedProgram_ = 0, plainSkinnedProgram_ = 0, skinnedDepthProgram_ = 0;
     struct PosedModel {
         const GpuModel* asset = nullptr;
+        /// Drawn by the still path (no joint rows).
+        bool still = false;
         /// Per node with a mesh: its node index and the joint rows it is drawn with.
         std::vector<std::pair<int, std::vector<float>>> draws;
     };
@@ -134,6 +146,10 @@ private:
     std::vector<DrawRef> partRefs_;
     std::vector<NodeTransform> pose_, poseScratch_;
     std::vector<glm::mat4> nodeWorld_, skin_;
+    // Still models: programs (shadowed, plain, depth), the per-instance buffer and scratch.
+    GLuint stillProgram_ = 0, plainStillProgram_ = 0, stillDepthProgram_ = 0, stillVbo_ = 0;
+    std::vector<std::uint32_t> stillOrder_;
+    std::vector<float> stillData_;
     // Motion blur history.
     GLuint historyFbo_ = 0, historyTex_ = 0;
     int historyW_ = 0, historyH_ = 0;

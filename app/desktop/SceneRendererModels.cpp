@@ -89,7 +89,9 @@ bool SceneRenderer::initModels(const std::string& shadowedFs, const std::string&
     plainSkinnedProgram_ =
         buildProgram("skinned mesh without shadows", vs.c_str(), plainFs.c_str());
     skinnedDepthProgram_ = buildProgram("skinned depth", depthVs.c_str(), kDepthFs);
-    if (skinnedProgram_ && plainSkinnedProgram_ && skinnedDepthProgram_) return true;
+    if (skinnedProgram_ && plainSkinnedProgram_ && skinnedDepthProgram_ &&
+        initStillModels(shadowedFs, plainFs))
+        return true;
     shutdownModels();
     return false;
 }
@@ -98,6 +100,7 @@ void SceneRenderer::shutdownModels() {
     for (GLuint p : {skinnedProgram_, plainSkinnedProgram_, skinnedDepthProgram_})
         if (p) glDeleteProgram(p);
     skinnedProgram_ = plainSkinnedProgram_ = skinnedDepthProgram_ = 0;
+    shutdownStillModels();
 }
 
 void SceneRenderer::prepareModels(const RenderList& list, FrameStats& stats) {
@@ -114,6 +117,8 @@ void SceneRenderer::prepareModels(const RenderList& list, FrameStats& stats) {
             ++stats.modelsMissing;
             continue;
         }
+        p.still = isStill(*p.asset, item);
+        if (p.still) continue;
         const ModelData& data = p.asset->data;
         if (item.animated)
             poseFromAnimator(data, item.pose, pose_, poseScratch_);
@@ -190,27 +195,38 @@ void SceneRenderer::drawModel(std::size_t item, const RenderList& list, GLuint p
 }
 
 void SceneRenderer::drawModels(const RenderList& list, const CameraPass& pass, FrameStats& stats) {
-    bool any = false;
-    for (std::uint32_t i : pass.visibleModels) any = any || posed_[i].asset != nullptr;
-    if (!any) return;
-    const GLuint program = pass.shadow.enabled ? skinnedProgram_ : plainSkinnedProgram_;
-    glUseProgram(program);
-    setSceneUniforms(program, list, pass);
-    auto loc = [&](const char* n) { return glGetUniformLocation(program, n); };
-    if (pass.shadow.enabled) {
-        glUniform1i(loc("uShadow"), 1);
-        glUniform1f(loc("uShadowTexel"),
+    bool any = false, anyStill = false;
+    for (std::uint32_t i : pass.visibleModels) {
+        if (posed_[i].asset == nullptr) continue;
+        (posed_[i].still ? anyStill : any) = true;
+    }
+    if (!any && !anyStill) return;
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    auto use = [&](GLuint program) {
+        glUseProgram(program);
+        setSceneUniforms(program, list, pass);
+        if (!pass.shadow.enabled) return;
+        glUniform1i(glGetUniformLocation(program, "uShadow"), 1);
+        glUniform1f(glGetUniformLocation(program, "uShadowTexel"),
                     shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    };
+    if (anyStill) {
+        const GLuint program = pass.shadow.enabled ? stillProgram_ : plainStillProgram_;
+        use(program);
+        drawStillModels(list, pass.visibleModels, false, program, stats);
     }
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    for (std::uint32_t i : pass.visibleModels) {
-        if (posed_[i].asset == nullptr) continue;
-        drawModel(i, list, program, false, stats);
-        ++stats.drawnRenderers;
-        ++stats.modelsDrawn;
+    if (any) {
+        const GLuint program = pass.shadow.enabled ? skinnedProgram_ : plainSkinnedProgram_;
+        use(program);
+        for (std::uint32_t i : pass.visibleModels) {
+            if (posed_[i].asset == nullptr || posed_[i].still) continue;
+            drawModel(i, list, program, false, stats);
+            ++stats.drawnRenderers;
+            ++stats.modelsDrawn;
+        }
     }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -223,11 +239,16 @@ void SceneRenderer::drawModelShadows(const RenderList& list, const ShadowView& s
     bool any = false;
     for (std::uint32_t i : shadow.modelCasters) any = any || posed_[i].asset != nullptr;
     if (!any) return;
+    glUseProgram(stillDepthProgram_);
+    glUniformMatrix4fv(glGetUniformLocation(stillDepthProgram_, "uLightViewProj"), 1, GL_FALSE,
+                       glm::value_ptr(shadow.lightViewProj));
+    drawStillModels(list, shadow.modelCasters, true, stillDepthProgram_, stats);
     glUseProgram(skinnedDepthProgram_);
     glUniformMatrix4fv(glGetUniformLocation(skinnedDepthProgram_, "uLightViewProj"), 1, GL_FALSE,
                        glm::value_ptr(shadow.lightViewProj));
     for (std::uint32_t i : shadow.modelCasters)
-        if (posed_[i].asset != nullptr) drawModel(i, list, skinnedDepthProgram_, true, stats);
+        if (posed_[i].asset != nullptr && !posed_[i].still)
+            drawModel(i, list, skinnedDepthProgram_, true, stats);
     glBindVertexArray(0);
 }
 

@@ -590,6 +590,9 @@ void loadModel(const tinygltf::Model& m, ModelData& out) {
         constexpr std::string_view kTint = "_tint";
         mm.tinted = mm.name.size() >= kTint.size() &&
                     mm.name.compare(mm.name.size() - kTint.size(), kTint.size(), kTint) == 0;
+        constexpr std::string_view kWater = "_water";
+        mm.water = mm.name.size() >= kWater.size() &&
+                   mm.name.compare(mm.name.size() - kWater.size(), kWater.size(), kWater) == 0;
         out.materials.push_back(std::move(mm));
     }
 

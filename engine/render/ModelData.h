@@ -63,6 +63,8 @@ struct ModelMaterial {
     bool blend = false;
     /// Named "..._tint": a model renderer's tint colours it.
     bool tinted = false;
+    /// Named "..._water": a water surface whose vertices the renderer moves in waves.
+    bool water = false;
 };
 
 struct ModelImage {

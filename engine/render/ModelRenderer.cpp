@@ -21,7 +21,8 @@ void ModelRenderer::describe(TypeBuilder<ModelRenderer>& t) {
         .field("hidesParts", &ModelRenderer::hidesParts)
         .field("visible", &ModelRenderer::visible)
         .field("castShadows", &ModelRenderer::castShadows)
-        .field("tint", &ModelRenderer::tint);
+        .field("tint", &ModelRenderer::tint)
+        .field("scale", &ModelRenderer::scale);
 }
 
 }  // namespace jb

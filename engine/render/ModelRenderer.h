@@ -31,6 +31,9 @@ public:
     /// Multiplies the colour of the model's materials whose names end in "_tint" (clothes), so
     /// one model dresses people in the scene's colours; other materials keep theirs.
     Color tint{1, 1, 1, 1};
+    /// Scales the model in its own space before the object's transform: a still model built in
+    /// a unit box is drawn at the size of the collider it stands in for.
+    Vec3 scale{1, 1, 1};
 
     /// True when it would draw: visible, running, with a model name.
     bool drawable() const;

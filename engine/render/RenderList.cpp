@@ -215,7 +215,7 @@ void collectModels(RenderRegistry& reg, PoseMemo& poses, RenderList& out) {
         if (!m.drawable()) return;
         ModelItem mi;
         mi.renderer = &m;
-        mi.model = poses.world(m.gameObject());
+        mi.model = glm::scale(poses.world(m.gameObject()), m.scale);
         mi.layer = m.gameObject().layer();
         mi.tint = {clamp01(m.tint.r), clamp01(m.tint.g), clamp01(m.tint.b), clamp01(m.tint.a)};
         mi.castShadows = m.castShadows;
@@ -382,6 +382,7 @@ void buildRenderList(Engine& engine, const RenderSettings& settings, RenderList&
         if (r.drawable()) addItem(out, r, poses->world(r.gameObject()));
     });
     collectModels(reg, *poses, out);
+    out.time = static_cast<float>(std::fmod(engine.clock().time(), 3600.0));
 
     out.sunDirection = defaultSunDirection();
     out.sun = defaultSunRadiance();

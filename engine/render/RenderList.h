@@ -204,6 +204,8 @@ struct RenderList {
     Vec3 ambient{0};
     /// 0..0.95: how much of the previous picture each frame keeps.
     float motionBlur = 0;
+    /// Game-clock seconds (wrapped every hour) for surface motion such as waves.
+    float time = 0;
     UiDrawData ui;
 
     /// Items drawn by every pass together, and particles.

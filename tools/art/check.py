@@ -8,6 +8,10 @@
 Validation: each file parses; one skin of at most 64 joints, 4 influences per vertex (JOINTS_0
 only) whose weights sum to 1 and name existing joints; indices inside their vertex ranges; the
 clips are exactly the states of the model's animation controller, each as long as its state;
+a still model (no "controller" in models.json) has no skin, no clips and no joint attributes,
+and its vertices lie in the unit box the scenes scale it by ("box": "ground" from y 0 to 1,
+"centred" from -0.5 to 0.5; x and z from -0.5 to 0.5 either way, with "slack" beyond; "metres":
+a set piece drawn at its own size, not checked);
 triangles within the budget in models.json; every model in models.json is committed and every
 committed model is listed.
 
@@ -54,6 +58,8 @@ def validate(name, entry, path):
     except (OSError, ValueError, KeyError, IndexError) as e:
         return ["%s: does not parse: %s" % (name, e)]
     j = g.json
+    if "controller" not in entry:
+        return validate_still(name, entry, g, s)
     if len(s["skins"]) != 1:
         errors.append("%s: %d skins, want 1" % (name, len(s["skins"])))
     for joints in s["skins"]:
@@ -93,6 +99,41 @@ def validate(name, entry, path):
         want = states.get(clip)
         if want is not None and abs(length - want) > 1.0 / 30 + 1e-4:
             errors.append("%s: clip %r lasts %.3f s, its state %.3f s" % (name, clip, length, want))
+    return errors
+
+
+def validate_still(name, entry, g, s):
+    errors = []
+    j = g.json
+    if s["skins"] or s["clips"]:
+        errors.append("%s: a still model with %d skins and %d clips" % (
+            name, len(s["skins"]), len(s["clips"])))
+    lo_y = -0.5 if entry.get("box") == "centred" else 0.0
+    slack = entry.get("slack", 0.02)
+    tris = 0
+    for m in j.get("meshes", []):
+        for p in m["primitives"]:
+            a = p["attributes"]
+            missing = [k for k in ("POSITION", "NORMAL", "TEXCOORD_0") if k not in a]
+            if missing or "JOINTS_0" in a:
+                errors.append("%s: a primitive with %s" % (
+                    name, "no " + missing[0] if missing else "joints"))
+                continue
+            pos = g.accessor(a["POSITION"])
+            idx = g.accessor(p["indices"])
+            tris += len(idx) // 3
+            if idx and max(idx) >= len(pos):
+                errors.append("%s: an index past its %d vertices" % (name, len(pos)))
+            for x, y, z in pos if entry.get("box") != "metres" else ():
+                if abs(x) > 0.5 + slack or abs(z) > 0.5 + slack or not (
+                        lo_y - slack <= y <= lo_y + 1 + slack):
+                    errors.append("%s: vertex (%.3f, %.3f, %.3f) outside its unit box" % (
+                        name, x, y, z))
+                    break
+    if tris == 0:
+        errors.append("%s: no triangles" % name)
+    if tris > entry["maxTriangles"]:
+        errors.append("%s: %d triangles, budget %d" % (name, tris, entry["maxTriangles"]))
     return errors
 
 

@@ -337,6 +337,30 @@ def sight_block(size, center):
     return comp("BoxCollider", size=vec(*size), center=vec(*center))
 
 
+# Models of the scenery (tools/art/places.py), each built in a unit box and scaled to the collider
+# it stands in for. A kind with variants picks one from the object's name, so that the level's
+# random source (and so its layout) stays as it is.
+BUILDING_MODELS = {"house": ["house_a", "house_b"], "shop": ["shop_a", "shop_b"],
+                   "block": ["block_a", "block_b"], "tower": ["tower_a", "tower_b"]}
+PROP_MODELS = {"bench", "bin", "flowerbed", "haybale", "fence", "crate", "mailbox", "hedge",
+               "stall", "barrel", "lamp", "fountain", "bollard", "tent", "campfire", "log",
+               "barrier", "pump", "kiosk", "container", "pipe", "parasol", "deckchair",
+               "sandbag", "wagon", "planter", "cart"}
+
+
+def variant(name, choices):
+    return choices[zlib.crc32(name.encode()) % len(choices)]
+
+
+def building_model(kind, name):
+    return variant(name, BUILDING_MODELS.get(kind, [kind]))
+
+
+def scenery_model(model, tint, size, **extra):
+    """The model that stands in for an object's parts, scaled to size (its collider's box)."""
+    return comp("ModelRenderer", model=model, tint=tint, scale=vec(*size), **extra)
+
+
 def building(name, x, z, kind, rnd, yaw=0.0, fit=None):
     """A building; fit caps its width and depth (a block too small for the kind's sizes)."""
     (w0, w1), (h0, h1), walls, roof, roof_color = BUILDINGS[kind]
@@ -358,7 +382,9 @@ def building(name, x, z, kind, rnd, yaw=0.0, fit=None):
                              pos=(0, 2.5 + i * 4, 0), layer=L_BUILD))
     top = h + roof_size[1]
     return obj(name, pos=(x, 0, z), rot=(0, yaw, 0), layer=L_SIGHT, static=True,
-               comps=[sight_block((w, top, d), (0, top / 2, 0))], children=kids), w, d
+               comps=[sight_block((w, top, d), (0, top / 2, 0)),
+                      scenery_model(building_model(kind, name), wall, (w, top, d))],
+               children=kids), w, d
 
 
 def tree(name, x, z, rnd, palm=False):
@@ -368,8 +394,11 @@ def tree(name, x, z, rnd, palm=False):
         crown = ("Cone", (h * 0.8, h * 0.3, h * 0.8), "#558b2f")
     elif rnd.random() < 0.35:
         crown = ("Cone", (h * 0.6, h * 0.9, h * 0.6), "#1b5e20")
+    model = "tree_palm" if palm else "tree_pine" if crown[0] == "Cone" else variant(
+        name, ["tree_leafy", "tree_round"])
     return obj(name, pos=(x, 0, z), tag="Tree", layer=L_PROP, static=True, comps=[
-        comp("CapsuleCollider", radius=0.6, height=h, center=vec(0, h / 2 + 0.05, 0))],
+        comp("CapsuleCollider", radius=0.6, height=h, center=vec(0, h / 2 + 0.05, 0)),
+        scenery_model(model, crown[2], (h, h, h))],
         children=[obj("Broken", active=False, pos=(0, h * 0.6, 0), comps=[
             comp("ParticleEmitter", kind="Sparks", burst=20, lifetime=0.8, speed=4, size=0.3,
                  color="#7cb342")]),
@@ -394,9 +423,12 @@ def prop(name, kind, x, z, yaw, rnd):
     y = size[0] / 2 if rot[2] else 0
     # Jets are the crocodile's to wreck; every other prop is a breakable prop.
     tag = "jet" if kind == "jet" else "EnvProps"
-    return obj(name, pos=(x, y, z), rot=rot, tag=tag, layer=L_PROP, static=True, comps=[
-        comp("BoxCollider", size=vec(size[0], h if rot[2] == 0 else size[1], cz),
-             center=vec(0, (h / 2) if rot[2] == 0 else 0, 0))], children=kids)
+    comps = [comp("BoxCollider", size=vec(size[0], h if rot[2] == 0 else size[1], cz),
+                  center=vec(0, (h / 2) if rot[2] == 0 else 0, 0))]
+    if kind in PROP_MODELS:
+        comps.append(scenery_model("prop_" + kind, color, size))
+    return obj(name, pos=(x, y, z), rot=rot, tag=tag, layer=L_PROP, static=True, comps=comps,
+               children=kids)
 
 
 # ------------------------------------------------------------------------------------------------
@@ -703,7 +735,8 @@ class Level:
         self.groups["Water"].append(obj("Water%d_%d" % k, pos=(cx, 0, cz), tag="UnderWaterSurface",
                                         layer=L_BUILD, static=True, comps=[
             comp("BoxCollider", size=vec(size, 1.0, size), center=vec(0, 0, 0)),
-            shape("Plane", (size, 1, size), "#1e88e5")],
+            shape("Plane", (size, 1, size), "#1e88e5"),
+            scenery_model("water", "#ffffff", (size, 1, size), castShadows=False)],
             children=[part("Band", "Plane", (size, 1, size * 0.2), "#64b5f6",
                            pos=(0, 0.03, size * 0.4), layer=L_BUILD, unlit=True)]))
         self.occupied.append((cx, cz, self.B * 0.6))

@@ -161,14 +161,21 @@ def part(name, kind, size, color, pos=(0, 0, 0), rot=None):
     return lg.part(name, kind, size, color, pos=pos, rot=rot)
 
 
+def model(name, tint="#ffffff", scale=(1, 1, 1), **extra):
+    """A still model (tools/art/places.py) drawn in place of the parts under its object."""
+    return comp("ModelRenderer", model=name, tint=tint, scale=vec(*scale), **extra)
+
+
 def tree(name, x, z, h=1.0):
-    return obj(name, pos=(x, 0, z), children=[
+    return obj(name, pos=(x, 0, z), comps=[model("tree_pine", "#2e7d32", (4.8 * h,) * 3)],
+               children=[
         part("Trunk", "Cylinder", (0.5, 2.0 * h, 0.5), "#6d4c41", pos=(0, h, 0)),
         part("Crown", "Cone", (2.6 * h, 3.2 * h, 2.6 * h), "#2e7d32", pos=(0, 3.2 * h, 0))])
 
 
-def house(name, x, z, rot, color):
-    return obj(name, pos=(x, 0, z), rot=(0, rot, 0), children=[
+def house(name, x, z, rot, color, variant="house_a"):
+    return obj(name, pos=(x, 0, z), rot=(0, rot, 0), comps=[model(variant, color,
+                                                                  (6.6, 6.0, 5.8))], children=[
         part("Walls", "Box", (6, 4, 5), color, pos=(0, 2, 0)),
         part("Roof", "Box", (6.6, 0.6, 3.6), "#8d3b2f", pos=(0, 4.9, -1.2), rot=(30, 0, 0)),
         part("Roof2", "Box", (6.6, 0.6, 3.6), "#8d3b2f", pos=(0, 4.9, 1.2), rot=(-30, 0, 0)),
@@ -214,13 +221,16 @@ def showroom(dinosaur):
     """The creature store's showroom, far from the backdrop: one podium, model and camera point
     per creature, in roster order. Each camera point circles its model (SelectionCamMovemoment)
     and the showcase camera glides from point to point (CameraFollowPoints)."""
-    kids = [part("Floor", "Box", (SHOWROOM_GAP * len(roster.CREATURES) + 60, 0.2, 80), "#90a4ae",
-                 pos=((len(roster.CREATURES) - 1) * SHOWROOM_GAP / 2, -0.1, 0))]
+    floor = (SHOWROOM_GAP * len(roster.CREATURES) + 60, 0.2, 80)
+    kids = [lg.part("Floor", "Box", floor, "#90a4ae",
+                    pos=((len(roster.CREATURES) - 1) * SHOWROOM_GAP / 2, -0.1, 0),
+                    comps=[model("showroom_floor", "#b0bec5", floor)])]
     for i, name in enumerate(roster.names()):
         x = i * SHOWROOM_GAP
         d, h, aim = VIEW[name]
         pitch = math.degrees(math.atan2(h - aim, d))
-        kids.append(part("Podium_%d" % i, "Cylinder", (12, 0.4, 12), "#eceff1", pos=(x, 0.2, 0)))
+        kids.append(lg.part("Podium_%d" % i, "Cylinder", (12, 0.4, 12), "#eceff1",
+                            pos=(x, 0.2, 0), comps=[model("showroom_stage", "#d7ccc8")]))
         kids.append(showcase(dinosaur, name, "Item_%d_%s" % (i, name), (x, 0.4, 0), 30))
         kids.append(obj("Point_%d" % i, pos=(x, h, d), rot=(pitch, 180, 0), comps=[
             comp("SelectionCamMovemoment", vehicleRoot="/Showroom/Item_%d_%s" % (i, name))]))
@@ -241,7 +251,7 @@ def backdrop(dinosaur):
     for i, (x, z, r, col) in enumerate([(-18, 14, 30, "#ffe0b2"), (16, 18, -20, "#fff9c4"),
                                         (-20, -16, 160, "#c5e1a5"), (22, -14, 200, "#ffccbc"),
                                         (0, 30, 180, "#b3e5fc"), (-34, 0, 90, "#f8bbd0")]):
-        kids.append(house("House_%d" % i, x, z, r, col))
+        kids.append(house("House_%d" % i, x, z, r, col, ["house_a", "house_b"][i % 2]))
     for i in range(14):
         a = i * 2 * math.pi / 14 + 0.3
         rr = 40 + (i % 3) * 6

@@ -9,7 +9,7 @@ jb_module(jb_desktop
   SOURCES
     AdOverlay.cpp Audio.cpp DesktopHost.cpp Fonts.cpp GlUtil.cpp InputBackend.cpp
     Inspector.cpp Meshes.cpp ModelLibrary.cpp RunDesktop.cpp SceneRenderer.cpp
-    SceneRendererModels.cpp Textures.cpp UiPainter.cpp Window.cpp
+    SceneRendererModels.cpp SceneRendererStill.cpp Textures.cpp UiPainter.cpp Window.cpp
   DEPS jb_game jb_game_bot jb_render jb_ui jb_input jb_audio jb_anim jb_services jb_image
     jb_app_common)
 # Emscripten's own SDL 1 headers would shadow <SDL.h>; SDL 2's include/SDL2 comes first.
