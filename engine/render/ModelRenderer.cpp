@@ -1,9 +1,24 @@
 #include "engine/render/ModelRenderer.h"
 
+#include <cmath>
+
 namespace jb {
 
 bool ModelRenderer::drawable() const {
     return visible && !model.empty() && isActiveAndEnabled();
+}
+
+float ModelRenderer::drawnScale() const {
+    return std::isfinite(scale) && scale > 0 ? scale : 1.0f;
+}
+
+float ModelRenderer::roll(const Vec3& position, const Vec3& forward) {
+    const Vec3 step = position - lastPosition_;
+    const float along = glm::dot(step, forward);
+    if (rolling_ && std::isfinite(along) && glm::length(step) <= kMaxRollStep) rolled_ += along;
+    lastPosition_ = position;
+    rolling_ = std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z);
+    return rolled_;
 }
 
 void ModelRenderer::onEnable() {
@@ -21,7 +36,8 @@ void ModelRenderer::describe(TypeBuilder<ModelRenderer>& t) {
         .field("hidesParts", &ModelRenderer::hidesParts)
         .field("visible", &ModelRenderer::visible)
         .field("castShadows", &ModelRenderer::castShadows)
-        .field("tint", &ModelRenderer::tint);
+        .field("tint", &ModelRenderer::tint)
+        .field("scale", &ModelRenderer::scale);
 }
 
 }  // namespace jb

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "engine/base/Math.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/TypeInfo.h"
@@ -31,9 +32,23 @@ public:
     /// Multiplies the colour of the model's materials whose names end in "_tint" (clothes), so
     /// one model dresses people in the scene's colours; other materials keep theirs.
     Color tint{1, 1, 1, 1};
+    /// Uniform scale of the model about the object's origin (one model drawn at several sizes,
+    /// such as the segments of a tapering body); non-positive or non-finite draws at 1.
+    float scale = 1;
 
     /// True when it would draw: visible, running, with a model name.
     bool drawable() const;
+
+    /// The scale as drawn: `scale` when it is positive and finite, else 1.
+    float drawnScale() const;
+
+    /// Metres the object has rolled along its own forward axis while drawn: what turns a
+    /// model's wheels. roll() advances it by the move from the position of the last drawn
+    /// frame along `forward` (unit length) and returns it; a step longer than kMaxRollStep (a
+    /// teleport, a respawn) restarts from the new place without rolling. Presentation only.
+    static constexpr float kMaxRollStep = 10.0f;
+    float roll(const Vec3& position, const Vec3& forward);
+    float rolled() const { return rolled_; }
 
     void onEnable() override;
     void onDisable() override;
@@ -43,6 +58,9 @@ public:
 private:
     friend class RenderRegistry;
     detail::RegistrySlot renderSlot_;
+    Vec3 lastPosition_{0};
+    bool rolling_ = false;
+    float rolled_ = 0;
 };
 
 }  // namespace jb
