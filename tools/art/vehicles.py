@@ -255,7 +255,7 @@ def jet_ski_shape(b, bones):
     # Rider: legs astride, torso, arms to the bars, head.
     for sx in (-1, 1):
         b.add("box", (sx * 0.28, 0.72, -0.05), (0.18, 0.18, 0.7), "#283593", bevel=0.04)
-        b.add("box", (sx * 0.3, 1.3, 0.3), (0.13, 0.13, 0.62), "#e53935", rot=(30, 0, 0),
+        b.add("box", (sx * 0.3, 1.22, 0.17), (0.13, 0.13, 1.0), "#e53935", rot=(-25, 0, 0),
               bevel=0.03)
     b.add("box", (0, 1.2, -0.35), (0.55, 0.75, 0.35), "#e53935", rot=(-10, 0, 0), bevel=0.08)
     b.add("sphere", (0, 1.8, -0.3), (0.36, 0.4, 0.38), SKIN, segments=8)
