@@ -98,6 +98,7 @@ std::unique_ptr<GpuModel> ModelLibrary::load(const std::string& name) {
         log::error("Models: " + error + "; drawing its parts instead");
         return nullptr;
     }
+    m->wheels = findWheels(m->data);
     for (ModelMesh& mesh : m->data.meshes) {
         m->meshes.emplace_back();
         for (ModelPrimitive& p : mesh.primitives) m->meshes.back().push_back(uploadPrimitive(p));

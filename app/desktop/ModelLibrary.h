@@ -34,6 +34,8 @@ struct GpuModel {
     ModelData data;
     /// Rest pose, kept for models without an animator.
     std::vector<NodeTransform> rest;
+    /// Joints turned by the distance the model rolled (findWheels, before the vertices go).
+    std::vector<ModelWheel> wheels;
 };
 
 class ModelLibrary {

@@ -1,11 +1,12 @@
-// jb_model_screenshots OUTDIR: each creature, a person and a soldier drawn as their primitive
-// parts and as their skinned models, from the same frame of play (model-NAME-before.png,
-// model-NAME-after.png). The level bot plays a few seconds, the engine is paused, and a
-// showroom camera looks at the subject three-quarters from the front.
+// jb_model_screenshots OUTDIR: each creature, a person, a soldier, the animals and the vehicles
+// drawn as their primitive parts and as their models, from the same frame of play
+// (model-NAME-before.png, model-NAME-after.png). The level bot plays a few seconds, the engine is
+// paused, and a showroom camera looks at the subject three-quarters from the front.
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/desktop/DesktopHost.h"
 #include "app/desktop/ShotSteps.h"
@@ -61,13 +62,39 @@ int main(int argc, char** argv) {
     game::GameApp& app = shots.app();
     Engine& engine = app.engine();
     desktop::DesktopHost* host = &shots.host();
+    // Something near the creature to shoot as well: the nearest active object with a tag, or
+    // the object of a name.
+    struct Extra {
+        const char* tag;
+        const char* name;
+        const char* file;
+        float distance, height, aim;
+    };
     struct Subject {
         int creature;
         const char* name;
         int level;
+        bool shootCreature;
+        std::vector<Extra> extras;
     };
-    // Level 3 has people and soldiers near the start.
-    const Subject subjects[] = {{0, "Dinosaur", 2}, {1, "Crocodile", 4}, {3, "Dinosaur2", 8}};
+    // clang-format off
+    const Subject subjects[] = {
+        {0, "Dinosaur", 2, true, {{"Human1", nullptr, "person", 4, 0.6f, 1.0f},
+                                  {"ArmyMan", nullptr, "soldier", 4, 0.6f, 1.0f}}},
+        {1, "Crocodile", 4, true, {}},
+        {1, "Crocodile", 4, false, {{"Boat", nullptr, "boat", 10, 3, 0.8f},
+                                    {"jet", nullptr, "jetski", 6, 2, 0.8f}}},
+        {2, "Snake", 2, true, {}},
+        {3, "Dinosaur2", 8, true, {}},
+        {3, "Dinosaur2", 11, false, {{"Truck", nullptr, "truck", 13, 3.5f, 1.4f},
+                                    {"TrafficCar", nullptr, "car", 8, 2, 0.8f},
+                                    {"Animal", nullptr, "animal", 5, 1.2f, 0.9f}}},
+        {0, "Dinosaur", 1, false, {{"Animal", nullptr, "animal2", 5, 1.2f, 0.9f}}},
+        {0, "Dinosaur", 3, false, {{nullptr, "Ambulance", "ambulance", 9, 2.5f, 1.2f}}},
+        {0, "Dinosaur", 12, false, {{"jet", nullptr, "jet", 16, 5, 1.5f}}},
+        {0, "Dinosaur", 5, false, {{nullptr, "GetawayCar", "suv", 9, 2.5f, 1.2f}}},
+    };
+    // clang-format on
     int status = 0;
     for (const Subject& s : subjects) {
         app.state().gameData.SetCurrentGunIndex(s.creature);
@@ -78,23 +105,35 @@ int main(int argc, char** argv) {
         bo.creature = s.creature;
         bo.frameLength = desktop::kShotFrame;
         game::bot::LevelBot bot(engine, bo);
-        for (int frame = 0; frame < 30 * 4; ++frame) {
+        // The creature after a few seconds of play; the others before the play moves them.
+        const int frames = s.shootCreature ? 30 * 4 : 10;
+        for (int frame = 0; frame < frames; ++frame) {
             bot.drive();
             host->pumpEvents();
             host->frame(desktop::kShotFrame);
         }
         engine.setPaused(true);
         const GameObject* creature = engine.find(s.name);
-        if (!creature || !beforeAfter(*host, engine, *creature, 11, 3.5f, 2.2f,
-                                      out + "/model-" + std::string(s.name)))
+        if (!creature) {
             status = 1;
-        if (s.creature == 0 && creature) {
-            if (GameObject* p = nearestWithTag(engine, "Human1", creature->position()))
-                status |=
-                    beforeAfter(*host, engine, *p, 4, 0.6f, 1.0f, out + "/model-person") ? 0 : 1;
-            if (GameObject* p = nearestWithTag(engine, "ArmyMan", creature->position()))
-                status |=
-                    beforeAfter(*host, engine, *p, 4, 0.6f, 1.0f, out + "/model-soldier") ? 0 : 1;
+        } else if (s.shootCreature && !beforeAfter(*host, engine, *creature, 11, 3.5f, 2.2f,
+                                                   out + "/model-" + std::string(s.name))) {
+            status = 1;
+        }
+        for (const Extra& e : s.extras) {
+            if (!creature) break;
+            GameObject* o =
+                e.tag ? nearestWithTag(engine, e.tag, creature->position()) : engine.find(e.name);
+            if (!o) {
+                std::fprintf(stderr, "jb_model_screenshots: no %s in level %d\n",
+                             e.tag ? e.tag : e.name, s.level);
+                status = 1;
+                continue;
+            }
+            status |= beforeAfter(*host, engine, *o, e.distance, e.height, e.aim,
+                                  out + "/model-" + std::string(e.file))
+                          ? 0
+                          : 1;
         }
         engine.setPaused(false);
     }

@@ -125,6 +125,7 @@ void SceneRenderer::prepareModels(const RenderList& list, FrameStats& stats) {
         else
             pose_ = p.asset->rest;
         nodeWorld(data, pose_, nodeWorld_);
+        spinWheels(p.asset->wheels, item.rolled, nodeWorld_);
         for (std::size_t n = 0; n < data.nodes.size(); ++n) {
             const ModelNode& node = data.nodes[n];
             if (node.mesh < 0) continue;

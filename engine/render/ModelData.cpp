@@ -1,6 +1,7 @@
 #include "engine/render/ModelData.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -49,6 +50,64 @@ void skinMatrices(const ModelData& model, int skin, const std::vector<glm::mat4>
     for (std::size_t j = 0; j < s.joints.size(); ++j) {
         const auto node = static_cast<std::size_t>(s.joints[j]);
         if (node < world.size()) out[j] = world[node] * s.inverseBind[j];
+    }
+}
+
+std::vector<ModelWheel> findWheels(const ModelData& model) {
+    std::vector<glm::mat4> world;
+    nodeWorld(model, model.restPose(), world);
+    std::vector<ModelWheel> wheels;
+    for (std::size_t n = 0; n < model.nodes.size(); ++n) {
+        const ModelNode& node = model.nodes[n];
+        if (node.mesh < 0 || node.skin < 0 ||
+            static_cast<std::size_t>(node.skin) >= model.skins.size() ||
+            static_cast<std::size_t>(node.mesh) >= model.meshes.size())
+            continue;
+        const ModelSkin& skin = model.skins[static_cast<std::size_t>(node.skin)];
+        for (std::size_t j = 0; j < skin.joints.size(); ++j) {
+            const auto joint = static_cast<std::size_t>(skin.joints[j]);
+            if (joint >= model.nodes.size() || model.nodes[joint].name.rfind("wheel", 0) != 0)
+                continue;
+            const Vec3 axle{world[joint][3]};
+            float radius = 0;
+            bool carries = false;
+            for (const ModelPrimitive& p :
+                 model.meshes[static_cast<std::size_t>(node.mesh)].primitives)
+                for (const ModelVertex& v : p.vertices) {
+                    float w = 0;
+                    for (int k = 0; k < 4; ++k)
+                        if (v.joints[k] == j) w += v.weights[k];
+                    if (w <= 0.5f) continue;
+                    carries = true;
+                    radius =
+                        std::max(radius, std::hypot(v.position.y - axle.y, v.position.z - axle.z));
+                }
+            if (!carries) continue;
+            const auto already = std::find_if(wheels.begin(), wheels.end(), [&](const auto& w) {
+                return w.node == static_cast<int>(joint);
+            });
+            if (already != wheels.end()) {
+                already->radius = std::max(already->radius, radius);
+                continue;
+            }
+            wheels.push_back({static_cast<int>(joint), std::max(radius, kMinWheelRadius)});
+        }
+    }
+    return wheels;
+}
+
+void spinWheels(const std::vector<ModelWheel>& wheels, float distance,
+                std::vector<glm::mat4>& world) {
+    for (const ModelWheel& w : wheels) {
+        if (w.node < 0 || static_cast<std::size_t>(w.node) >= world.size() || w.radius <= 0)
+            continue;
+        glm::mat4& m = world[static_cast<std::size_t>(w.node)];
+        const Vec3 axle{m[3]};
+        // Rotating +y toward +z about +x: the top of the wheel goes forward.
+        const glm::mat4 turn = glm::translate(glm::mat4(1), axle) *
+                               glm::rotate(glm::mat4(1), distance / w.radius, Vec3{1, 0, 0}) *
+                               glm::translate(glm::mat4(1), -axle);
+        m = turn * m;
     }
 }
 

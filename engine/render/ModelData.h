@@ -117,6 +117,25 @@ void nodeWorld(const ModelData& model, const std::vector<NodeTransform>& pose,
 void skinMatrices(const ModelData& model, int skin, const std::vector<glm::mat4>& world,
                   std::vector<glm::mat4>& out);
 
+/// A wheel the renderer turns: a skin joint named "wheel..." and the radius of the vertices
+/// bound to it about its axle, the model's x axis through the joint's rest position.
+struct ModelWheel {
+    int node = -1;
+    float radius = 0;
+};
+
+/// The model's wheels: every skin joint whose name starts with "wheel" and that carries
+/// vertices of its own (most of their weight on it), the radius at least kMinWheelRadius.
+/// Needs the vertex data: call it before they are dropped.
+constexpr float kMinWheelRadius = 0.05f;
+std::vector<ModelWheel> findWheels(const ModelData& model);
+
+/// Turns every wheel about its axle by the angle that rolls it `distance` metres forward
+/// (along +z, so a wheel's top moves forward), in the model-space matrices from nodeWorld().
+/// Wheels are leaf joints: nodes under them do not follow.
+void spinWheels(const std::vector<ModelWheel>& wheels, float distance,
+                std::vector<glm::mat4>& world);
+
 /// The pose an animator's layer shows: the rest pose with the clip named after the current
 /// state sampled at the state's clip time, cross-faded into the destination state's clip by the
 /// transition's progress. A state without a clip of its name keeps the rest pose for its share.

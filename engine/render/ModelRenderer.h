@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "engine/base/Math.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/TypeInfo.h"
@@ -32,11 +33,23 @@ public:
     /// one model dresses people in the scene's colours; other materials keep theirs.
     Color tint{1, 1, 1, 1};
     /// Scales the model in its own space before the object's transform: a still model built in
-    /// a unit box is drawn at the size of the collider it stands in for.
+    /// a unit box is drawn at the size of the collider it stands in for, one model at several
+    /// sizes (the segments of a tapering body). A non-positive or non-finite axis draws at 1.
     Vec3 scale{1, 1, 1};
 
     /// True when it would draw: visible, running, with a model name.
     bool drawable() const;
+
+    /// The scale as drawn: `scale` with each axis that is not positive and finite at 1.
+    Vec3 drawnScale() const;
+
+    /// Metres the object has rolled along its own forward axis while drawn: what turns a
+    /// model's wheels. roll() advances it by the move from the position of the last drawn
+    /// frame along `forward` (unit length) and returns it; a step longer than kMaxRollStep (a
+    /// teleport, a respawn) restarts from the new place without rolling. Presentation only.
+    static constexpr float kMaxRollStep = 10.0f;
+    float roll(const Vec3& position, const Vec3& forward);
+    float rolled() const { return rolled_; }
 
     void onEnable() override;
     void onDisable() override;
@@ -46,6 +59,9 @@ public:
 private:
     friend class RenderRegistry;
     detail::RegistrySlot renderSlot_;
+    Vec3 lastPosition_{0};
+    bool rolling_ = false;
+    float rolled_ = 0;
 };
 
 }  // namespace jb

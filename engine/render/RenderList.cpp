@@ -215,7 +215,11 @@ void collectModels(RenderRegistry& reg, PoseMemo& poses, RenderList& out) {
         if (!m.drawable()) return;
         ModelItem mi;
         mi.renderer = &m;
-        mi.model = glm::scale(poses.world(m.gameObject()), m.scale);
+        const glm::mat4 world = poses.world(m.gameObject());
+        mi.model = glm::scale(world, m.drawnScale());
+        const Vec3 ahead{world[2]};
+        const float len = glm::length(ahead);
+        mi.rolled = m.roll(Vec3{world[3]}, len > 1e-6f ? ahead / len : kForward);
         mi.layer = m.gameObject().layer();
         mi.tint = {clamp01(m.tint.r), clamp01(m.tint.g), clamp01(m.tint.b), clamp01(m.tint.a)};
         mi.castShadows = m.castShadows;

@@ -100,8 +100,11 @@ struct DrawItem {
 /// One drawable model renderer.
 struct ModelItem {
     const ModelRenderer* renderer = nullptr;
-    /// Model space to world: the object's drawn pose (part motion included).
+    /// Model space to world: the object's drawn pose (part motion included) and the
+    /// renderer's scale.
     glm::mat4 model{1};
+    /// Metres rolled along the object's forward axis (ModelRenderer::roll): the wheels' turn.
+    float rolled = 0;
     /// Bounding sphere in world space: around the parts it hides (with room for the clips'
     /// motion), else 2 m around the object.
     Vec3 center{0};

@@ -7,7 +7,8 @@
 
 Validation: each file parses; one skin of at most 64 joints, 4 influences per vertex (JOINTS_0
 only) whose weights sum to 1 and name existing joints; indices inside their vertex ranges; the
-clips are exactly the states of the model's animation controller, each as long as its state;
+clips are exactly the states of the model's animation controller, each as long as its state
+(none for a skinned model whose controller is null, such as a vehicle's wheels);
 a still model (no "controller" in models.json) has no skin, no clips and no joint attributes,
 and its vertices lie in the unit box the scenes scale it by ("box": "ground" from y 0 to 1,
 "centred" from -0.5 to 0.5; x and z from -0.5 to 0.5 either way, with "slack" beyond; "metres":
@@ -91,7 +92,8 @@ def validate(name, entry, path):
                     break
     if tris > entry["maxTriangles"]:
         errors.append("%s: %d triangles, budget %d" % (name, tris, entry["maxTriangles"]))
-    states = controller_states(entry["controller"])
+    # A model no animator drives (vehicles, a body segment) has no clips.
+    states = controller_states(entry["controller"]) if entry.get("controller") else {}
     if set(s["clips"]) != set(states):
         errors.append("%s: clips %s, controller %s has states %s" % (
             name, sorted(s["clips"]), entry["controller"], sorted(states)))

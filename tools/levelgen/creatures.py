@@ -119,13 +119,18 @@ def crocodile():
 def snake():
     R = "/Snake"
     # A chain of spheres behind the head; each swings a little later than the one before, so
-    # the body waves from the head backward.
+    # the body waves from the head backward. Each draws the segment model at the sphere's size,
+    # in the sphere's green.
     chain = [lg.part("Seg%d" % s, "Sphere", (1.1 - s * 0.06,) * 3, SNAKE if s % 2 else SNAKE_DARK,
                      pos=(0, 0.55, -0.9 * s),
-                     comps=[swing(["slither", "idle"], 4 + s * 2.5, s * 0.1, axis=(0, 1, 0))])
+                     comps=[swing(["slither", "idle"], 4 + s * 2.5, s * 0.1, axis=(0, 1, 0)),
+                            comp("ModelRenderer", model="snake_segment",
+                                 tint=SNAKE if s % 2 else SNAKE_DARK,
+                                 scale=lg.vec(*(round((1.1 - s * 0.06) / 1.1, 4),) * 3))])
              for s in range(1, 11)]
     model = lg.obj("Model", children=[
-        lg.obj("HeadPivot", pos=(0, 0.7, 0.6), children=[
+        lg.obj("HeadPivot", pos=(0, 0.7, 0.6), comps=[comp("ModelRenderer", model="snake_head")],
+               children=[
             lg.part("Head", "Sphere", (1.3, 0.9, 1.6), SNAKE_DARK, pos=(0, 0, 0.4)),
             lg.part("Jaw", "Box", (0.9, 0.2, 1.2), "#c62828", pos=(0, -0.35, 0.7),
                     comps=[jaw_open(["bite 0", "eat", "fire", "complete"], 45)]),
@@ -250,7 +255,8 @@ def jet_ski(name, pos, yaw, first_point):
         comp("BoxCollider", size=lg.vec(1.4, 1.2, 3.2), center=lg.vec(0, 0.4, 0)),
         comp("RigidBody", isKinematic=True, useGravity=False),
         comp("AudioSource", clip="scream", playOnStart=False),
-        comp("BoatAiScript", target=first_point, ScreamVoice="scream")], children=[
+        comp("BoatAiScript", target=first_point, ScreamVoice="scream"),
+        comp("ModelRenderer", model="jet_ski")], children=[
         lg.part("Hull", "Box", (1.2, 0.6, 3.0), "#ffca28", pos=(0, 0.2, 0), layer=lg.L_VEHICLE),
         lg.part("Rider", "Capsule", (0.6, 0.9, 0.45), "#e53935", pos=(0, 1.0, -0.3),
                 layer=lg.L_VEHICLE)])

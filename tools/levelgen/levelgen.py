@@ -184,6 +184,11 @@ def person(name, pos, yaw, first_point, shirt, root):
                              comps=[comp("AudioSource", clip="death", playOnStart=True)])])
 
 
+# The animal model a hide colour reads as: browns are cows, tans deer, white sheep.
+ANIMAL_MODELS = {"#8d5a2b": "animal_cow", "#a0703c": "animal_deer", "#f2efe6": "animal_sheep",
+                 "#6d4c33": "animal_cow", "#c98e52": "animal_deer"}
+
+
 def animal(name, pos, yaw, first_point, color, root):
     legs = []
     for i, (lx, lz) in enumerate([(-0.35, 0.6), (0.35, 0.6), (-0.35, -0.6), (0.35, -0.6)]):
@@ -197,7 +202,8 @@ def animal(name, pos, yaw, first_point, color, root):
         comp("AudioSource", clip="animal", playOnStart=False),
         comp("Animator", controller="animal"),
         comp("MoveAiPointsScript", target=first_point, ScreamVoice="animal"),
-        comp("AnimalDeath", enabled=False, Blood=root + "/Blood")],
+        comp("AnimalDeath", enabled=False, Blood=root + "/Blood"),
+        comp("ModelRenderer", model=ANIMAL_MODELS.get(color, "animal_cow"))],
         children=[part("Body", "Box", (0.9, 0.7, 1.6), color, pos=(0, 0.95, 0), layer=L_ACTOR),
                   part("Head", "Sphere", (0.55, 0.55, 0.55), color, pos=(0, 1.3, 1.0),
                        layer=L_ACTOR)] + legs +
@@ -243,7 +249,9 @@ def soldier(name, pos, yaw, root):
 def car(name, pos, yaw, color, first_point=None, truck=False, wreck_tags=False):
     length, height = (7.0, 2.8) if truck else (4.2, 1.5)
     comps = [comp("BoxCollider", size=vec(2.2, height, length), center=vec(0, height / 2 + LIFT, 0)),
-             comp("RigidBody", mass=1200, isKinematic=True, useGravity=False)]
+             comp("RigidBody", mass=1200, isKinematic=True, useGravity=False),
+             # The car or truck model in the car's colour stands in for the parts.
+             comp("ModelRenderer", model="truck" if truck else "car", tint=color)]
     if first_point:
         comps.append(comp("CarAiScript", target=first_point))
     wheels = [part("Wheel%d" % i, "Cylinder", (0.7, 0.3, 0.7), "#1b1b1b",
@@ -407,6 +415,11 @@ def tree(name, x, z, rnd, palm=False):
             part("Crown", crown[0], crown[1], crown[2], pos=(0, h * 0.75, 0), layer=L_PROP)])
 
 
+# Props drawn as a model where the app can.
+# Props drawn by a model of their own (not a unit-box scenery model).
+VEHICLE_PROP_MODELS = {"jet": "jet"}
+
+
 def prop(name, kind, x, z, yaw, rnd):
     kshape, size, color = PROPS[kind]
     if kind == "container":
@@ -427,6 +440,8 @@ def prop(name, kind, x, z, yaw, rnd):
                   center=vec(0, (h / 2) if rot[2] == 0 else 0, 0))]
     if kind in PROP_MODELS:
         comps.append(scenery_model("prop_" + kind, color, size))
+    elif kind in VEHICLE_PROP_MODELS:
+        comps.append(comp("ModelRenderer", model=VEHICLE_PROP_MODELS[kind]))
     return obj(name, pos=(x, y, z), rot=rot, tag=tag, layer=L_PROP, static=True, comps=comps,
                children=kids)
 
@@ -1052,7 +1067,8 @@ class Level:
                     comp("BoxCollider", size=vec(2.4, 1.2, 6), center=vec(0, 0.4, 0)),
                     comp("RigidBody", isKinematic=True, useGravity=False),
                     comp("AudioSource", clip="scream", playOnStart=False),
-                    comp("BoatAiScript", target=nxt, ScreamVoice="scream")],
+                    comp("BoatAiScript", target=nxt, ScreamVoice="scream"),
+                    comp("ModelRenderer", model="boat")],
                 children=[part("Hull", "Box", (2.2, 1.0, 5.6), "#fafafa", pos=(0, 0.3, 0),
                                layer=L_VEHICLE),
                           part("Cabin", "Box", (1.6, 1.0, 2.0), "#0277bd", pos=(0, 1.2, -0.8),

@@ -263,13 +263,15 @@ def rescue_piece(lg, lv):
     ambulance = follower(lg, "Ambulance", "Untagged", (hosp[0], 0, hosp[1]), [
         lg.comp("AmbulanceScript"),
         lg.comp("PickAreaButton", pickButton="/HUD/GamePlayPanel/PickButton"),
-        lg.comp("EscapePlayer")], "#fafafa", "#b3e5fc", "#e53935",
+        lg.comp("EscapePlayer"), lg.comp("ModelRenderer", model="ambulance")],
+        "#fafafa", "#b3e5fc", "#e53935",
         [beacon(lg, "Beacon", (0, 2.55, 0.6), "#2979ff")], yaw=yaw_to(hosp, pick))
     heli = lg.obj("Helicopter", pos=(hosp[0] + 16, 14, hosp[1]), comps=[
-        lg.comp("RotateArround", RotatingObj=sp_path(i, "HeliPad"))], children=[
+        lg.comp("RotateArround", RotatingObj=sp_path(i, "HeliPad")),
+        lg.comp("ModelRenderer", model="helicopter")], children=[
         lg.part("Hull", "Capsule", (1.6, 4.2, 1.6), "#fdd835", rot=(90, 0, 0)),
         lg.part("Rotor", "Box", (7, 0.1, 0.4), "#424242", pos=(0, 1.1, 0),
-                comps=[lg.comp("CarRotate")])])
+                comps=[lg.comp("CarRotate"), lg.comp("ModelRenderer", model="heli_rotor")])])
     return [ambulance, pick_zone, patient(lg, pick),
             lg.obj("ArrowsToPatient", children=arrows(lg, (0, 0), pick, "Arrow")),
             hosp_group, hospital_building(lg, hosp, yaw_to(hosp, pick) + 180),
@@ -281,7 +283,7 @@ def police_car(lg, name, pos, yaw, first, comps):
                       lg.comp("BoxCollider", size=lg.vec(2.2, 1.6, 4.6), center=lg.vec(0, 1.0, 0)),
                       lg.comp("RigidBody", mass=1200, isKinematic=True, useGravity=False)] +
                   ([lg.comp("CarAiScript", target=first, speed=POLICE_SPEED)] if first else []) +
-                  comps,
+                  comps + [lg.comp("ModelRenderer", model="police_car")],
                   children=vehicle_model(lg, "#1a237e", "#fafafa", "#fafafa") +
                   [beacon(lg, "BeaconR", (-0.5, 2.5, 0.6), "#ff1744"),
                    beacon(lg, "BeaconB", (0.5, 2.5, 0.6), "#2979ff")])
@@ -334,7 +336,8 @@ def escape_piece(lg, lv):
     # The getaway car waits at the hideout until the creature comes for it.
     car = follower(lg, "GetawayCar", "EscPlayer", (hideout[0], 0, hideout[1]), [
         lg.comp("BoxCollider", size=lg.vec(2.2, 1.6, 4.6), center=lg.vec(0, 1.0, 0)),
-        lg.comp("EscapePlayer")], "#6d4c41", "#d7ccc8", "#ffca28", [], wake=HIDEOUT_WAKE,
+        lg.comp("EscapePlayer"), lg.comp("ModelRenderer", model="suv", tint="#6d4c41")],
+        "#6d4c41", "#d7ccc8", "#ffca28", [], wake=HIDEOUT_WAKE,
         yaw=yaw_to(hideout, gate))
     gate_zone = zone_pad(lg, "TownGate", gate, "#43a047", "Destination", extra=[
         lg.part("PillarL", "Box", (1.5, 7, 1.5), "#8d6e63", pos=(-5, 3.5, 0), layer=lg.L_BUILD),
@@ -373,7 +376,8 @@ def chase_piece(lg, lv):
                        lg.comp("RigidBody", mass=1200, isKinematic=True, useGravity=False),
                        lg.comp("CarAiScript", target=paths[1], speed=THIEF_SPEED),
                        lg.comp("TheifCarScript",
-                               TheifHealthBar=sp_path(i, "ThiefBar", "Bar", "Fill"))],
+                               TheifHealthBar=sp_path(i, "ThiefBar", "Bar", "Fill")),
+                       lg.comp("ModelRenderer", model="suv", tint="#212121")],
                    children=vehicle_model(lg, "#212121", "#ef5350", "#ef5350"))
     cut = [None] * (i + 1)
     cut[i] = CUT_SCENE
@@ -398,7 +402,9 @@ def chase_piece(lg, lv):
                   "Image", color="#e53935", fillMethod="LeftToRight", raycastTarget=False)])])])
     turntable = lg.obj("Showroom", pos=(-B * 0.6, 0, -B * 0.6), children=[
         lg.part("Plinth", "Cylinder", (7, 0.4, 7), "#b0bec5", pos=(0, 0.2, 0), layer=lg.L_PROP),
-        lg.obj("ShowCar", pos=(0, 0.4, 0), comps=[lg.comp("CarRotate")],
+        lg.obj("ShowCar", pos=(0, 0.4, 0), comps=[lg.comp("CarRotate"),
+                                                 lg.comp("ModelRenderer", model="suv",
+                                                         tint="#d50000")],
                children=vehicle_model(lg, "#d50000", "#ffcdd2"))])
     return [bar, countdown(lg, i), turntable,
             lg.obj("Run", active=False, comps=[lg.comp("ObjectActivator")], children=[

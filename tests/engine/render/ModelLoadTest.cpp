@@ -10,6 +10,8 @@
 #include <iterator>
 #include <limits>
 
+#include <glm/gtc/constants.hpp>
+#include <glm/matrix.hpp>
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/AnimController.h"
@@ -100,6 +102,47 @@ TEST(ModelLoad, CommittedDinosaurHasItsRigClipsAndShape) {
     ASSERT_GE(m.materials[0].image, 0);
     EXPECT_EQ(m.images[static_cast<std::size_t>(m.materials[0].image)].width, 128);
     EXPECT_EQ(m.primitiveCount(), 2u);
+}
+
+TEST(ModelLoad, CarWheelsRollAboutTheirAxlesAndTheBodyStays) {
+    ModelData m;
+    std::string error;
+    ASSERT_TRUE(loadGlbFile(sourceDir() + "/content/models/car.glb", m, error)) << error;
+    const std::vector<ModelWheel> wheels = findWheels(m);
+    ASSERT_EQ(wheels.size(), 4u);
+    for (const ModelWheel& w : wheels) EXPECT_NEAR(w.radius, 0.35f, 0.02f);
+    std::vector<glm::mat4> rest;
+    nodeWorld(m, m.restPose(), rest);
+    const auto at = [](const glm::mat4& w, Vec3 p) { return Vec3(w * glm::vec4(p, 1)); };
+    const ModelWheel& w = wheels[0];
+    const glm::mat4& wheelRest = rest[static_cast<std::size_t>(w.node)];
+    const Vec3 axle{wheelRest[3]};
+    // Model-space points on the tyre, carried by the wheel's joint (its matrix relative to rest).
+    const Vec3 top = axle + Vec3{0, w.radius, 0};
+    const float turn = 2 * glm::pi<float>() * w.radius;
+    const struct {
+        float distance;
+        Vec3 expected;
+        const char* what;
+    } cases[] = {{0, top, "no roll"},
+                 {turn / 4, axle + Vec3{0, 0, w.radius}, "a quarter turn: the top goes forward"},
+                 {-turn / 4, axle - Vec3{0, 0, w.radius}, "rolling back: it goes backward"},
+                 {turn / 2, axle - Vec3{0, w.radius, 0}, "half a turn: the top at the bottom"},
+                 {turn, top, "a whole turn comes round"}};
+    for (const auto& c : cases) {
+        std::vector<glm::mat4> world = rest;
+        spinWheels(wheels, c.distance, world);
+        const glm::mat4 move = world[static_cast<std::size_t>(w.node)] * glm::inverse(wheelRest);
+        const Vec3 got = at(move, top);
+        EXPECT_NEAR(glm::length(got - c.expected), 0, 1e-3) << c.what;
+        const int body = m.findNode("body");
+        ASSERT_GE(body, 0);
+        EXPECT_EQ(world[static_cast<std::size_t>(body)], rest[static_cast<std::size_t>(body)])
+            << "the body does not turn";
+    }
+    // Models without wheel joints have none to turn.
+    ASSERT_TRUE(loadGlbFile(sourceDir() + kDino, m, error)) << error;
+    EXPECT_TRUE(findWheels(m).empty());
 }
 
 TEST(ModelLoad, BitePoseOpensTheJawAndCrossFadesBlend) {

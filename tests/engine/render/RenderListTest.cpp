@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -532,6 +533,45 @@ TEST(RenderList, ModelsStandInForTheirPartsWithTheAnimatorPose) {
     s.build();
     EXPECT_EQ(s.list.models.size(), 1u);
     log::setStderrEnabled(true);
+}
+
+TEST(RenderList, ModelsRollByTheirForwardMoveAndDrawAtTheirScale) {
+    Scene s;
+    GameObject& car = s.engine.createObject("Car");
+    car.setPosition({0, 0, 20});
+    car.setRotation(glm::angleAxis(glm::radians(90.0f), Vec3{0, 1, 0}));  // facing +x
+    ModelRenderer& mr = car.addComponent<ModelRenderer>();
+    mr.model = "car";
+    auto rolledAt = [&](Vec3 pos) {
+        car.setPosition(pos);
+        s.build();
+        return s.list.models.at(0).rolled;
+    };
+    EXPECT_FLOAT_EQ(rolledAt({0, 0, 20}), 0.0f) << "the first drawn frame starts the count";
+    // Each step from the last position: forward counts, backward takes back, sideways and
+    // up do not count, a teleport is not rolled.
+    const struct {
+        Vec3 to;
+        float rolled;
+        const char* what;
+    } steps[] = {{{2, 0, 20}, 2, "forward"},
+                 {{2.5f, 0, 20}, 2.5f, "forward again"},
+                 {{1.5f, 0, 20}, 1.5f, "backward"},
+                 {{1.5f, 1, 23}, 1.5f, "sideways and up"},
+                 {{60, 0, 23}, 1.5f, "a jump past the step limit"},
+                 {{61, 0, 23}, 2.5f, "forward from the new place"}};
+    for (const auto& st : steps) EXPECT_NEAR(rolledAt(st.to), st.rolled, 1e-4) << st.what;
+
+    mr.scale = {0.5f, 2, 0.5f};
+    s.build();
+    EXPECT_NEAR(glm::length(Vec3(s.list.models[0].model[0])), 0.5f, 1e-5);
+    EXPECT_NEAR(glm::length(Vec3(s.list.models[0].model[1])), 2.0f, 1e-5);
+    for (float bad : {0.0f, -2.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        mr.scale = {bad, 3, bad};
+        s.build();
+        EXPECT_NEAR(glm::length(Vec3(s.list.models[0].model[0])), 1.0f, 1e-5) << bad;
+        EXPECT_NEAR(glm::length(Vec3(s.list.models[0].model[1])), 3.0f, 1e-5) << bad;
+    }
 }
 
 class GuiLabel : public Behaviour {
