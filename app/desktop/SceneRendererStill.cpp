@@ -163,8 +163,9 @@ void SceneRenderer::drawStillModels(const RenderList& list, const std::vector<st
                 constexpr GLsizei stride = 24 * sizeof(float);
                 for (GLuint c = 0; c < 4; ++c) {
                     glEnableVertexAttribArray(kInstanceMatrix + c);
-                    glVertexAttribPointer(kInstanceMatrix + c, 4, GL_FLOAT, GL_FALSE, stride,
-                                          reinterpret_cast<void*>(c * 4 * sizeof(float)));
+                    glVertexAttribPointer(
+                        kInstanceMatrix + c, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(std::size_t{c} * 4 * sizeof(float)));
                     glVertexAttribDivisor(kInstanceMatrix + c, 1);
                 }
                 glEnableVertexAttribArray(kInstanceColor);
