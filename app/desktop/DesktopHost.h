@@ -42,6 +42,7 @@ struct FrameStats {
     int drawnRenderers = 0;  ///< instances drawn by every camera last frame
     int drawCalls = 0;
     int particles = 0;
+    int decals = 0;         ///< ground marks drawn by every camera last frame
     float renderScale = 1;  ///< fraction of the screen's size the 3D view is drawn at
     int modelsDrawn = 0;    ///< model instances drawn by every camera last frame
     int modelsMissing = 0;  ///< model items whose model could not be loaded (parts drawn)

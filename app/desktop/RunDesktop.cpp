@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -45,16 +46,18 @@ struct VideoGuard {
 #if JB_PLATFORM_WEB
 // The page's game loop. Each frame it publishes to the page what the page shows or a test reads:
 // Module.jbFramesDrawn (the loading screen waits for the first), Module.jbGold (the saved gold)
-// and Module.jbScene (the active scene's name). With Module.jbTouchPlan set (the browser test)
-// the level bot decides how to play each gameplay scene that loads, but touches nothing: its
-// decisions are published as fingers to press, Module.jbPlan (TouchPlan::toJson), and the test
-// presses them as the browser's touch events; Module.jbOutcome is the end of that level
+// and Module.jbScene (the active scene's name); Module.jbParticlesDrawn and Module.jbDecalsDrawn
+// are the most particles and ground marks one frame has drawn so far. With Module.jbTouchPlan set
+// (the browser test) the level bot decides how to play each gameplay scene that loads, but touches
+// nothing: its decisions are published as fingers to press, Module.jbPlan (TouchPlan::toJson), and
+// the test presses them as the browser's touch events; Module.jbOutcome is the end of that level
 // ("Level complete" or "Level failed").
 struct WebLoop {
     std::unique_ptr<game::GameApp> app;
     std::unique_ptr<DesktopHost> host;
     double last = 0;
     int frames = 0;
+    int mostParticles = 0, mostDecals = 0;
     bool touchBot = false;
     int botLoad = -1;  // the scene load the bot plays
     std::unique_ptr<game::bot::TouchPlan> plan;
@@ -75,6 +78,8 @@ struct WebLoop {
         }
         if (touchBot) planTouches();
         host->frame(real);
+        mostParticles = std::max(mostParticles, host->stats().particles);
+        mostDecals = std::max(mostDecals, host->stats().decals);
         EM_ASM(
             {
                 Module.jbFramesDrawn = $0;
@@ -82,12 +87,15 @@ struct WebLoop {
                 Module.jbScene = UTF8ToString($2);
                 Module.jbRenderScale = $3;
                 Module.jbHealth = $4;
+                Module.jbParticlesDrawn = $5;
+                Module.jbDecalsDrawn = $6;
             },
             ++frames, app->state().gameData.GetGold(), app->engine().activeSceneName().c_str(),
             host->stats().renderScale,
             game::GameManager::instance(app->engine()) != nullptr
                 ? game::GameManager::health(app->engine())
-                : -1.0f);
+                : -1.0f,
+            mostParticles, mostDecals);
     }
 
     void planTouches() {

@@ -129,19 +129,32 @@ const char* kDepthFs = R"(#version 330 core
 void main() {}
 )";
 
+// A sprite's outline is drawn here rather than read from a texture: 0 a soft disc, 1 a flame
+// (a teardrop with a hot core), 2 a puff with a lumpy rim, 3 a streak four times as long as
+// wide along its angle, 4 a hard-edged chunk.
 const char* kParticleVs = R"(#version 330 core
 layout(location=0) in vec3 aPos;
 layout(location=3) in vec4 iPosSize;
 layout(location=4) in vec4 iColor;
+layout(location=5) in vec2 iShape;
 uniform mat4 uViewProj;
 uniform vec3 uRight;
 uniform vec3 uUp;
 out vec2 vLocal;
 out vec4 vColor;
+out float vUpness;
+flat out int vShape;
 void main() {
-    vec3 w = iPosSize.xyz + (aPos.x * uRight + aPos.y * uUp) * iPosSize.w;
-    vLocal = aPos.xy * 2.0;
+    int shape = int(iShape.x + 0.5);
+    vec2 q = aPos.xy;
+    vLocal = q * 2.0;
+    if (shape == 3) q.x *= 4.0;
+    float c = cos(iShape.y), s = sin(iShape.y);
+    q = vec2(c * q.x - s * q.y, s * q.x + c * q.y);
+    vUpness = q.y * 2.0;
+    vShape = shape;
     vColor = iColor;
+    vec3 w = iPosSize.xyz + (q.x * uRight + q.y * uUp) * iPosSize.w;
     gl_Position = uViewProj * vec4(w, 1.0);
 }
 )";
@@ -149,11 +162,93 @@ void main() {
 const char* kParticleFs = R"(#version 330 core
 in vec2 vLocal;
 in vec4 vColor;
-uniform int uSquare;
+in float vUpness;
+flat in int vShape;
 out vec4 frag;
 void main() {
-    float a = uSquare == 1 ? 1.0 : clamp(1.0 - dot(vLocal, vLocal), 0.0, 1.0);
-    frag = vec4(vColor.rgb, vColor.a * a);
+    vec2 p = vLocal;
+    vec3 rgb = vColor.rgb;
+    float a;
+    if (vShape == 1) {
+        float w = mix(1.0, 0.3, clamp(p.y * 0.5 + 0.5, 0.0, 1.0));
+        float d = length(vec2(p.x / w, p.y));
+        a = clamp(1.0 - d, 0.0, 1.0);
+        a = a * a * (3.0 - 2.0 * a);
+        rgb *= 0.7 + 0.9 * a;
+    } else if (vShape == 2) {
+        float lump = 0.1 * sin(atan(p.y, p.x) * 5.0) + 0.05 * sin(atan(p.y, p.x) * 9.0 + 1.7);
+        a = clamp((1.0 - length(p) / (0.85 + lump)) * 1.8, 0.0, 1.0);
+        rgb *= 0.85 + 0.2 * clamp(vUpness, -1.0, 1.0);
+    } else if (vShape == 3) {
+        a = clamp(1.0 - abs(p.x), 0.0, 1.0) * clamp(1.0 - p.y * p.y, 0.0, 1.0);
+        rgb *= 1.0 + a;
+    } else if (vShape == 4) {
+        a = max(abs(p.x), abs(p.y) * 1.4) < 0.75 ? 1.0 : 0.0;
+        rgb *= 0.8 + 0.3 * step(0.0, p.y);
+    } else {
+        a = clamp(1.0 - dot(p, p), 0.0, 1.0);
+    }
+    if (a <= 0.0) discard;
+    frag = vec4(rgb, vColor.a * a);
+}
+)";
+
+// Ground marks: the quad laid flat on the ground, turned about the up axis. A scorch is a dark
+// blotch with a ragged rim, blood a splat with a few drops around it; both fog like the scene.
+const char* kDecalVs = R"(#version 330 core
+layout(location=0) in vec3 aPos;
+layout(location=3) in vec4 iPosSize;
+layout(location=4) in vec4 iColor;
+layout(location=5) in vec2 iKind;
+uniform mat4 uViewProj;
+out vec2 vLocal;
+out vec4 vColor;
+out vec3 vWorld;
+flat out int vKind;
+void main() {
+    float c = cos(iKind.y), s = sin(iKind.y);
+    vec2 q = vec2(c * aPos.x - s * aPos.y, s * aPos.x + c * aPos.y) * iPosSize.w;
+    vec3 w = iPosSize.xyz + vec3(q.x, 0.0, q.y);
+    vLocal = aPos.xy * 2.0;
+    vColor = iColor;
+    vKind = int(iKind.x + 0.5);
+    vWorld = w;
+    gl_Position = uViewProj * vec4(w, 1.0);
+}
+)";
+
+const char* kDecalFs = R"(#version 330 core
+in vec2 vLocal;
+in vec4 vColor;
+in vec3 vWorld;
+flat in int vKind;
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+out vec4 frag;
+void main() {
+    vec2 p = vLocal;
+    float d = length(p);
+    float ang = atan(p.y, p.x);
+    float a;
+    vec3 rgb = vColor.rgb;
+    if (vKind == 1) {
+        float rim = 0.5 + 0.08 * sin(ang * 5.0) + 0.05 * sin(ang * 11.0 + 2.0);
+        a = smoothstep(rim, rim - 0.06, d);
+        a = max(a, step(length(p - vec2(0.68, 0.22)), 0.1));
+        a = max(a, step(length(p - vec2(-0.35, 0.7)), 0.08));
+        a = max(a, step(length(p - vec2(-0.6, -0.45)), 0.12));
+        rgb *= 0.75 + 0.35 * d;
+    } else {
+        float rim = 0.78 + 0.1 * sin(ang * 7.0) + 0.06 * sin(ang * 13.0 + 1.3);
+        a = smoothstep(rim, rim - 0.4, d) * (0.55 + 0.45 * (1.0 - d));
+    }
+    if (a <= 0.0) discard;
+    if (uFog.y > 0.0) {
+        float f = clamp((length(vWorld - uCamPos) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+        a *= 1.0 - f;
+    }
+    frag = vec4(rgb, vColor.a * a);
 }
 )";
 
@@ -222,9 +317,10 @@ bool SceneRenderer::init(std::string& error) {
     plainMeshProgram_ = buildProgram("mesh without shadows", kMeshVs, plain.c_str());
     depthProgram_ = buildProgram("depth", kDepthVs, kDepthFs);
     particleProgram_ = buildProgram("particle", kParticleVs, kParticleFs);
+    decalProgram_ = buildProgram("decal", kDecalVs, kDecalFs);
     screenProgram_ = buildProgram("screen", kScreenVs, kScreenFs);
     if (!meshProgram_ || !plainMeshProgram_ || !depthProgram_ || !particleProgram_ ||
-        !screenProgram_) {
+        !decalProgram_ || !screenProgram_) {
         error = "shader programs failed to build (see the log)";
         return false;
     }
@@ -234,10 +330,10 @@ bool SceneRenderer::init(std::string& error) {
     glGenBuffers(1, &particleVbo_);
     ready_ = true;
     quad_ = mesh(-1);
-    // The particle sprites and the full-screen passes have VAOs of their own over the quad's
-    // buffers, with only the attributes they feed enabled: WebGL refuses a draw with an
-    // enabled attribute that has no buffer behind it.
-    particleVao_ = quadVao({3, 4});
+    // The particle sprites (and ground marks, with the same layout) and the full-screen passes
+    // have VAOs of their own over the quad's buffers, with only the attributes they feed
+    // enabled: WebGL refuses a draw with an enabled attribute that has no buffer behind it.
+    particleVao_ = quadVao({3, 4, 5});
     screenVao_ = quadVao({});
     return checkGl("renderer set-up");
 }
@@ -305,8 +401,8 @@ void SceneRenderer::shutdown() {
     meshes_.clear();
     glDeleteBuffers(1, &instanceVbo_);
     glDeleteBuffers(1, &particleVbo_);
-    for (GLuint p :
-         {meshProgram_, plainMeshProgram_, depthProgram_, particleProgram_, screenProgram_})
+    for (GLuint p : {meshProgram_, plainMeshProgram_, depthProgram_, particleProgram_,
+                     decalProgram_, screenProgram_})
         glDeleteProgram(p);
     shutdownModels();
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
@@ -526,6 +622,7 @@ void SceneRenderer::render(const RenderList& list, FrameStats& stats) {
     stats.drawnRenderers = 0;
     stats.drawCalls = 0;
     stats.particles = 0;
+    stats.decals = 0;
     if (!ready_ || list.width <= 0 || list.height <= 0) return;
     // Below full scale the scene draws into a smaller target that is stretched over the
     // screen at the end; the UI then draws sharp at full size over it.
@@ -579,6 +676,7 @@ void SceneRenderer::render(const RenderList& list, FrameStats& stats) {
         glBindTexture(GL_TEXTURE_2D, 0);
         glActiveTexture(GL_TEXTURE0);
 
+        drawDecals(list, pass, stats);
         drawParticles(pass, stats);
         if (!pass.flares.empty()) drawFlares(pass, width, height);
     }
@@ -602,9 +700,47 @@ void SceneRenderer::render(const RenderList& list, FrameStats& stats) {
     checkGl("scene rendering");
 }
 
+void SceneRenderer::spriteAttributes(const void* data, std::size_t bytes) {
+    // Sprites and marks go to the GPU as they are: position and size, colour, then shape (or
+    // kind) and angle.
+    static_assert(sizeof(ParticleSprite) == 10 * sizeof(float));
+    static_assert(sizeof(DecalSprite) == sizeof(ParticleSprite));
+    static_assert(offsetof(DecalSprite, color) == offsetof(ParticleSprite, color));
+    static_assert(offsetof(DecalSprite, kind) == offsetof(ParticleSprite, shape));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleSprite),
+                          reinterpret_cast<void*>(offsetof(ParticleSprite, position)));
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleSprite),
+                          reinterpret_cast<void*>(offsetof(ParticleSprite, color)));
+    glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleSprite),
+                          reinterpret_cast<void*>(offsetof(ParticleSprite, shape)));
+}
+
+void SceneRenderer::drawDecals(const RenderList& list, const CameraPass& pass, FrameStats& stats) {
+    if (pass.decals.empty()) return;
+    stats.decals += static_cast<int>(pass.decals.size());
+    glUseProgram(decalProgram_);
+    setSceneUniforms(decalProgram_, list, pass);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    // Pulled towards the camera in depth so that the ground under a mark does not show through.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2.0f, -4.0f);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    spriteAttributes(pass.decals.data(), pass.decals.size() * sizeof(DecalSprite));
+    glDrawElementsInstanced(GL_TRIANGLES, quad_.count, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(pass.decals.size()));
+    ++stats.drawCalls;
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
 void SceneRenderer::drawParticles(const CameraPass& pass, FrameStats& stats) {
-    // Sprites go to the GPU as they are: position and size, then colour.
-    static_assert(sizeof(ParticleSprite) == 8 * sizeof(float));
     if (pass.blended.empty() && pass.additive.empty()) return;
     stats.particles += static_cast<int>(pass.blended.size() + pass.additive.size());
     const CameraView& view = pass.view;
@@ -614,7 +750,6 @@ void SceneRenderer::drawParticles(const CameraPass& pass, FrameStats& stats) {
                        glm::value_ptr(viewProj));
     glUniform3fv(glGetUniformLocation(particleProgram_, "uRight"), 1, glm::value_ptr(view.right));
     glUniform3fv(glGetUniformLocation(particleProgram_, "uUp"), 1, glm::value_ptr(view.up));
-    glUniform1i(glGetUniformLocation(particleProgram_, "uSquare"), 0);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
@@ -627,13 +762,7 @@ void SceneRenderer::drawParticles(const CameraPass& pass, FrameStats& stats) {
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         else
             glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(sprites.size() * sizeof(ParticleSprite)),
-                     sprites.data(), GL_STREAM_DRAW);
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleSprite),
-                              reinterpret_cast<void*>(offsetof(ParticleSprite, position)));
-        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleSprite),
-                              reinterpret_cast<void*>(offsetof(ParticleSprite, color)));
+        spriteAttributes(sprites.data(), sprites.size() * sizeof(ParticleSprite));
         glDrawElementsInstanced(GL_TRIANGLES, quad_.count, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(sprites.size()));
         ++stats.drawCalls;

@@ -71,6 +71,10 @@ private:
     void drawBatches(const std::vector<Batch>& batches, bool shadowPass, FrameStats& stats);
     void renderShadowMap(const RenderList& list, const ShadowView& shadow, FrameStats& stats);
     void drawParticles(const CameraPass& pass, FrameStats& stats);
+    void drawDecals(const RenderList& list, const CameraPass& pass, FrameStats& stats);
+    /// Fills the bound array buffer with sprites (or marks) and points attributes 3 to 5 of
+    /// the bound VAO at them.
+    static void spriteAttributes(const void* data, std::size_t bytes);
     void drawFlares(const CameraPass& pass, int width, int height);
     void applyMotionBlur(float amount, int width, int height);
     void ensureShadowTarget(int size);
@@ -110,7 +114,7 @@ private:
     bool ready_ = false;
     // The mesh program with the shadow lookup, and the one without.
     GLuint meshProgram_ = 0, plainMeshProgram_ = 0, depthProgram_ = 0, particleProgram_ = 0,
-           screenProgram_ = 0;
+           decalProgram_ = 0, screenProgram_ = 0;
     // Keyed by meshKey(shape and capsule ratio, segments); the quad is -1.
     std::map<int, GpuMesh> meshes_;
     GpuMesh quad_;

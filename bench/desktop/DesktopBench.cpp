@@ -1,7 +1,9 @@
 // Frame time of the gameplay scene at levels 0 and 19 at 1280 x 720 for each graphics quality
 // level, against an empty frame (one camera, nothing to draw) measured in the same run; and
 // level 19 at quality 2 with its glTF models against the same frame drawn with the primitive
-// parts the models stand in for (models off: the picture before the models). A frame
+// parts the models stand in for (models off: the picture before the models); and level 19 at
+// quality 2 in the thick of its effects (a fire attack, an explosion with its wreck smoke,
+// blood and dust every 2/3 s in front of the camera) against the same level without them. A frame
 // is the whole desktop frame: engine tick, render list, scene and UI drawing, presentation.
 //
 // Software rendering, as CI and the numbers in the notes use it:
@@ -39,9 +41,12 @@
 #include "app/desktop/DesktopHost.h"
 #include "bench/common/RatioMain.h"
 #include "engine/render/Camera.h"
+#include "engine/render/WorldEffects.h"
+#include "engine/scene/GameObject.h"
 #include "engine/services/Device.h"
 #include "game/app/GameApp.h"
 #include "game/core/AppState.h"
+#include "game/core/EffectsDirector.h"
 
 extern char** environ;
 
@@ -135,6 +140,39 @@ void BM_Level19PartsOnly(benchmark::State& state) {
     world().host->setModelsEnabled(true);
 }
 
+void BM_Level19Effects(benchmark::State& state) {
+    enter("Gameplay", 19, 2);
+    World& w = world();
+    Engine& e = w.app->engine();
+    const Component* c = w.app->state().currentCreature.get();
+    WorldEffects* fx = e.extension<WorldEffects>();
+    if (c == nullptr || fx == nullptr) {
+        state.SkipWithError("no creature or no effects");
+        return;
+    }
+    GameObject& creature = c->gameObject();
+    GameObject& wreck = e.createObject("BenchWreck");
+    int frame = 0, most = 0;
+    for (auto _ : state) {
+        if (frame++ % 40 == 0) {
+            const Vec3 at = creature.position(), ahead = creature.forward();
+            game::playFx(e, game::Fx::FireCone, at + ahead * 3.0f + Vec3{0, 2.5f, 0}, ahead);
+            game::playFx(e, game::Fx::Explosion, at + ahead * 14.0f);
+            game::playFx(e, game::Fx::Blood, at + ahead * 6.0f, ahead);
+            wreck.setPosition(at + ahead * 14.0f);
+            game::smokeFrom(e, wreck);
+            fx->spawn(EffectKind::Dust, at, -ahead, 1.2f);
+        }
+        w.host->pumpEvents();
+        w.host->frame(1.0f / 60);
+        most = std::max(most, w.host->stats().particles);
+    }
+    state.counters["particles"] = most;
+    state.counters["marks"] = w.host->stats().decals;
+    fx->clear();
+    e.remove(wreck);
+}
+
 // Real time: the software rasteriser's threads make process CPU time meaningless here.
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_Level, 0, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -144,6 +182,7 @@ BENCHMARK_TEMPLATE(BM_Level, 19, 0)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK_TEMPLATE(BM_Level, 19, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_Level, 19, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Level19PartsOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Level19Effects)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr double kMenuFirstFrameRatio = 2;
 constexpr double kPeakRssTargetMb = 250;
@@ -264,7 +303,8 @@ int main(int argc, char** argv) {
                                        {"BM_Level<19, 0>", "BM_EmptyFrame", 0},
                                        {"BM_Level<19, 1>", "BM_EmptyFrame", 0},
                                        {"BM_Level<19, 2>", "BM_EmptyFrame", 12},
-                                       {"BM_Level<19, 2>", "BM_Level19PartsOnly", 1.3}},
+                                       {"BM_Level<19, 2>", "BM_Level19PartsOnly", 1.3},
+                                       {"BM_Level19Effects", "BM_Level<19, 2>", 0}},
                                       {.stayOnOneCpu = false});
     return processOk ? status : 1;
 }

@@ -12,6 +12,7 @@
 #include "engine/render/PartMotion.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/RenderRegistry.h"
+#include "engine/render/WorldEffects.h"
 #include "engine/scene/GameObject.h"
 
 namespace jb {
@@ -331,6 +332,28 @@ void collectParticles(RenderRegistry& reg, const Camera& cam, const CameraView& 
     });
 }
 
+void collectEffects(const WorldEffects& fx, const Camera& cam, const CameraView& view,
+                    CameraPass& pass) {
+    if (!cam.drawsLayer(0)) return;
+    for (const EffectParticle& p : fx.particles()) {
+        const float size = WorldEffects::sizeAt(p);
+        if (!view.seesSphere(p.position, size)) continue;
+        ParticleSprite s{p.position, size, WorldEffects::colorAt(p), static_cast<float>(p.shape),
+                         p.angle};
+        if (p.shape == SpriteShape::Streak) {
+            // A streak lies along its motion as the camera sees it.
+            const float x = glm::dot(p.velocity, view.right), y = glm::dot(p.velocity, view.up);
+            s.angle = std::atan2(y, x);
+        }
+        (p.additive ? pass.additive : pass.blended).push_back(s);
+    }
+    for (const Decal& d : fx.decals()) {
+        if (!view.seesSphere(d.position, d.size * 0.75f)) continue;
+        pass.decals.push_back(
+            {d.position, d.size, WorldEffects::decalColor(d), static_cast<float>(d.kind), d.angle});
+    }
+}
+
 void collectFlares(RenderRegistry& reg, PoseMemo& poses, const CameraView& view, CameraPass& pass) {
     reg.forEach<LensFlare>([&](LensFlare& f) {
         if (!f.isActiveAndEnabled()) return;
@@ -400,6 +423,7 @@ void buildRenderList(Engine& engine, const RenderSettings& settings, RenderList&
         out.ambient = amb->radiance();
 
     const std::vector<Camera*> cams = drawingCameras(engine);
+    const WorldEffects* fx = engine.extension<WorldEffects>();
     out.passes.resize(cams.size());
     out.motionBlur = 0;
     const float aspect = static_cast<float>(out.width) / static_cast<float>(out.height);
@@ -421,6 +445,7 @@ void buildRenderList(Engine& engine, const RenderSettings& settings, RenderList&
         pass.visibleModels.clear();
         pass.blended.clear();
         pass.additive.clear();
+        pass.decals.clear();
         pass.flares.clear();
         if (const MotionBlur* mb = cam.gameObject().getComponent<MotionBlur>();
             mb && mb->isActiveAndEnabled())
@@ -435,6 +460,7 @@ void buildRenderList(Engine& engine, const RenderSettings& settings, RenderList&
             modelCasters(out, cam, pass.shadow);
         }
         collectParticles(reg, cam, pass.view, pass);
+        if (fx != nullptr) collectEffects(*fx, cam, pass.view, pass);
         if (i == 0) collectFlares(reg, *poses, pass.view, pass);
     }
 
@@ -454,6 +480,7 @@ void buildRenderList(Engine& engine, const RenderSettings& settings, RenderList&
 
 void simulateParticles(Engine& engine, float dt, int quality) {
     const float scale = qualitySettings(quality).particleScale;
+    if (WorldEffects* fx = engine.extension<WorldEffects>()) fx->simulate(dt, scale);
     RenderRegistry::of(engine).forEach<ParticleEmitter>([&](ParticleEmitter& e) {
         if (e.isActiveAndEnabled()) e.simulate(dt, scale);
     });

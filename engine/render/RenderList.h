@@ -22,6 +22,8 @@
 //     pass lists the models it sees (visibleModels) and the shadow view those that cast into
 //     it. Items under a model that hides its parts name it (DrawItem::coveredBy): the back end
 //     leaves them out when it can draw the model.
+//   - effects: the world effects' particles and ground marks (WorldEffects.h), culled per
+//     pass like the emitters' particles.
 //   - ui: the UI's widgets and immediate-mode labels in draw order (UiSystem), when the engine
 //     has a UI system.
 //
@@ -137,11 +139,27 @@ struct DrawRef {
 /// view, half of it (at least 8) down to a twentieth, 8 below that; never more than full.
 int detailSegments(float radius, float distance, float tanHalfFovY, int full);
 
-/// One particle as a camera-facing disc.
+/// One particle as a camera-facing sprite.
 struct ParticleSprite {
     Vec3 position{0};
     float size = 0;
     Color color{1, 1, 1, 1};
+    /// The outline (SpriteShape, WorldEffects.h): 0 a soft disc, as emitters draw.
+    float shape = 0;
+    /// Turn on screen, radians (a streak lies along it).
+    float angle = 0;
+};
+
+/// A mark lying on the ground, drawn over what is there.
+struct DecalSprite {
+    Vec3 position{0};
+    /// Side in metres.
+    float size = 1;
+    Color color{0, 0, 0, 1};
+    /// DecalKind (WorldEffects.h).
+    float kind = 0;
+    /// Turn about the up axis, radians.
+    float angle = 0;
 };
 
 /// A lens flare in view of the first pass (occlusion is the back end's test against depth).
@@ -183,8 +201,11 @@ struct CameraPass {
     /// Models drawn (indices into RenderList::models), in model order.
     std::vector<std::uint32_t> visibleModels;
     ShadowView shadow;
-    /// Particles in view, alpha-blended and additive.
+    /// Particles in view, alpha-blended and additive: the emitters' and then the world
+    /// effects' (WorldEffects.h), the latter only in passes that draw the default layer.
     std::vector<ParticleSprite> blended, additive;
+    /// Ground marks in view, oldest first.
+    std::vector<DecalSprite> decals;
     std::vector<FlareSprite> flares;
 };
 
@@ -230,8 +251,8 @@ struct RenderSettings {
 /// queries agree with what is drawn.
 void buildRenderList(Engine& engine, const RenderSettings& settings, RenderList& out);
 
-/// Advances every running particle emitter by dt seconds of game time, with the emission
-/// scaled for the graphics quality.
+/// Advances every running particle emitter, and the world effects when there are any, by dt
+/// seconds of game time, with the emission scaled for the graphics quality.
 void simulateParticles(Engine& engine, float dt, int quality);
 
 }  // namespace jb

@@ -23,6 +23,7 @@
 #include "game/ads/AdsState.h"
 #include "game/app/BuildList.h"
 #include "game/app/RemoteSettingsFetch.h"
+#include "game/core/EffectsDirector.h"
 #include "game/core/Soundscape.h"
 #include "game/promo/Register.h"
 
@@ -66,6 +67,9 @@ void GameApp::installServices(const AppOptions& options) {
     animControllerLibrary(e).setContentRoot(contentDir_);
     AudioSystem::install(e).clips().loadDirectory(contentDir_ + "/sounds");
     Soundscape::install(e);
+    // The look of events (fire, blood, explosions, ...) is for a window only: headless runs
+    // make no effect at all.
+    if (options.windowed) EffectsDirector::install(e);
     auto& loc = e.emplaceExtension<Localization>();
     loc.loadDirectory(contentDir_ + "/strings");
     UiSystem::install(e);

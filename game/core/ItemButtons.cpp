@@ -5,6 +5,7 @@
 #include "engine/ui/Button.h"
 #include "game/core/AppState.h"
 #include "game/core/Creature.h"
+#include "game/core/EffectsDirector.h"
 #include "game/core/GameManager.h"
 
 namespace jb::game {
@@ -64,6 +65,7 @@ void ItemButtons::ThrowGrenade() {
         return;
     }
     data.SetGrnade(data.GetGarnade() - 1);
+    playFx(engine(), Fx::Explosion, at);
     engine().remove(*blast, kBlastSeconds);
 }
 

@@ -5,12 +5,14 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "game/core/EffectsDirector.h"
 
 namespace jb::game {
 
 void ActiveRagdoll::onEnable() {
     if (done_) return;
     done_ = true;
+    playFx(engine(), Fx::Blood, gameObject().position());
     DisableRagdoll(true);
 }
 

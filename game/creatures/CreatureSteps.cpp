@@ -8,7 +8,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
 #include "game/core/Creature.h"
+#include "game/core/EffectsDirector.h"
 
 namespace jb::game::creature_detail {
 
@@ -24,6 +26,8 @@ void stopWalker(GameObject& t, std::string_view who) {
 }
 
 void setInPain(GameObject& t, std::string_view who) {
+    // A seized person or animal bleeds (nothing to see outside a window).
+    if (Engine* e = t.engine()) playFx(*e, Fx::Blood, t.position());
     if (Animator* a = t.getComponent<Animator>())
         a->setBool("inpain", true);
     else

@@ -6,6 +6,7 @@
 #include "engine/scene/Collision.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "game/core/EffectsDirector.h"
 #include "game/core/GameManager.h"
 #include "game/creatures/CreatureSteps.h"
 
@@ -122,6 +123,7 @@ void DinoControllerScript::eat(GameObject& t) {
     // Removal takes effect at the end of the step: a second collider of the same person, or its
     // lasting contact in the same step, must not eat (and count) it again.
     if (t.isBeingRemoved()) return;
+    playFx(engine(), Fx::Blood, t.position(), gameObject().up());
     engine().remove(t);
     GameObject* jaws = MouthPeople.empty() ? nullptr : MouthPeople[0].get();
     if (jaws) jaws->setActive(true);
@@ -153,6 +155,7 @@ void DinoControllerScript::onEnvProp(GameObject& t) {
     if (_name == t.name()) return;
     _name = t.name();
     GameObject* spark = engine().instantiate(EnvPropsHitSpark, t.position(), t.rotation());
+    playFx(engine(), Fx::Sparks, t.position());
     setActive(EnvPropsHitSound, true);
     startRoutine(ExplosionSoundOff());
     if (spark) engine().remove(*spark, kPropSeconds);

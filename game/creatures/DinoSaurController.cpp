@@ -15,6 +15,7 @@
 #include "engine/scene/GameObject.h"
 #include "game/core/AppState.h"
 #include "game/core/Creature.h"
+#include "game/core/EffectsDirector.h"
 #include "game/core/Soundscape.h"
 #include "game/creatures/ActiveRagdoll.h"
 #include "game/creatures/AnimalDeath.h"
@@ -145,6 +146,7 @@ void DinoSaurController::AttackEffect() {
     if (GameObject* copy = engine().instantiate(AttackPrefeb, fp->position(), fp->rotation()))
         engine().remove(*copy, kAttackObjectSeconds);
     playSfx(engine(), Sfx::Fire, fp->position());
+    playFx(engine(), Fx::FireCone, fp->position(), fp->forward());
 }
 
 void DinoSaurController::ComboAttackCamOn() {
@@ -359,6 +361,7 @@ void DinoSaurController::onEnvProp(GameObject& t) {
     if (!nameTestPasses(t)) return;
     _name = t.name();
     t.setStatic(false);
+    playFx(engine(), Fx::Sparks, t.position(), -t.forward());
     if (GameObject* spark = engine().instantiate(SparkParticle, t.position(), t.rotation()))
         engine().remove(*spark, kSparkSeconds);
     pushAway(t, kPropPush);

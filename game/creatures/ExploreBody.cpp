@@ -4,8 +4,10 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/ShapeRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "game/core/EffectsDirector.h"
 #include "game/core/Soundscape.h"
 
 namespace jb::game {
@@ -23,6 +25,10 @@ void ExploreBody::addexplosion() {
     }
     const Vec3 centre = gameObject().position();
     playSfx(engine(), Sfx::Explosion, centre);
+    playFx(engine(), Fx::Explosion, centre);
+    // A wreck (a blast with a body to show) smokes while it lies there; a bare blast does not.
+    if (gameObject().getComponentInChildren<ShapeRenderer>() != nullptr)
+        smokeFrom(engine(), gameObject());
     for (Collider* c : physics->overlapSphere(centre, radius)) {
         GameObject& o = c->gameObject();
         if (o.compareTag("Player")) continue;

@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "game/core/EffectsDirector.h"
 #include "game/core/Soundscape.h"
 
 namespace jb::game {
@@ -16,6 +17,7 @@ void MMGorilaEffect::AttackEffect() {
     if (GameObject* copy = engine().instantiate(AttackPrefeb, fp->position(), fp->rotation()))
         engine().remove(*copy, kAttackObjectSeconds);
     playSfx(engine(), Sfx::Fire, fp->position());
+    playFx(engine(), Fx::FireCone, fp->position(), fp->forward());
 }
 
 void MMGorilaEffect::describe(TypeBuilder<MMGorilaEffect>& t) {

@@ -7,6 +7,7 @@
 #include "engine/scene/Collision.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "game/core/EffectsDirector.h"
 #include "game/core/Soundscape.h"
 #include "game/creatures/CreatureSteps.h"
 
@@ -89,6 +90,7 @@ void SnakeController::AttackEffect() {
     }
     spawnFor(engine(), AttackPrefeb, *at, kAttackObjectSeconds);
     playSfx(engine(), Sfx::Fire, at->position());
+    playFx(engine(), Fx::FireCone, at->position(), at->forward());
 }
 
 void SnakeController::LevComp() {
@@ -190,6 +192,7 @@ void SnakeController::onEnvProp(GameObject& t) {
     if (!body) return;
     body->addForce(Vec3(0, 0, kPropPush), ForceMode::VelocityChange);
     GameObject* spark = engine().instantiate(EnvPropsHitSpark, t.position(), t.rotation());
+    playFx(engine(), Fx::Sparks, t.position());
     setActive(EnvPropsHitSound, true);
     startRoutine(ExplosionSoundOff());
     if (spark) engine().remove(*spark, kPropSeconds);

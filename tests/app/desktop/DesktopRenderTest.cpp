@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -23,6 +24,7 @@
 #include "engine/render/ModelRenderer.h"
 #include "engine/render/RenderView.h"
 #include "engine/render/ShapeRenderer.h"
+#include "engine/render/WorldEffects.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/services/Device.h"
@@ -305,6 +307,94 @@ TEST_F(DesktopRender, ModelStandsInForItsPartsOrFallsBackToThem) {
     EXPECT_EQ(host->stats().modelsDrawn, 1);
     EXPECT_LT(seen(p, {0, 1, 0}).r, 150) << "the model hides the red part";
     log::setStderrEnabled(true);
+}
+
+// Each effect, and each kind of ground mark, changes the pixels around where it is and draws
+// with no GL error; they all go in one draw per kind of blending, whatever their shapes.
+TEST_F(DesktopRender, EveryWorldEffectDrawsWithoutAGlError) {
+    LogCapture log;
+    WorldEffects& fx = WorldEffects::install(engine);
+    const Picture plain = frames(2);
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        float seconds;
+    };
+    const Case cases[] = {
+        {"fire cone",
+         [&] {
+             fx.spawn(EffectKind::FireCone, {-2, 1, 0}, {1, 0, 0});
+         },
+         0.2f},
+        {"blood",
+         [&] {
+             fx.spawn(EffectKind::Blood, {0, 1, 0}, {1, 0, 0});
+         },
+         0.1f},
+        {"explosion",
+         [&] {
+             fx.spawn(EffectKind::Explosion, {0, 0, 0});
+         },
+         0.3f},
+        {"smoke",
+         [&] {
+             fx.spawn(EffectKind::Smoke, {0, 0.5f, 0});
+         },
+         0.5f},
+        {"sparks",
+         [&] {
+             fx.spawn(EffectKind::Sparks, {0, 1, 0}, {1, 0, 0});
+         },
+         0.05f},
+        {"splash",
+         [&] {
+             fx.spawn(EffectKind::Splash, {0, 0, 0});
+         },
+         0.2f},
+        {"dust",
+         [&] {
+             fx.spawn(EffectKind::Dust, {0, 0, 0}, {1, 0, 0}, 2);
+         },
+         0.2f},
+        {"scorch mark",
+         [&] {
+             fx.addDecal(DecalKind::Scorch, {0, 0, 0}, 4, 10);
+         },
+         0},
+        {"blood mark",
+         [&] {
+             fx.addDecal(DecalKind::Blood, {0, 0, 0}, 4, 10);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fx.clear();
+        c.make();
+        fx.simulate(c.seconds);
+        const bool marks = !fx.decals().empty();
+        const Picture p = frames(1);
+        int changed = 0;
+        for (int y = 0; y < kH; y += 2)
+            for (int x = 0; x < kW; x += 2)
+                if (p.at(x, y) != plain.at(x, y)) ++changed;
+        EXPECT_GT(changed, 30) << "pixels changed where the effect is";
+        if (marks) {
+            EXPECT_GE(host->stats().decals, 1);
+            // The mark's centre darkens the green ground.
+            const Rgb under = seen(p, {0, 0, 0}), ground = seen(plain, {0, 0, 0});
+            EXPECT_LT(under.g, ground.g - 40);
+        } else {
+            EXPECT_GT(host->stats().particles, 0);
+            EXPECT_LE(host->stats().drawCalls, 2 + 2) << "ground and effects in a few draws";
+        }
+        if (const char* dir = std::getenv("JB_TEST_PICTURES")) {
+            std::string name = c.name;
+            std::replace(name.begin(), name.end(), ' ', '-');
+            host->saveCapture(std::string(dir) + "/effect-" + name + ".png");
+        }
+    }
+    for (const LogLine& l : log.lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
 }
 
 TEST_F(DesktopRender, PerLayerCullingDistanceHidesFarLayers) {
