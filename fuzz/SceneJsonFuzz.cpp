@@ -14,6 +14,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/serial/SceneFile.h"
+#include "engine/serial/detail/JsonDoc.h"
 #include "game/app/BuildList.h"
 
 namespace {
@@ -31,6 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     const bool loaded = jb::loadSceneJson(engine, json, out, error, "fuzz.json");
     if (!loaded && (error.empty() || !out.roots.empty())) std::abort();
+    // Both loaders read the text with the same code, so text that is not plain JSON goes
+    // through that code once, with the scene loader: its faults cost a second parse, a scan
+    // and the full parser's message, and the template builder would only repeat them.
+    std::string text(json);
+    jb::detail::JsonDocument probe;
+    if (!jb::detail::parseJson(text, jb::kMaxJsonDepth, probe, jb::kMaxJsonValues)) return 0;
     std::string templateError;
     auto object = jb::buildObjectFromJson(engine, json, templateError, "fuzz.json");
     if (object == nullptr && templateError.empty()) std::abort();

@@ -20,6 +20,10 @@ constexpr std::size_t kMaxInput = std::size_t{16} << 10;
 jb::game::AppOptions appOptions() {
     jb::game::AppOptions o = jb::game::AppOptions::throwaway();
     o.contentDir = JB_FUZZ_CONTENT_DIR;
+    // The default pools (4 MB, allocated and touched) cost more than the rest of the app under
+    // the sanitizers; the fuzz scenes hold a few bodies, and past the pool Bullet uses the heap.
+    o.physics.manifoldPoolSize = 16;
+    o.physics.algorithmPoolSize = 16;
     return o;
 }
 

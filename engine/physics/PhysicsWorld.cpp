@@ -13,7 +13,8 @@ using namespace physics_detail;
 
 // --- PhysicsWorld -------------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
+PhysicsWorld::PhysicsWorld(Engine& engine, const PhysicsWorldDesc& desc)
+    : impl_(std::make_unique<Impl>(engine, desc)) {
     engine.addSystem(this);
     engine.forEachObject([this](GameObject& o) {
         for (const auto& c : o.components()) {
@@ -38,9 +39,9 @@ PhysicsWorld::~PhysicsWorld() {
         }
 }
 
-PhysicsWorld& PhysicsWorld::install(Engine& engine) {
+PhysicsWorld& PhysicsWorld::install(Engine& engine, const PhysicsWorldDesc& desc) {
     if (PhysicsWorld* w = engine.extension<PhysicsWorld>()) return *w;
-    return engine.emplaceExtension<PhysicsWorld>(engine);
+    return engine.emplaceExtension<PhysicsWorld>(engine, desc);
 }
 
 void PhysicsWorld::setLayerCollision(int layerA, int layerB, bool collide) {

@@ -123,17 +123,25 @@ public:
     }
 };
 
+/// How a world is made. Bullet takes contact manifolds and pair algorithms from pools it
+/// allocates and touches up front (about 4 MB at the default sizes) and goes to the heap when a
+/// pool runs dry, so the sizes change what an allocation costs, never what is simulated.
+struct PhysicsWorldDesc {
+    int manifoldPoolSize = 4096;
+    int algorithmPoolSize = 4096;
+};
+
 class PhysicsWorld : public System {
 public:
     /// Makes a world for this engine and adds it as a system. Colliders and bodies already
     /// active in the engine join it.
-    explicit PhysicsWorld(Engine& engine);
+    explicit PhysicsWorld(Engine& engine, const PhysicsWorldDesc& desc = {});
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    /// The engine's world, created (as an extension) on first use.
-    static PhysicsWorld& install(Engine& engine);
+    /// The engine's world, created (as an extension) on first use; desc counts only then.
+    static PhysicsWorld& install(Engine& engine, const PhysicsWorldDesc& desc = {});
 
     // --- Settings -------------------------------------------------------------------------------
 

@@ -169,39 +169,54 @@ std::string parserMessage(std::string_view what) {
     return std::string(what);
 }
 
-// Text the one-pass parser refused goes through the full parser, which names the fault. The
-// depth check runs before it so that hostile nesting never reaches its recursion.
-[[noreturn]] void failParse(std::string_view text, const std::string& label) {
-    const detail::JsonScanResult scan = detail::scanJson(text, kMaxJsonDepth, kMaxJsonValues);
-    if (!scan.depthError.empty()) fail(label + ": " + scan.depthError);
-    if (!scan.sizeError.empty()) fail(label + ": " + scan.sizeError);
-    try {
-        const nlohmann::json parsed = nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::exception& e) {
-        fail(label + ": " + parserMessage(e.what()));
+// Takes the full parser's events and keeps nothing: it is asked only whether the text is JSON
+// and, when it is not, for the message naming the fault.
+struct JsonFaultFinder : nlohmann::json::json_sax_t {
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& e) override {
+        message = parserMessage(e.what());
+        return false;
     }
-    if (!scan.duplicateKey.empty()) fail(label + ": " + scan.duplicateKey);
-    fail(label + ": not read (the text is JSON the scene reader does not take)");
-}
+    std::string message;
+};
 
+// Text the one-pass parser refused goes through the full parser, which names the fault. The
+// depth check runs before it so that hostile nesting never reaches it. Broken text is scanned
+// and parsed once each, without building a document: the fuzzer and a user's half-written
+// file both spend their time here.
 detail::JsonDocument parseText(std::string text, const std::string& label) {
     if (text.size() > kMaxFileBytes)
         fail(label + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB");
     detail::JsonDocument doc;
     if (detail::parseJson(text, kMaxJsonDepth, doc, kMaxJsonValues)) return doc;
+    const detail::JsonScanResult scan = detail::scanJson(text, kMaxJsonDepth, kMaxJsonValues);
+    if (!scan.depthError.empty()) fail(label + ": " + scan.depthError);
+    if (!scan.sizeError.empty()) fail(label + ": " + scan.sizeError);
+    JsonFaultFinder finder;
+    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &finder))
+        fail(label + ": " + finder.message);
+    if (!scan.duplicateKey.empty()) fail(label + ": " + scan.duplicateKey);
     // The one-pass parser refuses a few valid forms the full parser takes (a number that
     // rounds to zero); their canonical form is read.
-    const detail::JsonScanResult scan = detail::scanJson(text, kMaxJsonDepth, kMaxJsonValues);
-    if (scan.depthError.empty() && scan.sizeError.empty() && scan.duplicateKey.empty()) {
-        std::string canonical;
-        try {
-            canonical = nlohmann::json::parse(text.begin(), text.end()).dump();
-        } catch (const nlohmann::json::exception&) {
-        }
-        if (!canonical.empty() && detail::parseJson(canonical, kMaxJsonDepth, doc, kMaxJsonValues))
-            return doc;
+    std::string canonical;
+    try {
+        canonical = nlohmann::json::parse(text.begin(), text.end()).dump();
+    } catch (const nlohmann::json::exception&) {
     }
-    failParse(text, label);
+    if (!canonical.empty() && detail::parseJson(canonical, kMaxJsonDepth, doc, kMaxJsonValues))
+        return doc;
+    fail(label + ": not read (the text is JSON the scene reader does not take)");
 }
 
 std::string readFile(const fs::path& path, const std::string& label) {

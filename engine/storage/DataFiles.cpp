@@ -95,23 +95,30 @@ private:
 }  // namespace
 
 DataFiles::~DataFiles() {
-    if (!temporary_) return;
+    if (!temporary_ || toMake_ || dir_.empty()) return;
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
 }
 
 DataFiles& DataFiles::installTemporary(Engine& engine) {
     if (auto* f = engine.extension<DataFiles>()) return *f;
+    DataFiles& files = engine.emplaceExtension<DataFiles>(std::string());
+    files.temporary_ = true;
+    files.toMake_ = true;
+    return files;
+}
+
+const std::string& DataFiles::folder() const {
+    if (!toMake_) return dir_;
+    toMake_ = false;
     std::error_code ec;
     std::string dir = (std::filesystem::temp_directory_path(ec) / "jawbreak-files-XXXXXX").string();
-    const bool made = !ec && ::mkdtemp(dir.data()) != nullptr;
-    if (!made) {
+    if (!ec && ::mkdtemp(dir.data()) != nullptr) {
+        dir_ = std::move(dir);
+    } else {
         log::error("DataFiles: cannot make a temporary data folder: " + errnoText());
-        dir.clear();
     }
-    DataFiles& files = engine.emplaceExtension<DataFiles>(dir);
-    files.temporary_ = made;
-    return files;
+    return dir_;
 }
 
 DataFiles& DataFiles::install(Engine& engine, const std::string& dir) {
@@ -136,7 +143,7 @@ bool DataFiles::usable(std::string_view name, const char* what) const {
         log::error(std::string("DataFiles: cannot ") + what + " '" + shown(name) + "': " + problem);
         return false;
     }
-    if (dir_.empty()) {
+    if (folder().empty()) {
         log::error(std::string("DataFiles: cannot ") + what + " " + std::string(name) +
                    ": this run has no data directory");
         return false;

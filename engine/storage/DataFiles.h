@@ -38,11 +38,13 @@ public:
     /// The engine's instance (added with dir on first use; a later dir is ignored).
     static DataFiles& install(Engine& engine, const std::string& dir);
     /// The engine's instance over a fresh private folder under the system's temporary folder,
-    /// removed with its contents when the instance goes (runs that keep nothing). Without a
-    /// usable temporary folder every call fails, as with an empty dir.
+    /// removed with its contents when the instance goes (runs that keep nothing). The folder is
+    /// made when first needed: most such runs never touch a file, and making and removing a
+    /// folder costs milliseconds on a busy disk. Without a usable temporary folder every call
+    /// fails, as with an empty dir (the reason logged once).
     static DataFiles& installTemporary(Engine& engine);
 
-    const std::string& dir() const { return dir_; }
+    const std::string& dir() const { return folder(); }
     /// Empty when name is acceptable, else the reason.
     static std::string checkName(std::string_view name);
     /// The full path of a name ("" with a logged error when the name is refused or there is no
@@ -73,9 +75,12 @@ public:
 
 private:
     bool usable(std::string_view name, const char* what) const;
+    /// dir_, after making the temporary folder when it is still to be made.
+    const std::string& folder() const;
 
-    std::string dir_;
+    mutable std::string dir_;
     bool temporary_ = false;
+    mutable bool toMake_ = false;  // a temporary folder not made yet
 };
 
 }  // namespace jb

@@ -56,22 +56,28 @@ void addBuildList(Engine& engine, const std::string& contentDir) {
 }
 
 void registerGameComponents() {
-    registerPhysicsComponents();
-    registerAnimComponents();
-    registerInputComponents();
-    registerUiComponents();
-    registerAudioComponents();
-    registerRenderComponents();
-    registerComponent<SceneSwitch_Jelk>();
-    registerComponent<ObjectActivator>();
-    registerCoreGameComponents();
-    registerCreatureComponents();
-    registerWorldComponents();
-    registerCameraComponents();
-    registerPromoComponents();
-    registerMenuComponents();
-    registerAchievementComponents();
-    registerAdsComponents();
+    // The registry is process-wide and only grows, so one pass serves every app the process
+    // makes (tests and the fuzzer make thousands).
+    static const bool registered = [] {
+        registerPhysicsComponents();
+        registerAnimComponents();
+        registerInputComponents();
+        registerUiComponents();
+        registerAudioComponents();
+        registerRenderComponents();
+        registerComponent<SceneSwitch_Jelk>();
+        registerComponent<ObjectActivator>();
+        registerCoreGameComponents();
+        registerCreatureComponents();
+        registerWorldComponents();
+        registerCameraComponents();
+        registerPromoComponents();
+        registerMenuComponents();
+        registerAchievementComponents();
+        registerAdsComponents();
+        return true;
+    }();
+    (void)registered;
 }
 
 }  // namespace jb::game

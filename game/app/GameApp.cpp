@@ -62,7 +62,7 @@ void GameApp::installServices(const AppOptions& options) {
     Device& device = Device::install(e, settings);
     device.setHeadless(!options.windowed);
     installInput(e);
-    PhysicsWorld::install(e);
+    PhysicsWorld::install(e, options.physics);
     installAnimation(e);
     animControllerLibrary(e).setContentRoot(contentDir_);
     AudioSystem::install(e).clips().loadDirectory(contentDir_ + "/sounds");

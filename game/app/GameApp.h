@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Engine.h"
 #include "engine/services/Settings.h"
 #include "engine/storage/PrefStore.h"
@@ -32,6 +33,8 @@ struct AppOptions {
     std::string settingsFile;
     /// True for the desktop app: the device may open addresses for real.
     bool windowed = false;
+    /// How the physics world is made (its pool sizes).
+    PhysicsWorldDesc physics;
 
     /// A run that leaves nothing behind: saved data in memory, no log file (tests, benchmarks,
     /// help output).

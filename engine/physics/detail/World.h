@@ -10,6 +10,7 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -27,7 +28,7 @@ namespace jb {
 using namespace physics_detail;
 
 struct PhysicsWorld::Impl {
-    explicit Impl(Engine& e) : engine(e) {
+    Impl(Engine& e, const PhysicsWorldDesc& desc) : engine(e), config(constructionInfo(desc)) {
         world.setGravity(btVector3(0, -9.81f, 0));
         world.setForceUpdateAllAabbs(false);
         world.getDispatchInfo().m_deterministicOverlappingPairs = true;
@@ -39,6 +40,13 @@ struct PhysicsWorld::Impl {
             if (c->inWorld) world.removeCollisionObject(c->object.get());
         for (auto& b : bodies)
             if (b->inWorld) world.removeRigidBody(b->rb.get());
+    }
+
+    static btDefaultCollisionConstructionInfo constructionInfo(const PhysicsWorldDesc& desc) {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = std::max(1, desc.manifoldPoolSize);
+        info.m_defaultMaxCollisionAlgorithmPoolSize = std::max(1, desc.algorithmPoolSize);
+        return info;
     }
 
     Engine& engine;

@@ -17,12 +17,12 @@ struct RunResult {
 
 /// A pile of mixed bodies dropped on the ground through a trigger zone, with a kinematic
 /// sweeper and a transform-driven wall moving through it.
-RunResult runPile(std::uint32_t seed) {
+RunResult runPile(std::uint32_t seed, const PhysicsWorldDesc& desc = {}) {
     Journal j;
     RunResult out;
     {
         Engine engine(seed);
-        PhysicsWorld::install(engine);
+        PhysicsWorld::install(engine, desc);
         auto probe = [&](GameObject& o) {
             auto& p = o.addComponent<Probe>();
             p.journal = &j;
@@ -95,6 +95,23 @@ TEST(PhysicsDeterminism, SameInputsGiveTheSameEventsAndState) {
     EXPECT_EQ(a.hash, b.hash);
     ASSERT_EQ(a.positions.size(), b.positions.size());
     for (std::size_t i = 0; i < a.positions.size(); ++i) EXPECT_EQ(a.positions[i], b.positions[i]);
+    log::setStderrEnabled(true);
+}
+
+// Bullet takes what does not fit its pools from the heap: a world with pools far smaller than
+// the pile's touching pairs simulates exactly what one with the default pools does.
+TEST(PhysicsDeterminism, PoolSizesChangeNothingSimulated) {
+    log::setStderrEnabled(false);
+    const RunResult full = runPile(7);
+    PhysicsWorldDesc tiny;
+    tiny.manifoldPoolSize = 1;
+    tiny.algorithmPoolSize = 1;
+    const RunResult small = runPile(7, tiny);
+    EXPECT_EQ(full.events, small.events);
+    EXPECT_EQ(full.hash, small.hash);
+    ASSERT_EQ(full.positions.size(), small.positions.size());
+    for (std::size_t i = 0; i < full.positions.size(); ++i)
+        EXPECT_EQ(full.positions[i], small.positions[i]);
     log::setStderrEnabled(true);
 }
 

@@ -165,6 +165,8 @@ std::vector<BrokenCase> brokenCases() {
          "menu.json: uses[0]: no such file or folder \"templates/none.json\""},
         {"uses not a list", R"({"uses": "templates", "objects": []})",
          "menu.json: uses: expected an array of paths, got string \"templates\""},
+        {"syntax error after a duplicate key", R"({"objects": [{"name": "A", "name": "B"},, ]})",
+         "menu.json: line 1, column 41: syntax error while parsing value - unexpected ','"},
         {"duplicate key written with an escape",
          "{\"objects\": [{\"name\": \"A\",\n \"na\\u006de\": \"B\"}]}",
          "menu.json: line 2, column 2: duplicate key \"na\\u006de\""},

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "engine/base/Log.h"
+#include "engine/scene/Engine.h"
 #include "tests/engine/storage/TempDir.h"
 
 namespace jb {
@@ -128,6 +130,38 @@ TEST(DataFiles, LeftoverTemporariesOfEndedProcessesAreRemoved) {
     EXPECT_EQ(files.removeLeftoverTemporaries("Promo"), 2);
 #endif
     EXPECT_EQ(listing(tmp.path()), kept);
+}
+
+// A run that keeps nothing makes its private folder only when a file is first needed, and
+// removes it with everything in it when the engine goes.
+TEST(DataFiles, TemporaryFolderIsMadeOnFirstUseAndRemovedAfter) {
+    test::TempDir tmp;
+    const char* was = std::getenv("TMPDIR");
+    const std::string saved = was != nullptr ? was : "";
+    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+    {
+        Engine unused;
+        DataFiles::installTemporary(unused);
+    }
+    EXPECT_TRUE(listing(tmp.path()).empty()) << "a run that touched no file made no folder";
+    {
+        Engine engine;
+        DataFiles& files = DataFiles::installTemporary(engine);
+        EXPECT_FALSE(files.exists("a.json"));
+        EXPECT_TRUE(files.list().empty());
+        EXPECT_EQ(files.removeLeftoverTemporaries("a"), 0);
+        EXPECT_TRUE(listing(tmp.path()).empty()) << "looking makes no folder";
+        ASSERT_TRUE(files.write("a.json", "{}"));
+        EXPECT_EQ(files.read("a.json"), "{}");
+        EXPECT_EQ(fs::path(files.dir()).parent_path(), tmp.path());
+        EXPECT_EQ(listing(tmp.path()).size(), 1u);
+        EXPECT_EQ(files.list(), std::vector<std::string>{"a.json"});
+    }
+    EXPECT_TRUE(listing(tmp.path()).empty()) << "the folder goes with the engine";
+    if (was != nullptr)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 TEST(DataFiles, NoFolderMeansEveryCallFails) {
