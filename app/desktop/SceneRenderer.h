@@ -43,6 +43,9 @@ public:
 
     /// Where models come from (null: none are drawn and every part is). Set before drawing.
     void setModels(ModelLibrary* models) { models_ = models; }
+    /// Poses animated models at `seconds` into their current clip (negative: at their
+    /// animators' times, the default).
+    void holdModelPoses(float seconds) { heldClipTime_ = seconds; }
 
 private:
     struct GpuMesh {
@@ -133,6 +136,7 @@ private:
     std::vector<PosedModel> posed_;
     std::vector<DrawRef> partRefs_;
     std::vector<NodeTransform> pose_, poseScratch_;
+    float heldClipTime_ = -1;
     std::vector<glm::mat4> nodeWorld_, skin_;
     // Motion blur history.
     GLuint historyFbo_ = 0, historyTex_ = 0;

@@ -115,9 +115,15 @@ void SceneRenderer::prepareModels(const RenderList& list, FrameStats& stats) {
             continue;
         }
         const ModelData& data = p.asset->data;
-        if (item.animated)
+        if (item.animated && heldClipTime_ >= 0) {
+            AnimPose held = item.pose;
+            held.clipTime = heldClipTime_;
+            held.nextState.clear();
+            held.blend = 0;
+            poseFromAnimator(data, held, pose_, poseScratch_);
+        } else if (item.animated) {
             poseFromAnimator(data, item.pose, pose_, poseScratch_);
-        else
+        } else
             pose_ = p.asset->rest;
         nodeWorld(data, pose_, nodeWorld_);
         for (std::size_t n = 0; n < data.nodes.size(); ++n) {

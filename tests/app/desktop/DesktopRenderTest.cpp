@@ -307,6 +307,68 @@ TEST_F(DesktopRender, ModelStandsInForItsPartsOrFallsBackToThem) {
     log::setStderrEnabled(true);
 }
 
+TEST_F(DesktopRender, ModelsThatComeLaterDrawTheirPartsUntilTheyArrive) {
+    // The browser's model pack arrives after the first frames: meanwhile the parts draw,
+    // quietly, and the first frame after the arrival draws the model.
+    host->waitForModels();
+    GameObject& creature = engine.createObject("Creature");
+    creature.addComponent<ModelRenderer>().model = "dinosaur";
+    GameObject& part = engine.createObject("Part", &creature);
+    part.setLocalPosition({0, 1, 0});
+    part.addComponent<ShapeRenderer>().color = {1, 0, 0, 1};
+    Picture p = frames();
+    EXPECT_EQ(host->stats().modelsDrawn, 0);
+    EXPECT_EQ(host->stats().modelsMissing, 1);
+    EXPECT_GT(seen(p, {0, 1, 0}).r, 150) << "the part stands in while the model is on its way";
+    host->modelsArrived();
+    p = frames(1);
+    EXPECT_EQ(host->stats().modelsDrawn, 1);
+    EXPECT_EQ(host->stats().modelsMissing, 0);
+    EXPECT_LT(seen(p, {0, 1, 0}).r, 150) << "the model hides the red part";
+}
+
+TEST_F(DesktopRender, HeldPoseShowsTheClipAtItsTimeInsideTheModelsScreenBox) {
+    // The browser test's look at skinning: the bite clip held at its widest against its start
+    // changes pixels, all of them inside the model's screen box (around the parts it stands in
+    // for, here one box of the model's size); released, the animator's own pose (the start,
+    // speed 0) draws again, pixel for pixel.
+    camObj->setPosition({-10, 2.5f, 0});
+    camObj->lookAt({0, 2.2f, 0});
+    animControllerLibrary(engine).addFromText("held", R"({"layers": [{"name": "Base",
+        "defaultState": "bite 0", "states": [{"name": "bite 0", "length": 0.5, "loop": true}]}]})");
+    GameObject& dino = engine.createObject("Dino");
+    Animator& anim = dino.addComponent<Animator>();
+    anim.setController("held");
+    anim.speed = 0;
+    dino.addComponent<ModelRenderer>().model = "dinosaur";
+    // The body the model stands in for, as a creature's parts: its box bounds the model's.
+    GameObject& body = engine.createObject("Body", &dino);
+    body.setLocalPosition({0, 2.1f, -1.05f});
+    auto& shape = body.addComponent<ShapeRenderer>();
+    shape.shape = PrimitiveShape::Box;
+    shape.size = {2.5f, 4.2f, 8};
+    const Picture start = frames();
+    host->holdModelPoses(0.125f);
+    const Picture wide = frames(1);
+    host->holdModelPoses(-1);
+    const Picture back = frames(1);
+    const auto boxes = host->modelScreenBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    const auto& b = boxes.front();
+    int inside = 0, outside = 0, returned = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            returned += start.at(x, y) != back.at(x, y);
+            if (start.at(x, y) == wide.at(x, y)) continue;
+            const float fx = (x + 0.5f) / kW, fy = (y + 0.5f) / kH;
+            const bool in = fx >= b[0] && fx <= b[0] + b[2] && fy >= b[1] && fy <= b[1] + b[3];
+            ++(in ? inside : outside);
+        }
+    EXPECT_GT(inside, 100) << "the held pose opened the jaw";
+    EXPECT_EQ(outside, 0) << "nothing changed outside the model's box";
+    EXPECT_EQ(returned, 0) << "released, the animator's pose is back";
+}
+
 TEST_F(DesktopRender, PerLayerCullingDistanceHidesFarLayers) {
     cam->farClip = 1000;
     place("FarWall", PrimitiveShape::Box, {0, 20, 250}, {80, 40, 2}, {1, 0, 1, 1}, 8);
