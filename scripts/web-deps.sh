@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the C/C++ libraries of the web build with Emscripten from Debian source packages:
 # SDL2, Bullet, SQLite, libpng, zlib, Dear ImGui and GoogleTest, into a prefix the `web` preset
-# points at (build/web-deps/prefix). nlohmann-json and GLM are header-only and come from the
-# installed -dev packages. Sources come from the Debian archive the machine already uses
+# points at (build/web-deps/prefix). nlohmann-json, GLM and tinygltf are header-only and come
+# from the installed -dev packages. Sources come from the Debian archive the machine already uses
 # (a deb-src entry is added for it when missing); nothing else is downloaded.
 #
 # The prefix is cached: a second run with the same script and package versions does nothing.
@@ -35,8 +35,8 @@ fi
 # Tools: the Emscripten toolchain, dpkg-source (apt-get source) and tclsh (SQLite's
 # amalgamation). Chromium is for the browser test (scripts/web.sh test).
 need=()
-for pkg in emscripten dpkg-dev tcl chromium nlohmann-json3-dev libglm-dev fonttools \
-  fonts-dejavu-core fonts-wqy-microhei; do
+for pkg in emscripten dpkg-dev tcl chromium nlohmann-json3-dev libglm-dev libtinygltf-dev \
+  fonttools fonts-dejavu-core fonts-wqy-microhei; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -186,9 +186,9 @@ cp "$is"/*.h "$prefix/include/imgui/"
 cp "$is"/backends/imgui_impl_sdl.h "$is"/backends/imgui_impl_opengl3*.h \
   "$prefix/include/imgui/backends/"
 
-echo "web-deps: nlohmann-json and GLM headers from the installed packages"
+echo "web-deps: nlohmann-json, GLM and tinygltf headers from the installed packages"
 mkdir -p "$prefix/share/cmake"
-cp -r /usr/include/nlohmann /usr/include/glm "$prefix/include/"
+cp -r /usr/include/nlohmann /usr/include/glm /usr/include/tiny_gltf.h "$prefix/include/"
 cp -r /usr/share/cmake/nlohmann_json /usr/share/cmake/glm "$prefix/share/cmake/"
 
 echo "$stamp_text" >"$prefix/.stamp"

@@ -384,4 +384,40 @@ void DesktopHost::setModelsEnabled(bool enabled) {
     impl_->renderer.setModels(enabled ? &impl_->models : nullptr);
 }
 
+void DesktopHost::waitForModels() {
+    impl_->models.waitForModels();
+}
+
+void DesktopHost::modelsArrived() {
+    impl_->models.modelsArrived();
+}
+
+void DesktopHost::holdModelPoses(float seconds) {
+    impl_->renderer.holdModelPoses(seconds);
+}
+
+std::vector<std::array<float, 4>> DesktopHost::modelScreenBoxes() const {
+    std::vector<std::array<float, 4>> boxes;
+    const RenderList& list = impl_->renderList;
+    if (list.passes.empty()) return boxes;
+    const CameraView& v = list.passes.front().view;
+    for (std::uint32_t i : list.passes.front().visibleModels) {
+        if (i >= list.models.size()) continue;
+        const ModelItem& m = list.models[i];
+        Vec2 s;
+        float depth = 0;
+        if (!v.project(m.center, s, depth) || depth <= v.nearClip) continue;
+        // The sphere's half size on screen, as fractions of the screen's height and width.
+        const float hy = m.radius / (2 * depth * v.tanHalfFovY);
+        const float hx = hy / std::max(v.aspect, 1e-3f);
+        const float x0 = std::clamp(s.x - hx, 0.0f, 1.0f), x1 = std::clamp(s.x + hx, 0.0f, 1.0f);
+        const float y0 = std::clamp(1 - s.y - hy, 0.0f, 1.0f);
+        const float y1 = std::clamp(1 - s.y + hy, 0.0f, 1.0f);
+        if (x1 > x0 && y1 > y0) boxes.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+    std::sort(boxes.begin(), boxes.end(),
+              [](const auto& a, const auto& b) { return a[2] * a[3] > b[2] * b[3]; });
+    return boxes;
+}
+
 }  // namespace jb::desktop

@@ -7,6 +7,7 @@
 // The host drives nothing by itself: its owner calls pumpEvents() and frame(dt) in a loop
 // (runDesktop does, with real frame times; tests and benchmarks with fixed ones).
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -94,6 +95,18 @@ public:
     /// Draws glTF models where the scene has them (the default), or only the primitive parts
     /// they stand in for (benchmarks compare the two).
     void setModelsEnabled(bool enabled);
+    /// The model files come later (the browser's model pack): models draw from the first frame
+    /// after modelsArrived(), their primitive parts until then.
+    void waitForModels();
+    void modelsArrived();
+    /// Poses every animated model at `seconds` into its current clip instead of its animator's
+    /// time (a negative value gives the animators their poses back). Drawing only: the game's
+    /// animators run on. For checks that a clip's pose shows.
+    void holdModelPoses(float seconds);
+    /// The last frame's models seen by its first camera: the screen box of each one's bounding
+    /// sphere, [x, y, width, height] as fractions of the screen from the top-left, clipped to
+    /// it, largest first.
+    std::vector<std::array<float, 4>> modelScreenBoxes() const;
 
     /// Longest frame handed to the engine, in seconds.
     static constexpr float kMaxFrameSeconds = 0.1f;

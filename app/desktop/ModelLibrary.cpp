@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 
 #include "app/desktop/GlUtil.h"
 #include "app/desktop/Textures.h"
@@ -73,6 +74,7 @@ GpuModel::Primitive uploadPrimitive(ModelPrimitive& p) {
 ModelLibrary::~ModelLibrary() = default;
 
 const GpuModel* ModelLibrary::get(std::string_view name) {
+    if (waiting_) return nullptr;
     auto it = models_.find(name);
     if (it != models_.end()) return it->second.get();
     std::unique_ptr<GpuModel> m;
@@ -88,6 +90,13 @@ std::size_t ModelLibrary::loadedCount() const {
     std::size_t n = 0;
     for (const auto& [name, m] : models_) n += m != nullptr;
     return n;
+}
+
+void ModelLibrary::modelsArrived() {
+    waiting_ = false;
+    // Uploaded models stay; a name that failed is looked up again.
+    for (auto it = models_.begin(); it != models_.end();)
+        it = it->second ? std::next(it) : models_.erase(it);
 }
 
 std::unique_ptr<GpuModel> ModelLibrary::load(const std::string& name) {

@@ -7,6 +7,11 @@
 // draws nothing; the scene renderer then draws the primitive parts it would have stood in for.
 // After the upload only what posing needs stays in memory (nodes, skins, clips, materials);
 // the vertex and picture data are dropped.
+//
+// Where the model files arrive after the game has started (the browser fetches them as a pack
+// of their own after the first frame), the library is told to wait: until modelsArrived() every
+// name answers null, quietly and without being remembered, so whatever stands in for a model
+// draws meanwhile and the model takes over on the first frame after the files are in.
 
 #include "app/desktop/Gl.h"
 
@@ -50,6 +55,13 @@ public:
     const GpuModel* get(std::string_view name);
     /// Models uploaded so far.
     std::size_t loadedCount() const;
+    /// Whether the model files are still to come (see above; false unless told otherwise).
+    bool waiting() const { return waiting_; }
+    /// The model files are not there yet: get() answers null until modelsArrived().
+    void waitForModels() { waiting_ = true; }
+    /// The model files are in place: names load on their next use, those refused before
+    /// included.
+    void modelsArrived();
     /// Deletes every GL object (before the context goes).
     void clear();
 
@@ -57,6 +69,7 @@ private:
     std::unique_ptr<GpuModel> load(const std::string& name);
 
     std::string contentDir_;
+    bool waiting_ = false;
     std::map<std::string, std::unique_ptr<GpuModel>, std::less<>> models_;
 };
 

@@ -45,12 +45,14 @@ struct VideoGuard {
 
 #if JB_PLATFORM_WEB
 // The page's game loop. Each frame it publishes to the page what the page shows or a test reads:
-// Module.jbFramesDrawn (the loading screen waits for the first), Module.jbGold (the saved gold)
-// and Module.jbScene (the active scene's name); Module.jbParticlesDrawn and Module.jbDecalsDrawn
-// are the most particles and ground marks one frame has drawn so far. With Module.jbTouchPlan set
-// (the browser test) the level bot decides how to play each gameplay scene that loads, but touches
-// nothing: its decisions are published as fingers to press, Module.jbPlan (TouchPlan::toJson), and
-// the test presses them as the browser's touch events; Module.jbOutcome is the end of that level
+// Module.jbFramesDrawn (the loading screen waits for the first), Module.jbGold (the saved gold),
+// Module.jbScene (the active scene's name) and Module.jbModelsDrawn / Module.jbModelsMissing
+// (the last frame's models drawn, and those drawn as their parts: all of them until the model
+// pack has arrived); Module.jbParticlesDrawn and Module.jbDecalsDrawn are the most particles and
+// ground marks one frame has drawn so far. With Module.jbTouchPlan set (the browser test)
+// the level bot decides how to play each gameplay scene that loads, but touches nothing: its
+// decisions are published as fingers to press, Module.jbPlan (TouchPlan::toJson), and the test
+// presses them as the browser's touch events; Module.jbOutcome is the end of that level
 // ("Level complete" or "Level failed").
 struct WebLoop {
     std::unique_ptr<game::GameApp> app;
@@ -89,13 +91,15 @@ struct WebLoop {
                 Module.jbHealth = $4;
                 Module.jbParticlesDrawn = $5;
                 Module.jbDecalsDrawn = $6;
+                Module.jbModelsDrawn = $7;
+                Module.jbModelsMissing = $8;
             },
             ++frames, app->state().gameData.GetGold(), app->engine().activeSceneName().c_str(),
             host->stats().renderScale,
             game::GameManager::instance(app->engine()) != nullptr
                 ? game::GameManager::health(app->engine())
                 : -1.0f,
-            mostParticles, mostDecals);
+            mostParticles, mostDecals, host->stats().modelsDrawn, host->stats().modelsMissing);
     }
 
     void planTouches() {
@@ -212,11 +216,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE void jb_suspend() {
     if (auto* audio = webLoop->app->engine().extension<AudioSystem>()) audio->setPaused(true);
 }
 
-// The page has written the sound clips into dir (they come after the first frame): the audio
-// library loads them, and the looping sounds that should be playing by now (music, ambience,
-// engines) start.
+// The page has written a pack of content into dir (packs come after the first frame). For the
+// models (a folder named "models"), the scene renderer draws them from the next frame on, in
+// place of their parts. For the sound clips, the audio library loads them, and the looping
+// sounds that should be playing by now (music, ambience, engines) start.
 extern "C" EMSCRIPTEN_KEEPALIVE void jb_content_arrived(const char* dir) {
     if (webLoop == nullptr || dir == nullptr) return;
+    const std::string folder = dir;
+    if (folder.size() >= 7 && folder.compare(folder.size() - 7, 7, "/models") == 0) {
+        webLoop->host->modelsArrived();
+        log::info("Models: arrived in " + folder);
+        return;
+    }
     Engine& engine = webLoop->app->engine();
     auto* audio = engine.extension<AudioSystem>();
     if (audio == nullptr) return;
@@ -224,6 +235,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE void jb_content_arrived(const char* dir) {
     log::info("Audio: " + std::to_string(n) + " clips arrived");
     for (AudioSource* source : engine.findObjectsOfType<AudioSource>())
         if (source->loop && source->playOnStart && !source->isClipPlaying()) source->play();
+}
+
+// For the browser test's look at skinning: poses every animated model at `seconds` into its
+// clip (negative: back to its animator's time); drawing only, the game runs on.
+extern "C" EMSCRIPTEN_KEEPALIVE void jb_hold_model_poses(float seconds) {
+    if (webLoop != nullptr) webLoop->host->holdModelPoses(seconds);
+}
+
+// The last frame's models in view as a JSON list of [x, y, width, height] screen boxes (fractions
+// from the top-left), largest first.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jb_model_boxes() {
+    static std::string out;
+    out = "[";
+    if (webLoop != nullptr)
+        for (const auto& b : webLoop->host->modelScreenBoxes()) {
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "%s[%.5f,%.5f,%.5f,%.5f]", out.size() > 1 ? "," : "",
+                          b[0], b[1], b[2], b[3]);
+            out += buf;
+        }
+    out += "]";
+    return out.c_str();
 }
 
 // The page's guides for the HUD, in canvas pixels: the safe area's insets (notches, rounded
@@ -310,6 +343,10 @@ int runDesktop(const DesktopOptions& options) {
 
     auto hostOwner = std::make_unique<DesktopHost>(engine, app.contentDir());
     DesktopHost& host = *hostOwner;
+#if JB_PLATFORM_WEB
+    // The page fetches the models after the first frame (jb_content_arrived).
+    host.waitForModels();
+#endif
     WindowDesc wd;
     wd.width = o.width;
     wd.height = o.height;

@@ -43,6 +43,9 @@ public:
 
     /// Where models come from (null: none are drawn and every part is). Set before drawing.
     void setModels(ModelLibrary* models) { models_ = models; }
+    /// Poses animated models at `seconds` into their current clip (negative: at their
+    /// animators' times, the default).
+    void holdModelPoses(float seconds) { heldClipTime_ = seconds; }
 
 private:
     struct GpuMesh {
@@ -149,6 +152,7 @@ private:
     std::vector<PosedModel> posed_;
     std::vector<DrawRef> partRefs_;
     std::vector<NodeTransform> pose_, poseScratch_;
+    float heldClipTime_ = -1;
     std::vector<glm::mat4> nodeWorld_, skin_;
     // Still models: programs (shadowed, plain, depth), the per-instance buffer and scratch.
     GLuint stillProgram_ = 0, plainStillProgram_ = 0, stillDepthProgram_ = 0, stillVbo_ = 0;

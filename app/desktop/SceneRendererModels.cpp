@@ -120,9 +120,15 @@ void SceneRenderer::prepareModels(const RenderList& list, FrameStats& stats) {
         p.still = isStill(*p.asset, item);
         if (p.still) continue;
         const ModelData& data = p.asset->data;
-        if (item.animated)
+        if (item.animated && heldClipTime_ >= 0) {
+            AnimPose held = item.pose;
+            held.clipTime = heldClipTime_;
+            held.nextState.clear();
+            held.blend = 0;
+            poseFromAnimator(data, held, pose_, poseScratch_);
+        } else if (item.animated) {
             poseFromAnimator(data, item.pose, pose_, poseScratch_);
-        else
+        } else
             pose_ = p.asset->rest;
         nodeWorld(data, pose_, nodeWorld_);
         spinWheels(p.asset->wheels, item.rolled, nodeWorld_);

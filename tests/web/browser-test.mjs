@@ -10,6 +10,9 @@
 //      the buttons and the panels' widgets there as touch events; screenshots of the level,
 //   5. reloads the page in the same browser profile and finds the gold the level earned,
 //   6. serves a settings.txt for the site and finds the downloads it names done over fetch,
+//   7. in a profile of its own, starts level 0 while the model pack is held back (primitive
+//      parts), lets the pack through (models, and a skinned creature that takes its clips'
+//      poses),
 // and prints the page's download size, time to first frame and frame time.
 //
 //   node tests/web/browser-test.mjs SITE_DIR OUT_DIR [--chromium PATH]
@@ -53,11 +56,7 @@ const routes = new Map();
 const served = [];
 let offline = false;
 let bytesSent = 0;
-const server = createServer((req, res) => {
-  // Offline: the connection drops, as with no network at all.
-  if (offline) { req.socket.destroy(); return; }
-  const route = routes.get(new URL(req.url, 'http://x').pathname);
-  if (route) { served.push(req.url); route(req, res); return; }
+function serveFile(req, res) {
   const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
   const file = join(site, path === '/' ? 'index.html' : path);
   if (!file.startsWith(site)) { res.writeHead(403).end(); return; }
@@ -83,6 +82,13 @@ const server = createServer((req, res) => {
   bytesSent += body.length;
   res.writeHead(200, headers);
   res.end(body);
+}
+const server = createServer((req, res) => {
+  // Offline: the connection drops, as with no network at all.
+  if (offline) { req.socket.destroy(); return; }
+  const route = routes.get(new URL(req.url, 'http://x').pathname);
+  if (route) { served.push(req.url); route(req, res); return; }
+  serveFile(req, res);
 });
 await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
 const origin = `http://127.0.0.1:${server.address().port}`;
@@ -132,7 +138,8 @@ const console_ = [];
 const errors = [];
 const expectedErrors = [];
 async function openPage(opts = {}) {
-  const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
+  const { targetId } = await send('Target.createTarget', { url: 'about:blank',
+    ...(opts.browserContextId ? { browserContextId: opts.browserContextId } : {}) });
   const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
   const s = (method, params) => send(method, params, sessionId);
   s.targetId = targetId;
@@ -437,6 +444,103 @@ async function quitStep(s) {
   check(true, 'its button leads back to the menu');
 }
 
+// --- The model pack ------------------------------------------------------------------------------
+// Counts, inside the region the shots show, the pixels that a held clip time changes: shots `a`
+// (one pose) and `b` (another) are taken in turns, and only pixels that stay put across every
+// shot of the same pose count (the world runs on meanwhile: whatever moves by itself is left
+// out). The page decodes the PNGs (a 2D canvas). Returns [changed, steady, all].
+async function poseChange(s, a, b) {
+  return evaluate(s, `(async (a, b) => {
+    const decode = async (png) => {
+      const bmp = await createImageBitmap(await (await fetch('data:image/png;base64,' + png)).blob());
+      const c = new OffscreenCanvas(bmp.width, bmp.height);
+      const g = c.getContext('2d');
+      g.drawImage(bmp, 0, 0);
+      return g.getImageData(0, 0, bmp.width, bmp.height).data;
+    };
+    const A = await Promise.all(a.map(decode)), B = await Promise.all(b.map(decode));
+    const near = (p, q, i, t) => Math.abs(p[i] - q[i]) <= t && Math.abs(p[i + 1] - q[i + 1]) <= t &&
+                                 Math.abs(p[i + 2] - q[i + 2]) <= t;
+    let changed = 0, steady = 0;
+    for (let i = 0; i < A[0].length; i += 4) {
+      if (!A.every((p) => near(p, A[0], i, 6)) || !B.every((p) => near(p, B[0], i, 6))) continue;
+      steady++;
+      if (!near(A[0], B[0], i, 24)) changed++;
+    }
+    return [changed, steady, A[0].length / 4];
+  })(${JSON.stringify(a)}, ${JSON.stringify(b)})`);
+}
+// Waits until the game has drawn `n` more frames.
+async function framesLater(s, n) {
+  const f = await evaluate(s, 'Module.jbFramesDrawn');
+  await waitFor(s, `Module.jbFramesDrawn >= ${f + n}`, 10000, `${n} frames`);
+}
+// In a browser profile of its own (a first visit, nothing cached): level 0 named in the address
+// starts while models.data is held back, so it draws the primitive parts; once the pack is let
+// through, the next frames draw the models, and the creature's model takes the poses of its clip
+// held at two times (jb_hold_model_poses), the change inside its screen box (jb_model_boxes).
+async function modelsStep() {
+  const { browserContextId } = await send('Target.createBrowserContext');
+  const s = await openPage({ browserContextId });
+  let letThrough;
+  const held = new Promise((ok) => { letThrough = ok; });
+  routes.set('/models.data', (req, res) => { held.then(() => serveFile(req, res)); });
+  try {
+    await navigate(s, '/?level=0');
+    await waitFor(s, 'Module.jbScene === "Gameplay" && Module.jbFramesDrawn > 10', 120000,
+                  'level 0 before the models');
+    await tapWidget(s, '/HUD/ObjectivePanel/btnOk');
+    await sleep(1500);
+    const before = await evaluate(s, '[Module.jbModelsDrawn, Module.jbModelsMissing, jb.modelsLoaded ?? 0]');
+    check(before[0] === 0 && before[1] > 0 && before[2] === 0,
+          `a level started before the model pack draws primitive parts (${before[1]} models as parts)`);
+    await screenshot(s, 'web-models-before.png');
+    // Frame time with the parts, then with the models: the same page, level and moment.
+    figures.partsLevelFrameMs = +(await frameTime(s, 3000)).toFixed(1);
+    figures.partsRenderScale = await evaluate(s, 'Module.jbRenderScale');
+    letThrough();
+    const packed = JSON.parse(readFileSync(join(site, 'models.json'), 'utf8')).length;
+    await waitFor(s, 'jb.modelsLoaded > 0 && Module.jbModelsDrawn > 0', 30000, 'the models drawn');
+    await framesLater(s, 2);
+    const after = await evaluate(s, '[Module.jbModelsDrawn, Module.jbModelsMissing, jb.modelsLoaded]');
+    check(after[2] === packed && after[0] > 0 && after[1] === 0,
+          `the model pack arrives (${after[2]} of ${packed} files) and the level draws models ` +
+          `from then on (${after[0]} drawn, ${after[1]} as parts)`);
+    await sleep(2000);
+    await screenshot(s, 'web-models-after.png');
+    // The creature is the nearest model: the largest box. Its idle clip is 2 s long; a quarter
+    // and three quarters in, its tail and neck sway to either side.
+    const boxes = JSON.parse(await evaluate(s, 'Module.ccall("jb_model_boxes", "string", [], [])'));
+    check(boxes.length > 0, `the models in view have screen boxes (${boxes.length})`);
+    const [bx, by, bw, bh] = boxes[0];
+    const clip = { x: bx * kPhone.width, y: by * kPhone.height, width: bw * kPhone.width,
+                   height: bh * kPhone.height, scale: 1 };
+    const shot = async (seconds) => {
+      await evaluate(s, `Module.ccall("jb_hold_model_poses", null, ["number"], [${seconds}]), 1`);
+      await framesLater(s, 3);
+      return (await s('Page.captureScreenshot', { format: 'png', clip })).data;
+    };
+    const a = [], b = [];
+    for (let i = 0; i < 3; i++) {
+      a.push(await shot(0.5));
+      if (i < 2) b.push(await shot(1.5));
+    }
+    await evaluate(s, 'Module.ccall("jb_hold_model_poses", null, ["number"], [-1]), 1');
+    const [changed, steady, all] = await poseChange(s, a, b);
+    figures.poseChangedPixels = changed;
+    check(steady > all / 3 && changed >= 150,
+          `the skinned creature deforms: of ${all} pixels in its box, ${steady} hold still under one ` +
+          `pose and ${changed} of those change with the clip's time`);
+    figures.modelsLevelFrameMs = +(await frameTime(s, 3000)).toFixed(1);
+    figures.modelsRenderScale = await evaluate(s, 'Module.jbRenderScale');
+  } finally {
+    letThrough();
+    routes.delete('/models.data');
+    await send('Target.closeTarget', { targetId: s.targetId }).catch(() => {});
+    await send('Target.disposeBrowserContext', { browserContextId }).catch(() => {});
+  }
+}
+
 const figures = {};
 let exitCode = 1;
 try {
@@ -484,6 +588,8 @@ try {
         `sound waits for the first tap and starts with it (${audioBefore} -> ${audioAfter})`);
   check(await waitFor(s, 'jb.soundsLoaded', 30000, 'the sounds') > 0,
         `the sounds came after the first frame (${await evaluate(s, 'jb.soundsLoaded')} clips)`);
+  check(await waitFor(s, 'jb.modelsLoaded', 30000, 'the models') > 0,
+        `the models came after the first frame (${await evaluate(s, 'jb.modelsLoaded')} files)`);
   // The player leaves full screen: later taps do not force it again.
   await evaluate(s, 'document.exitFullscreen().then(() => 1)');
   await sleep(300);
@@ -511,6 +617,9 @@ try {
   check(true, 'Go shows the loading screen');
   await waitFor(s, 'Module.jbPlan', 60000, 'level 0 on screen');
   check(true, `the loading screen leads into level 0 (scene ${await evaluate(s, 'Module.jbScene')})`);
+  const drawn = await evaluate(s, '[Module.jbModelsDrawn, Module.jbModelsMissing]');
+  check(drawn[0] > 0 && drawn[1] === 0, `level 0's first frames draw models (${drawn[0]} drawn, ` +
+        `${drawn[1]} as parts)`);
 
   // 4. Level 0: its objective confirmed, paused by the phone and the page, then played to the
   // end with touches: the objective's OK, the joystick, the run button, the fire attack, all
@@ -568,6 +677,9 @@ try {
   // 6. The site's settings (the catalogue it serves is refused on purpose: an error line).
   expectedErrors.push('SelfCrossPromo: WWW error: response larger than 65536 bytes');
   await siteSettingsStep(s);
+
+  // 6b. The model pack, in a profile of its own.
+  await modelsStep();
 
   // 7. A second visit starts from the service worker's cache: within 1 s on the same network.
   await waitFor(s, 'navigator.serviceWorker.controller !== null || (jb.worker && jb.worker.active)',
@@ -641,6 +753,19 @@ try {
   figures.downloadBytes = raw;
   figures.downloadGzipBytes = gz;
   figures.downloadBrotliBytes = br;
+  // Everything a visit downloads in the end, the packs after the first frame included: within
+  // the 6 MB budget, gzip-compressed (what any server sends).
+  const size = (f) => statSync(join(site, f)).size;
+  for (const pack of ['sounds', 'models'])
+    figures[`${pack}PackBytes`] = { raw: size(`${pack}.data`), gzip: size(`${pack}.data.gz`) };
+  let allGz = 0;
+  for (const f of ['index.html', 'jawbreak.js', 'jawbreak.wasm', 'jawbreak.data', 'sounds.data',
+                   'sounds.json', 'models.data', 'models.json', 'manifest.webmanifest', 'sw.js'])
+    allGz += size(f + '.gz');
+  allGz += size('icon-192.png') + size('icon-512.png');
+  figures.allDownloadsGzipBytes = allGz;
+  check(allGz <= 6e6, `the whole site downloads in ${(allGz / 1e6).toFixed(2)} MB gzip-compressed ` +
+        '(budget 6 MB)');
 
   // No console error, exception, failed load or WebGL message in the whole run, but for those
   // the steps provoked on purpose.

@@ -38,8 +38,7 @@ target_link_options(jawbreak_site PRIVATE
   # SDL 2.26's audio calls these, which this Emscripten release does not pull in itself; in a
   # response file, as the '$' in their names does not survive the build tool's shell quoting.
   @${CMAKE_BINARY_DIR}/site-link.rsp
-  # The sounds come after the first frame, packed on their own by site.py. The browser draws no
-  # glTF models yet (its libraries have no tinygltf), so their files stay out.
+  # The sounds and the models come after the first frame, each packed on its own by site.py.
   "SHELL:--exclude-file ${PROJECT_SOURCE_DIR}/content/sounds"
   "SHELL:--exclude-file ${PROJECT_SOURCE_DIR}/content/models"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"

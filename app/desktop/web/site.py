@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Finishes the web site after the link: the page, its web app manifest and icons, the sound
-pack, the service worker and an empty settings file, then a gzip and a brotli copy of every file.
+and model packs, the service worker and an empty settings file, then a gzip and a brotli copy of
+every file.
 
     site.py --site build/web/site --web app/desktop/web --content content
 
-The sounds are left out of the game's data package (which the first frame waits for) and packed
-on their own: sounds.data with its index sounds.json ([name, start, end] a file), which the page
-fetches once the game draws and hands to the game (nothing can sound before the player's first
-tap anyway).
+The sounds and the models are left out of the game's data package (which the first frame waits
+for) and packed on their own: sounds.data with its index sounds.json ([name, start, end] a
+file), and models.data with models.json, which the page fetches once the game draws and hands
+to the game (nothing can sound before the player's first tap anyway, and until the models are
+in, the game draws the primitive parts they stand in for).
 
 The service worker caches the site under a version named by a hash of the files it serves, so
 a new build installs beside the old one and takes over at the next start (see sw.js). The page
@@ -26,7 +28,10 @@ import sys
 
 # Served and cached; sw.js itself is not cached by the worker.
 SITE_FILES = ["index.html", "jawbreak.js", "jawbreak.wasm", "jawbreak.data", "sounds.data",
-              "sounds.json", "manifest.webmanifest", "icon-192.png", "icon-512.png"]
+              "sounds.json", "models.data", "models.json", "manifest.webmanifest", "icon-192.png",
+              "icon-512.png"]
+# The packs fetched after the first frame: content folder -> the pack's name in the site.
+PACKS = {"sounds": "sounds", "models": "models"}
 COMPRESSED = [f for f in SITE_FILES if not f.endswith(".png")] + ["sw.js", "settings.txt"]
 
 DEFAULT_SETTINGS = """# The site's settings: one KEY = VALUE a line, read by the page at each start and passed to
@@ -45,7 +50,8 @@ def write(path, data):
         f.write(data)
 
 
-def pack_sounds(folder, site):
+def pack(folder, site, pack_name):
+    """Packs the files of a content folder into PACK_NAME.data, indexed by PACK_NAME.json."""
     index, blob = [], bytearray()
     for name in sorted(os.listdir(folder)):
         path = os.path.join(folder, name)
@@ -54,8 +60,8 @@ def pack_sounds(folder, site):
         body = read(path)
         index.append([name, len(blob), len(blob) + len(body)])
         blob += body
-    write(os.path.join(site, "sounds.data"), bytes(blob))
-    write(os.path.join(site, "sounds.json"), (json.dumps(index) + "\n").encode("utf-8"))
+    write(os.path.join(site, pack_name + ".data"), bytes(blob))
+    write(os.path.join(site, pack_name + ".json"), (json.dumps(index) + "\n").encode("utf-8"))
 
 
 def main():
@@ -66,7 +72,8 @@ def main():
     args = ap.parse_args()
     site = args.site
 
-    pack_sounds(os.path.join(args.content, "sounds"), site)
+    for folder, name in PACKS.items():
+        pack(os.path.join(args.content, folder), site, name)
     sizes = {n: os.path.getsize(os.path.join(site, n)) for n in ("jawbreak.wasm", "jawbreak.data")}
     page = read(os.path.join(args.web, "index.html")).decode("utf-8")
     if "/*SITE_SIZES*/null" not in page:

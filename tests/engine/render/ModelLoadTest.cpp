@@ -22,7 +22,7 @@ namespace {
 
 std::string sourceDir() {
     const char* d = std::getenv("JB_SOURCE_DIR");
-    return d ? d : ".";
+    return d ? d : JB_SOURCE_DIR;
 }
 
 std::vector<std::uint8_t> readFile(const std::string& path) {
