@@ -133,6 +133,10 @@ struct WebLoop {
     }
 };
 WebLoop* webLoop = nullptr;
+// The page fetches the files only a level needs after the first frame (Module.jbLevelsLater);
+// until they are in, a load of a scene other than the first and the menu waits.
+bool levelsLater = false;
+bool levelsIn = false;
 #endif
 
 }  // namespace
@@ -216,6 +220,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void jb_content_arrived(const char* dir) {
     log::info("Audio: " + std::to_string(n) + " clips arrived");
     for (AudioSource* source : engine.findObjectsOfType<AudioSource>())
         if (source->loop && source->playOnStart && !source->isClipPlaying()) source->play();
+}
+
+// The page has written the files only a level needs (the gameplay scene, its templates, the
+// levels): a level load held until now goes ahead at the end of the frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void jb_levels_arrived() {
+    if (!levelsIn && levelsLater) log::info("Levels: their files arrived");
+    levelsIn = true;
 }
 
 // The page's guides for the HUD, in canvas pixels: the safe area's insets (notches, rounded
@@ -321,6 +332,14 @@ int runDesktop(const DesktopOptions& options) {
         if (Device* dev = engine.extension<Device>()) dev->setQualityLevel(*o.quality);
     }
 
+#if JB_PLATFORM_WEB
+    levelsLater = EM_ASM_INT({ return Module.jbLevelsLater ? 1 : 0; }) != 0;
+    if (levelsLater) {
+        engine.setSceneReady([](int index) {
+            return levelsIn || index == game::kFirstSceneIndex || index == game::kMenuSceneIndex;
+        });
+    }
+#endif
     if (o.scene) {
         if (!engine.loadScene(*o.scene)) {
             std::cerr << "Unknown scene " << *o.scene << "\n";

@@ -25,6 +25,14 @@ endif()
 # use (made by scripts/web.sh into build/web/fonts before this build).
 set(JB_WEB_FONTS ${CMAKE_BINARY_DIR}/fonts)
 set(JB_SITE ${CMAKE_BINARY_DIR}/site)
+# What only a level needs (relative to content/): left out of the data the first frame waits for
+# and packed by site.py as levels.data, which the page fetches once the game draws.
+set(JB_WEB_LEVEL_PACK levels scenes/gameplay.json scenes/gameplay_test.json
+  templates/gameplay.json templates/setpieces.json)
+set(JB_WEB_LEVEL_EXCLUDES)
+foreach(path ${JB_WEB_LEVEL_PACK})
+  list(APPEND JB_WEB_LEVEL_EXCLUDES "SHELL:--exclude-file ${PROJECT_SOURCE_DIR}/content/${path}")
+endforeach()
 file(WRITE ${CMAKE_BINARY_DIR}/site-link.rsp
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[$autoResumeAudioContext,$dynCall]\n")
 add_executable(jawbreak_site ../main.cpp)
@@ -42,6 +50,7 @@ target_link_options(jawbreak_site PRIVATE
   # glTF models yet (its libraries have no tinygltf), so their files stay out.
   "SHELL:--exclude-file ${PROJECT_SOURCE_DIR}/content/sounds"
   "SHELL:--exclude-file ${PROJECT_SOURCE_DIR}/content/models"
+  ${JB_WEB_LEVEL_EXCLUDES}
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
   "SHELL:--preload-file ${JB_WEB_FONTS}@/fonts")
 set_property(TARGET jawbreak_site APPEND PROPERTY LINK_DEPENDS
@@ -51,4 +60,5 @@ set_property(TARGET jawbreak_site APPEND PROPERTY LINK_DEPENDS
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_command(TARGET jawbreak_site POST_BUILD
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/web/site.py --site ${JB_SITE}
-    --web ${CMAKE_CURRENT_SOURCE_DIR}/web --content ${PROJECT_SOURCE_DIR}/content)
+    --web ${CMAKE_CURRENT_SOURCE_DIR}/web --content ${PROJECT_SOURCE_DIR}/content
+    --level-pack ${JB_WEB_LEVEL_PACK})

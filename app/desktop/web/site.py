@@ -2,12 +2,17 @@
 """Finishes the web site after the link: the page, its web app manifest and icons, the sound
 pack, the service worker and an empty settings file, then a gzip and a brotli copy of every file.
 
-    site.py --site build/web/site --web app/desktop/web --content content
+    site.py --site build/web/site --web app/desktop/web --content content [--level-pack PATH...]
 
 The sounds are left out of the game's data package (which the first frame waits for) and packed
 on their own: sounds.data with its index sounds.json ([name, start, end] a file), which the page
 fetches once the game draws and hands to the game (nothing can sound before the player's first
 tap anyway).
+So are the files only a level needs (the gameplay scene, its templates, the levels: the paths
+given to --level-pack, relative to the content folder), packed as levels.data with its index
+levels.json ([path, start, end] a file, the path relative to the content folder): the page
+fetches them once the game draws, before the sounds, and the game holds a level's load until
+they are in.
 
 The service worker caches the site under a version named by a hash of the files it serves, so
 a new build installs beside the old one and takes over at the next start (see sw.js). The page
@@ -26,7 +31,8 @@ import sys
 
 # Served and cached; sw.js itself is not cached by the worker.
 SITE_FILES = ["index.html", "jawbreak.js", "jawbreak.wasm", "jawbreak.data", "sounds.data",
-              "sounds.json", "manifest.webmanifest", "icon-192.png", "icon-512.png"]
+              "sounds.json", "manifest.webmanifest", "icon-192.png", "icon-512.png",
+              "levels.data", "levels.json"]
 COMPRESSED = [f for f in SITE_FILES if not f.endswith(".png")] + ["sw.js", "settings.txt"]
 
 DEFAULT_SETTINGS = """# The site's settings: one KEY = VALUE a line, read by the page at each start and passed to
@@ -58,15 +64,38 @@ def pack_sounds(folder, site):
     write(os.path.join(site, "sounds.json"), (json.dumps(index) + "\n").encode("utf-8"))
 
 
+def pack_level_files(content, paths, site):
+    files = []
+    for rel in paths:
+        path = os.path.join(content, rel)
+        if os.path.isdir(path):
+            files += [os.path.join(rel, n) for n in sorted(os.listdir(path))
+                      if os.path.isfile(os.path.join(path, n))]
+        elif os.path.isfile(path):
+            files.append(rel)
+        else:
+            sys.exit("site.py: --level-pack names %s, which is not in %s" % (rel, content))
+    index, blob = [], bytearray()
+    for rel in files:
+        body = read(os.path.join(content, rel))
+        index.append([rel.replace(os.sep, "/"), len(blob), len(blob) + len(body)])
+        blob += body
+    write(os.path.join(site, "levels.data"), bytes(blob))
+    write(os.path.join(site, "levels.json"), (json.dumps(index) + "\n").encode("utf-8"))
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--site", required=True)
     ap.add_argument("--web", required=True, help="folder of index.html, sw.js and the manifest")
     ap.add_argument("--content", required=True, help="the game's content folder")
+    ap.add_argument("--level-pack", nargs="*", default=[],
+                    help="content files and folders fetched after the first frame")
     args = ap.parse_args()
     site = args.site
 
     pack_sounds(os.path.join(args.content, "sounds"), site)
+    pack_level_files(args.content, args.level_pack, site)
     sizes = {n: os.path.getsize(os.path.join(site, n)) for n in ("jawbreak.wasm", "jawbreak.data")}
     page = read(os.path.join(args.web, "index.html")).decode("utf-8")
     if "/*SITE_SIZES*/null" not in page:
