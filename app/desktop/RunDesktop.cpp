@@ -56,7 +56,8 @@ struct WebLoop {
     double last = 0;
     int frames = 0;
     bool touchBot = false;
-    int botLoad = -1;  // the scene load the bot plays
+    bool openAudio = false;  // after the first frame
+    int botLoad = -1;        // the scene load the bot plays
     std::unique_ptr<game::bot::TouchPlan> plan;
     std::unique_ptr<game::bot::LevelBot> bot;
     std::string published;
@@ -73,6 +74,8 @@ struct WebLoop {
             });
             return;
         }
+        // After the first frame is on the screen (the page shows it once this call returns).
+        if (openAudio && frames == 1) host->openAudio();
         if (touchBot) planTouches();
         host->frame(real);
         EM_ASM(
@@ -325,7 +328,12 @@ int runDesktop(const DesktopOptions& options) {
                   << "\nRun with --headless to play without one.\n";
         return 1;
     }
+#if JB_PLATFORM_WEB
+    // The browser's audio context takes a while to make, and nothing sounds before the player's
+    // first tap anyway: it opens after the first frame (WebLoop::frame).
+#else
     if (!o.mute) host.openAudio();
+#endif
     host.setScreenshotDir(shots);
     host.setInspectorVisible(o.inspector);
     if (o.quality) {
@@ -370,6 +378,7 @@ int runDesktop(const DesktopOptions& options) {
     // page's lifetime (WebLoop).
     webLoop = new WebLoop{std::move(appOwner), std::move(hostOwner), emscripten_get_now()};
     webLoop->touchBot = EM_ASM_INT({ return Module.jbTouchPlan ? 1 : 0; }) != 0;
+    webLoop->openAudio = !o.mute;
     webLoop->host->setDynamicResolution(true);
     emscripten_set_main_loop_arg([](void* arg) { static_cast<WebLoop*>(arg)->frame(); }, webLoop, 0,
                                  false);
