@@ -175,13 +175,13 @@ async function evaluate(s, expression) {
   if (r.exceptionDetails) throw new Error(`evaluate ${expression}: ${r.exceptionDetails.text}`);
   return r.result.value;
 }
-async function waitFor(s, expression, timeoutMs, what) {
+async function waitFor(s, expression, timeoutMs, what, everyMs = 250) {
   const t0 = Date.now();
   for (;;) {
     const v = await evaluate(s, expression).catch(() => undefined);
     if (v) return v;
     if (Date.now() - t0 > timeoutMs) throw new Error(`timed out after ${timeoutMs} ms: ${what}`);
-    await sleep(250);
+    await sleep(everyMs);
   }
 }
 async function screenshot(s, name) {
@@ -326,10 +326,10 @@ const kThrottle = { offline: false, latency: 20, downloadThroughput: 9e6 / 8,
 const throttle = (s, on) => s('Network.emulateNetworkConditions', on ? kThrottle :
   { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
 // From the page's start (its navigation) until the menu's Play is on screen and a tap there
-// would reach it.
+// would reach it (asked every 25 ms, so the figure is the menu's, not the polling's).
 async function menuUsableMs(s, timeoutMs) {
   await waitFor(s, 'window.jb && jb.locate("/Menu/FirstMenu/Buttons/BtnPlay")?.[4]', timeoutMs,
-                'the menu\'s Play usable');
+                'the menu\'s Play usable', 25);
   return evaluate(s, 'performance.now()');
 }
 async function navigate(s, path) {
