@@ -232,6 +232,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void jb_levels_arrived() {
     levelsIn = true;
 }
 
+// The page has written the CJK font to path (it comes after the first frame): the font atlas is
+// rebuilt with it before the next frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void jb_font_arrived(const char* path) {
+    if (webLoop == nullptr || path == nullptr) return;
+    webLoop->host->addCjkFont(path);
+    log::info(std::string("Fonts: ") + path + " arrived");
+}
+
 // The page's guides for the HUD, in canvas pixels: the safe area's insets (notches, rounded
 // corners) and the smallest touch target (44 CSS pixels on a touch screen, else 0).
 extern "C" EMSCRIPTEN_KEEPALIVE void jb_set_screen_guides(int left, int top, int right, int bottom,

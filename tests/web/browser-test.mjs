@@ -484,12 +484,15 @@ try {
         `sound waits for the first tap and starts with it (${audioBefore} -> ${audioAfter})`);
   check(await waitFor(s, 'jb.soundsLoaded', 30000, 'the sounds') > 0,
         `the sounds came after the first frame (${await evaluate(s, 'jb.soundsLoaded')} clips)`);
-  // What only a level needs is not in the download the first frame waits for.
-  const levels = JSON.parse(await evaluate(s, `JSON.stringify([jb.levelsLoaded, performance
-    .getEntriesByName(new URL('levels.data', location.href).href)[0]?.startTime,
-    jb.started + jb.firstFrameMs])`));
-  check(levels[0] > 0 && levels[1] >= levels[2], `the levels came after the first frame ` +
-        `(${levels[0]} files, asked for ${Math.round(levels[1] - levels[2])} ms after it)`);
+  // What only a level needs, and the CJK font, are not in the download the first frame waits for.
+  const asked = (file) => `performance.getEntriesByName(new URL('${file}', location.href).href)[0]
+    ?.startTime - jb.started - jb.firstFrameMs`;
+  await waitFor(s, 'jb.levelsLoaded && jb.cjkFontLoaded', 30000, 'the levels and the CJK font');
+  const late = JSON.parse(await evaluate(s, `JSON.stringify([jb.levelsLoaded, ${asked('levels.data')},
+    jb.cjkFontLoaded, ${asked('cjk-subset.ttf')}])`));
+  check(late[0] > 0 && late[1] >= 0 && late[2] && late[3] >= 0, `the levels and the CJK font ` +
+        `came after the first frame (${late[0]} level files; asked for ${Math.round(late[1])} and ` +
+        `${Math.round(late[3])} ms after it)`);
   // The player leaves full screen: later taps do not force it again.
   await evaluate(s, 'document.exitFullscreen().then(() => 1)');
   await sleep(300);

@@ -52,6 +52,8 @@ target_link_options(jawbreak_site PRIVATE
   "SHELL:--exclude-file ${PROJECT_SOURCE_DIR}/content/models"
   ${JB_WEB_LEVEL_EXCLUDES}
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
+  # The CJK font comes after the first frame, as a file of the site (copied below).
+  "SHELL:--exclude-file ${JB_WEB_FONTS}/cjk-subset.ttf"
   "SHELL:--preload-file ${JB_WEB_FONTS}@/fonts")
 set_property(TARGET jawbreak_site APPEND PROPERTY LINK_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${CMAKE_CURRENT_SOURCE_DIR}/web/sw.js
@@ -59,6 +61,7 @@ set_property(TARGET jawbreak_site APPEND PROPERTY LINK_DEPENDS
 # The page, its manifest and icons, the service worker, and brotli and gzip copies of it all.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_command(TARGET jawbreak_site POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${JB_WEB_FONTS}/cjk-subset.ttf ${JB_SITE}/cjk-subset.ttf
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/web/site.py --site ${JB_SITE}
     --web ${CMAKE_CURRENT_SOURCE_DIR}/web --content ${PROJECT_SOURCE_DIR}/content
     --level-pack ${JB_WEB_LEVEL_PACK})

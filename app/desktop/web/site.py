@@ -12,7 +12,8 @@ So are the files only a level needs (the gameplay scene, its templates, the leve
 given to --level-pack, relative to the content folder), packed as levels.data with its index
 levels.json ([path, start, end] a file, the path relative to the content folder): the page
 fetches them once the game draws, before the sounds, and the game holds a level's load until
-they are in.
+they are in. The CJK font (cjk-subset.ttf, a file of the site put there by the build) comes
+after the first frame too: the splash draws only Latin text.
 
 The service worker caches the site under a version named by a hash of the files it serves, so
 a new build installs beside the old one and takes over at the next start (see sw.js). The page
@@ -32,7 +33,7 @@ import sys
 # Served and cached; sw.js itself is not cached by the worker.
 SITE_FILES = ["index.html", "jawbreak.js", "jawbreak.wasm", "jawbreak.data", "sounds.data",
               "sounds.json", "manifest.webmanifest", "icon-192.png", "icon-512.png",
-              "levels.data", "levels.json"]
+              "levels.data", "levels.json", "cjk-subset.ttf"]
 COMPRESSED = [f for f in SITE_FILES if not f.endswith(".png")] + ["sw.js", "settings.txt"]
 
 DEFAULT_SETTINGS = """# The site's settings: one KEY = VALUE a line, read by the page at each start and passed to
