@@ -23,7 +23,7 @@ build() {
   # Fonts for the page, cut to the glyphs the game can show: of DejaVu Sans the Latin, Greek
   # and punctuation blocks plus every other character of the content (about 60 KB instead of
   # 760 KB), of the CJK font only the glyphs the string tables use (about 100 KB instead of
-  # 5 MB). Both downloads sit before the first frame.
+  # 5 MB). The Latin one comes before the first frame, the CJK one after it.
   local fonts="$root/build/web/fonts"
   mkdir -p "$fonts"
   python3 - "$root/content" "$root/build/web" <<'EOF'

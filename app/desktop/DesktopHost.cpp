@@ -370,6 +370,9 @@ void DesktopHost::setDynamicResolution(bool on) {
     impl_->dynamicResolution = on;
     if (!on) impl_->renderer.setRenderScale(1);
 }
+void DesktopHost::addCjkFont(const std::string& path) {
+    impl_->fonts.addCjkFont(path);
+}
 int DesktopHost::width() const {
     return impl_->width;
 }

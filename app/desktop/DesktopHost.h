@@ -87,6 +87,8 @@ public:
     /// Dynamic resolution (off by default; the browser build turns it on): the 3D view is drawn
     /// at a scale that follows the frame time (RenderScale.h), the UI at full size.
     void setDynamicResolution(bool on);
+    /// The CJK font's file has arrived (Fonts::addCjkFont).
+    void addCjkFont(const std::string& path);
 
     /// Drawable size in pixels (HiDPI-correct).
     int width() const;

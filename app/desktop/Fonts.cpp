@@ -86,10 +86,13 @@ void Fonts::init(const std::string& contentDir) {
         ::closedir(d);
     }
 #if JB_PLATFORM_WEB
-    // The page's packed fonts; the CJK one holds only the glyphs of the string tables.
+    // The page's fonts; the CJK one holds only the glyphs of the string tables and comes after
+    // the first frame (addCjkFont).
     latinPath_ = firstExisting({"/fonts/DejaVuSans.ttf"});
     cjkPath_ = firstExisting({"/fonts/cjk-subset.ttf"});
+    constexpr bool kCjkLater = true;
 #else
+    constexpr bool kCjkLater = false;
     latinPath_ = firstExisting({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
     cjkPath_ = firstExisting({"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
                               "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
@@ -98,11 +101,23 @@ void Fonts::init(const std::string& contentDir) {
     if (latinPath_.empty())
         log::warning(
             "Fonts: DejaVu Sans not found (install fonts-dejavu-core); using the built-in font");
-    if (cjkPath_.empty())
+    if (cjkPath_.empty() && !kCjkLater)
         log::warning(
             "Fonts: no CJK font found (install fonts-wqy-microhei); Chinese, Japanese and "
             "Korean text will not show");
     build();
+}
+
+void Fonts::addCjkFont(const std::string& path) {
+    if (!cjkPath_.empty()) return;
+    if (!exists(path)) {
+        log::warning("Fonts: no CJK font at " + path +
+                     "; Chinese, Japanese and Korean text will "
+                     "not show");
+        return;
+    }
+    cjkPath_ = path;
+    dirty_ = true;
 }
 
 void Fonts::request(std::string_view text) {

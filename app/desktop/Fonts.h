@@ -25,6 +25,10 @@ public:
     /// Reads the characters of <contentDir>/strings/*.json and builds the atlas. Missing font
     /// files log one warning each and fall back to ImGui's built-in font.
     void init(const std::string& contentDir);
+    /// Adds the CJK font from a file that arrived after init (a browser fetches it after the
+    /// first frame); the atlas is rebuilt with it before the next frame. Ignored while one is
+    /// in use.
+    void addCjkFont(const std::string& path);
     /// Asks for every character of text (UTF-8).
     void request(std::string_view text);
     /// Rebuilds the atlas when characters were asked for; true when it was rebuilt (the caller

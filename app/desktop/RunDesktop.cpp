@@ -61,7 +61,8 @@ struct WebLoop {
     int frames = 0;
     int mostParticles = 0, mostDecals = 0;
     bool touchBot = false;
-    int botLoad = -1;  // the scene load the bot plays
+    bool openAudio = false;  // after the first frame
+    int botLoad = -1;        // the scene load the bot plays
     std::unique_ptr<game::bot::TouchPlan> plan;
     std::unique_ptr<game::bot::LevelBot> bot;
     std::string published;
@@ -78,6 +79,8 @@ struct WebLoop {
             });
             return;
         }
+        // After the first frame is on the screen (the page shows it once this call returns).
+        if (openAudio && frames == 1) host->openAudio();
         if (touchBot) planTouches();
         host->frame(real);
         mostParticles = std::max(mostParticles, host->stats().particles);
@@ -145,6 +148,10 @@ struct WebLoop {
     }
 };
 WebLoop* webLoop = nullptr;
+// The page fetches the files only a level needs after the first frame (Module.jbLevelsLater);
+// until they are in, a load of a scene other than the first and the menu waits.
+bool levelsLater = false;
+bool levelsIn = false;
 #endif
 
 }  // namespace
@@ -259,6 +266,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* jb_model_boxes() {
     return out.c_str();
 }
 
+// The page has written the files only a level needs (the gameplay scene, its templates, the
+// levels): a level load held until now goes ahead at the end of the frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void jb_levels_arrived() {
+    if (!levelsIn && levelsLater) log::info("Levels: their files arrived");
+    levelsIn = true;
+}
+
+// The page has written the CJK font to path (it comes after the first frame): the font atlas is
+// rebuilt with it before the next frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void jb_font_arrived(const char* path) {
+    if (webLoop == nullptr || path == nullptr) return;
+    webLoop->host->addCjkFont(path);
+    log::info(std::string("Fonts: ") + path + " arrived");
+}
+
 // The page's guides for the HUD, in canvas pixels: the safe area's insets (notches, rounded
 // corners) and the smallest touch target (44 CSS pixels on a touch screen, else 0).
 extern "C" EMSCRIPTEN_KEEPALIVE void jb_set_screen_guides(int left, int top, int right, int bottom,
@@ -359,13 +381,26 @@ int runDesktop(const DesktopOptions& options) {
                   << "\nRun with --headless to play without one.\n";
         return 1;
     }
+#if JB_PLATFORM_WEB
+    // The browser's audio context takes a while to make, and nothing sounds before the player's
+    // first tap anyway: it opens after the first frame (WebLoop::frame).
+#else
     if (!o.mute) host.openAudio();
+#endif
     host.setScreenshotDir(shots);
     host.setInspectorVisible(o.inspector);
     if (o.quality) {
         if (Device* dev = engine.extension<Device>()) dev->setQualityLevel(*o.quality);
     }
 
+#if JB_PLATFORM_WEB
+    levelsLater = EM_ASM_INT({ return Module.jbLevelsLater ? 1 : 0; }) != 0;
+    if (levelsLater) {
+        engine.setSceneReady([](int index) {
+            return levelsIn || index == game::kFirstSceneIndex || index == game::kMenuSceneIndex;
+        });
+    }
+#endif
     if (o.scene) {
         if (!engine.loadScene(*o.scene)) {
             std::cerr << "Unknown scene " << *o.scene << "\n";
@@ -396,6 +431,7 @@ int runDesktop(const DesktopOptions& options) {
     // page's lifetime (WebLoop).
     webLoop = new WebLoop{std::move(appOwner), std::move(hostOwner), emscripten_get_now()};
     webLoop->touchBot = EM_ASM_INT({ return Module.jbTouchPlan ? 1 : 0; }) != 0;
+    webLoop->openAudio = !o.mute;
     webLoop->host->setDynamicResolution(true);
     emscripten_set_main_loop_arg([](void* arg) { static_cast<WebLoop*>(arg)->frame(); }, webLoop, 0,
                                  false);

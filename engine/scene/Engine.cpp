@@ -65,7 +65,7 @@ void Engine::tick(float unscaledDt) {
     inGuiPass_ = false;
     flushNow();
     inFrame_ = false;
-    if (pendingLoad_ >= 0) {
+    if (pendingLoad_ >= 0 && sceneIsReady(pendingLoad_)) {
         int index = pendingLoad_;
         pendingLoad_ = -1;
         performLoad(index);
@@ -488,7 +488,7 @@ void Engine::flushRemovals() {
 
 void Engine::runDeferred() {
     if (flushDeferred_) flushNow();
-    if (pendingLoad_ >= 0 && walkDepth_ == 0 && !inFrame_) {
+    if (pendingLoad_ >= 0 && walkDepth_ == 0 && !inFrame_ && sceneIsReady(pendingLoad_)) {
         const int index = pendingLoad_;
         pendingLoad_ = -1;
         performLoad(index);
@@ -703,12 +703,22 @@ bool Engine::loadScene(int buildIndex) {
         log::error("Scene build index out of range: " + std::to_string(buildIndex));
         return false;
     }
-    if (inFrame_ || walkDepth_ > 0) {
+    if (!sceneIsReady(buildIndex)) {
+        if (pendingLoad_ != buildIndex)
+            log::info("Scene " + buildList_[static_cast<std::size_t>(buildIndex)].name +
+                      " waits for its files");
+        pendingLoad_ = buildIndex;
+    } else if (inFrame_ || walkDepth_ > 0) {
         pendingLoad_ = buildIndex;
     } else {
+        pendingLoad_ = -1;  // a scene still waiting for its files is not loaded after this one
         performLoad(buildIndex);
     }
     return true;
+}
+
+bool Engine::sceneIsReady(int buildIndex) const {
+    return !sceneReady_ || sceneReady_(buildIndex);
 }
 
 bool Engine::reloadScene() {

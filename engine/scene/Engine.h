@@ -244,8 +244,9 @@ public:
     /// Build index of a scene name or alias; -1 when unknown.
     int sceneIndex(std::string_view nameOrAlias) const;
     /// Requests a scene load by name/alias or build index, carried out at the end of the
-    /// frame (at once when no frame is running). Unknown names log an error and change
-    /// nothing. Returns false for unknown scenes.
+    /// frame (at once when no frame is running; later when its scene is not ready, see
+    /// setSceneReady). Unknown names log an error and change nothing. Returns false for unknown
+    /// scenes.
     bool loadScene(std::string_view nameOrAlias);
     bool loadScene(int buildIndex);
     /// Reloads the active scene.
@@ -255,8 +256,15 @@ public:
     const std::string& activeSceneName() const { return activeName_; }
     /// Number of scene loads carried out.
     int sceneLoadCount() const { return loadCount_; }
-    /// True while a requested load waits for the end of the frame.
+    /// True while a requested load waits for the end of the frame (or for its scene).
     bool loadPending() const { return pendingLoad_ >= 0; }
+    /// Scenes whose files may still be on their way (a browser fetches the levels after the
+    /// first frame): while ready(buildIndex) is false, a load of that scene stays requested and
+    /// is carried out at the end of the first frame after ready turns true, unless a later
+    /// request replaced it. Without one (the default) every scene is ready.
+    void setSceneReady(std::function<bool(int buildIndex)> ready) {
+        sceneReady_ = std::move(ready);
+    }
 
     // --- Systems and extensions --------------------------------------------------------------
 
@@ -354,6 +362,7 @@ private:
     void flushNow();
     void runDeferred();
     void performLoad(int index);
+    bool sceneIsReady(int buildIndex) const;
     void forEachObjectUntil(const std::function<bool(GameObject&)>& fn, bool includeInactive) const;
 
     Clock clock_;
@@ -374,6 +383,7 @@ private:
     std::string activeName_;
     int pendingLoad_ = -1;
     int loadCount_ = 0;
+    std::function<bool(int)> sceneReady_;
 
     DispatchList lists_[kListCount];
     std::vector<Ref<Component>> startQueue_;

@@ -182,13 +182,13 @@ async function evaluate(s, expression) {
   if (r.exceptionDetails) throw new Error(`evaluate ${expression}: ${r.exceptionDetails.text}`);
   return r.result.value;
 }
-async function waitFor(s, expression, timeoutMs, what) {
+async function waitFor(s, expression, timeoutMs, what, everyMs = 250) {
   const t0 = Date.now();
   for (;;) {
     const v = await evaluate(s, expression).catch(() => undefined);
     if (v) return v;
     if (Date.now() - t0 > timeoutMs) throw new Error(`timed out after ${timeoutMs} ms: ${what}`);
-    await sleep(250);
+    await sleep(everyMs);
   }
 }
 async function screenshot(s, name) {
@@ -333,10 +333,10 @@ const kThrottle = { offline: false, latency: 20, downloadThroughput: 9e6 / 8,
 const throttle = (s, on) => s('Network.emulateNetworkConditions', on ? kThrottle :
   { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
 // From the page's start (its navigation) until the menu's Play is on screen and a tap there
-// would reach it.
+// would reach it (asked every 25 ms, so the figure is the menu's, not the polling's).
 async function menuUsableMs(s, timeoutMs) {
   await waitFor(s, 'window.jb && jb.locate("/Menu/FirstMenu/Buttons/BtnPlay")?.[4]', timeoutMs,
-                'the menu\'s Play usable');
+                'the menu\'s Play usable', 25);
   return evaluate(s, 'performance.now()');
 }
 async function navigate(s, path) {
@@ -590,6 +590,15 @@ try {
         `the sounds came after the first frame (${await evaluate(s, 'jb.soundsLoaded')} clips)`);
   check(await waitFor(s, 'jb.modelsLoaded', 30000, 'the models') > 0,
         `the models came after the first frame (${await evaluate(s, 'jb.modelsLoaded')} files)`);
+  // What only a level needs, and the CJK font, are not in the download the first frame waits for.
+  const asked = (file) => `performance.getEntriesByName(new URL('${file}', location.href).href)[0]
+    ?.startTime - jb.started - jb.firstFrameMs`;
+  await waitFor(s, 'jb.levelsLoaded && jb.cjkFontLoaded', 30000, 'the levels and the CJK font');
+  const late = JSON.parse(await evaluate(s, `JSON.stringify([jb.levelsLoaded, ${asked('levels.data')},
+    jb.cjkFontLoaded, ${asked('cjk-subset.ttf')}])`));
+  check(late[0] > 0 && late[1] >= 0 && late[2] && late[3] >= 0, `the levels and the CJK font ` +
+        `came after the first frame (${late[0]} level files; asked for ${Math.round(late[1])} and ` +
+        `${Math.round(late[3])} ms after it)`);
   // The player leaves full screen: later taps do not force it again.
   await evaluate(s, 'document.exitFullscreen().then(() => 1)');
   await sleep(300);

@@ -25,6 +25,14 @@ endif()
 # use (made by scripts/web.sh into build/web/fonts before this build).
 set(JB_WEB_FONTS ${CMAKE_BINARY_DIR}/fonts)
 set(JB_SITE ${CMAKE_BINARY_DIR}/site)
+# What only a level needs (relative to content/): left out of the data the first frame waits for
+# and packed by site.py as levels.data, which the page fetches once the game draws.
+set(JB_WEB_LEVEL_PACK levels scenes/gameplay.json scenes/gameplay_test.json
+  templates/gameplay.json templates/setpieces.json)
+set(JB_WEB_LEVEL_EXCLUDES)
+foreach(path ${JB_WEB_LEVEL_PACK})
+  list(APPEND JB_WEB_LEVEL_EXCLUDES "SHELL:--exclude-file ${PROJECT_SOURCE_DIR}/content/${path}")
+endforeach()
 file(WRITE ${CMAKE_BINARY_DIR}/site-link.rsp
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[$autoResumeAudioContext,$dynCall]\n")
 add_executable(jawbreak_site ../main.cpp)
@@ -41,7 +49,10 @@ target_link_options(jawbreak_site PRIVATE
   # The sounds and the models come after the first frame, each packed on its own by site.py.
   "SHELL:--exclude-file ${PROJECT_SOURCE_DIR}/content/sounds"
   "SHELL:--exclude-file ${PROJECT_SOURCE_DIR}/content/models"
+  ${JB_WEB_LEVEL_EXCLUDES}
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content"
+  # The CJK font comes after the first frame, as a file of the site (copied below).
+  "SHELL:--exclude-file ${JB_WEB_FONTS}/cjk-subset.ttf"
   "SHELL:--preload-file ${JB_WEB_FONTS}@/fonts")
 set_property(TARGET jawbreak_site APPEND PROPERTY LINK_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${CMAKE_CURRENT_SOURCE_DIR}/web/sw.js
@@ -49,5 +60,7 @@ set_property(TARGET jawbreak_site APPEND PROPERTY LINK_DEPENDS
 # The page, its manifest and icons, the service worker, and brotli and gzip copies of it all.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_command(TARGET jawbreak_site POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${JB_WEB_FONTS}/cjk-subset.ttf ${JB_SITE}/cjk-subset.ttf
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/web/site.py --site ${JB_SITE}
-    --web ${CMAKE_CURRENT_SOURCE_DIR}/web --content ${PROJECT_SOURCE_DIR}/content)
+    --web ${CMAKE_CURRENT_SOURCE_DIR}/web --content ${PROJECT_SOURCE_DIR}/content
+    --level-pack ${JB_WEB_LEVEL_PACK})

@@ -1,7 +1,9 @@
 // Desktop parts that need no display: primitive meshes, quality levels, key bindings, UTF-8
-// decoding for the font atlas and texture names.
+// decoding and a late font for the font atlas, and texture names.
 
 #include <gtest/gtest.h>
+
+#include <imgui.h>
 
 #include <cmath>
 
@@ -11,6 +13,7 @@
 #include "app/desktop/RenderScale.h"
 #include "app/desktop/SceneRenderer.h"
 #include "app/desktop/Textures.h"
+#include "engine/base/Log.h"
 
 namespace jb::desktop {
 namespace {
@@ -107,6 +110,33 @@ TEST(Utf8, DecodesAndReplacesMalformedBytes) {
     EXPECT_EQ(decodeUtf8("\xff"), std::vector<unsigned>{0xFFFD});
     EXPECT_EQ(decodeUtf8("\xe4\xb8"), (std::vector<unsigned>{0xFFFD, 0xFFFD})) << "truncated";
     EXPECT_EQ(decodeUtf8("\xc3(").size(), 2u);
+}
+
+// A browser starts with no CJK font and gets it after the first frame: the atlas is rebuilt once
+// with it; a missing file is reported and changes nothing, and a second font is not taken.
+TEST(Fonts, ACjkFontArrivingLaterIsBakedInOnce) {
+    ImGui::CreateContext();
+    {
+        Fonts fonts;
+        fonts.request("Aé");
+        ASSERT_TRUE(fonts.rebuildIfNeeded());
+        LogCapture logs;
+        fonts.addCjkFont("/nonexistent/cjk.ttf");
+        EXPECT_FALSE(fonts.rebuildIfNeeded());
+        EXPECT_TRUE(fonts.cjkPath().empty());
+        EXPECT_TRUE(logs.contains(LogLevel::Warning,
+                                  "Fonts: no CJK font at /nonexistent/cjk.ttf; Chinese, Japanese "
+                                  "and Korean text will not show"));
+        const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";  // any TTF
+        fonts.addCjkFont(font);
+        EXPECT_EQ(fonts.cjkPath(), font);
+        EXPECT_TRUE(fonts.rebuildIfNeeded());
+        EXPECT_NE(fonts.game(), nullptr);
+        fonts.addCjkFont("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+        EXPECT_EQ(fonts.cjkPath(), font);
+        EXPECT_FALSE(fonts.rebuildIfNeeded());
+    }
+    ImGui::DestroyContext();
 }
 
 TEST(Textures, OnlyPlainNamesReachTheFileSystem) {

@@ -128,5 +128,42 @@ TEST_F(SceneLoad, FailedBuildKeepsTheCurrentScene) {
     EXPECT_TRUE(j.take().empty()) << "nothing of the current scene was torn down";
 }
 
+// A scene whose files have not arrived yet (the browser's levels come after the first frame):
+// its load stays requested, asked for again each frame without a new log line, and is carried
+// out at the end of the first frame after it is ready.
+TEST_F(SceneLoad, ALoadWaitsForItsSceneToBeReady) {
+    bool levelsHere = false;
+    engine.setSceneReady([&](int index) { return index != 2 || levelsHere; });
+    engine.loadScene("First");
+    EXPECT_EQ(engine.activeSceneName(), "First") << "a ready scene loads at once";
+    LogCapture logs;
+    engine.find("FirstRoot")->getComponent<Recorder>()->onFrameHook = [&](Recorder&) {
+        engine.loadScene("GamePlay");
+    };
+    for (int frame = 0; frame < 3; ++frame) engine.tick(0.1f);
+    EXPECT_EQ(engine.activeSceneName(), "First");
+    EXPECT_TRUE(engine.loadPending());
+    EXPECT_EQ(logs.count("Scene Gameplay waits for its files"), 1);
+    levelsHere = true;
+    engine.tick(0.1f);
+    EXPECT_EQ(engine.activeSceneName(), "Gameplay");
+    EXPECT_FALSE(engine.loadPending());
+}
+
+TEST_F(SceneLoad, ALaterRequestReplacesALoadWaitingForItsScene) {
+    bool levelsHere = false;
+    engine.setSceneReady([&](int index) { return index != 2 || levelsHere; });
+    engine.loadScene("First");
+    engine.loadScene("Gameplay");  // outside a frame too, it waits
+    engine.tick(0.1f);
+    EXPECT_EQ(engine.activeSceneName(), "First");
+    engine.loadScene("Menu");  // at once, and the waiting load is dropped
+    EXPECT_EQ(engine.activeSceneName(), "Menu");
+    EXPECT_FALSE(engine.loadPending());
+    levelsHere = true;
+    engine.tick(0.1f);
+    EXPECT_EQ(engine.activeSceneName(), "Menu");
+}
+
 }  // namespace
 }  // namespace jb::test
