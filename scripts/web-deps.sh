@@ -48,7 +48,10 @@ fi
 
 # The exact source versions: those of the binary packages apt would install here.
 srcpkgs=(libsdl2 bullet sqlite3 libpng1.6 zlib imgui googletest)
-stamp_text="$(sha256sum "${BASH_SOURCE[0]}" | cut -d' ' -f1) $(emcc --version | head -1)"
+# emcc's version is read whole: a pipe into head can close before emcc has written everything,
+# and emcc then fails on the broken pipe.
+emcc_version="$(emcc --version)"
+stamp_text="$(sha256sum "${BASH_SOURCE[0]}" | cut -d' ' -f1) ${emcc_version%%$'\n'*}"
 if [ -f "$prefix/.stamp" ] && [ "$(cat "$prefix/.stamp")" = "$stamp_text" ]; then
   [ "$store" = "$link" ] || { mkdir -p "$root/build"; ln -sfn "$store" "$link"; }
   echo "web-deps: cached in $prefix"
