@@ -647,10 +647,10 @@ try {
   check(played.taps >= 1 && played.stickSeconds > 0.2, 'the taps and the joystick did the playing');
   // The level's fire, blood and dust as particles, and its scorch and blood marks, drawn with
   // WebGL refusing none of the draws.
-  const drawn = await evaluate(s, '[Module.jbParticlesDrawn, Module.jbDecalsDrawn]');
+  const effects = await evaluate(s, '[Module.jbParticlesDrawn, Module.jbDecalsDrawn]');
   const glErrors = errors.filter((e) => /WebGL|GL_INVALID|GL ERROR|OpenGL error/i.test(e));
-  check(drawn[0] > 0 && drawn[1] > 0 && glErrors.length === 0,
-        `effects drew in the level: up to ${drawn[0]} particles and ${drawn[1]} ground marks ` +
+  check(effects[0] > 0 && effects[1] > 0 && glErrors.length === 0,
+        `effects drew in the level: up to ${effects[0]} particles and ${effects[1]} ground marks ` +
         `a frame, ${glErrors.length} WebGL errors`);
   await sleep(1500);
   await screenshot(s, 'web-level-complete.png');
