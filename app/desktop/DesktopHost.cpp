@@ -407,6 +407,7 @@ std::vector<std::array<float, 4>> DesktopHost::modelScreenBoxes() const {
     for (std::uint32_t i : list.passes.front().visibleModels) {
         if (i >= list.models.size()) continue;
         const ModelItem& m = list.models[i];
+        if (!m.animated) continue;
         Vec2 s;
         float depth = 0;
         if (!v.project(m.center, s, depth) || depth <= v.nearClip) continue;

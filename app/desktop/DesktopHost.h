@@ -105,9 +105,10 @@ public:
     /// time (a negative value gives the animators their poses back). Drawing only: the game's
     /// animators run on. For checks that a clip's pose shows.
     void holdModelPoses(float seconds);
-    /// The last frame's models seen by its first camera: the screen box of each one's bounding
-    /// sphere, [x, y, width, height] as fractions of the screen from the top-left, clipped to
-    /// it, largest first.
+    /// The last frame's animated models (those holdModelPoses poses) seen by its first camera:
+    /// the screen box of each one's bounding sphere, [x, y, width, height] as fractions of the
+    /// screen from the top-left, clipped to it, largest first. Still models (buildings, trees,
+    /// props) are left out.
     std::vector<std::array<float, 4>> modelScreenBoxes() const;
 
     /// Longest frame handed to the engine, in seconds.

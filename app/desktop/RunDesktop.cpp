@@ -250,8 +250,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void jb_hold_model_poses(float seconds) {
     if (webLoop != nullptr) webLoop->host->holdModelPoses(seconds);
 }
 
-// The last frame's models in view as a JSON list of [x, y, width, height] screen boxes (fractions
-// from the top-left), largest first.
+// The last frame's animated models in view as a JSON list of [x, y, width, height] screen
+// boxes (fractions from the top-left), largest first.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* jb_model_boxes() {
     static std::string out;
     out = "[";
