@@ -114,12 +114,10 @@ int main(int argc, char** argv) {
         }
         engine.setPaused(true);
         const GameObject* creature = engine.find(s.name);
-        if (!creature) {
-            status = 1;
-        } else if (s.shootCreature && !beforeAfter(*host, engine, *creature, 11, 3.5f, 2.2f,
-                                                   out + "/model-" + std::string(s.name))) {
-            status = 1;
-        }
+        const bool shot = creature != nullptr &&
+                          (!s.shootCreature || beforeAfter(*host, engine, *creature, 11, 3.5f, 2.2f,
+                                                           out + "/model-" + std::string(s.name)));
+        if (!shot) status = 1;
         for (const Extra& e : s.extras) {
             if (!creature) break;
             GameObject* o =
