@@ -457,16 +457,5 @@ BUILDERS = {
 }
 
 
-def main():
-    argv = sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else []
-    if not argv:
-        print("usage: blender -b --python creatures.py -- OUT_DIR [NAME ...]")
-        sys.exit(2)
-    out_dir, names = argv[0], argv[1:] or list(BUILDERS)
-    os.makedirs(out_dir, exist_ok=True)
-    for n in names:
-        BUILDERS[n](out_dir)
-
-
 if __name__ == "__main__":
-    main()
+    rig.run_builders(BUILDERS, "creatures.py")

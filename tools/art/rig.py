@@ -21,7 +21,9 @@ Same input, same model: nothing here is random, and patterns use a fixed-seed ge
 """
 
 import math
+import os
 import random
+import sys
 
 import bmesh
 import bpy
@@ -338,3 +340,16 @@ def wave(t, length, cycles=1.0, phase=0.0):
 def ease(x):
     x = max(0.0, min(1.0, x))
     return x * x * (3 - 2 * x)
+
+
+def run_builders(builders, script):
+    """The command line of a model script: blender -b --python SCRIPT -- OUT_DIR [NAME ...]
+    builds the named models (all of BUILDERS when none is named) into OUT_DIR."""
+    argv = sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else []
+    if not argv:
+        print("usage: blender -b --python %s -- OUT_DIR [NAME ...]" % script)
+        sys.exit(2)
+    out_dir, names = argv[0], argv[1:] or list(builders)
+    os.makedirs(out_dir, exist_ok=True)
+    for n in names:
+        builders[n](out_dir)
