@@ -154,7 +154,7 @@ def held_in_jaws():
     held body keep their simulated places."""
     # Turned 90 degrees about z the person's up axis lies along -x: its middle (1 m up) then
     # sits 1 m to the left of the offset point.
-    return comp("DrawnOffset", position=vec(1.0, 0.15, -0.4), rotation=vec(0, 0, 90))
+    return comp("DrawnOffset", position=vec(1.0, 0.4, -0.35), rotation=vec(0, 0, 90))
 
 
 PERSON_MODELS = ["person_slim", "person_average", "person_stocky"]
