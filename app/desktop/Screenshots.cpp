@@ -1,5 +1,6 @@
 // jb_screenshots OUTDIR: makes the screenshots shown in the README (the menu, a level start, an
-// eating sequence and the completion panel of level 1 played by the level bot) in a hidden
+// eating sequence, the eaten person's body dropped as a ragdoll and the completion panel of
+// level 1 played by the level bot) in a hidden
 // 1280 x 720 window at the high quality level, then the in-level HUD with its controls in
 // windows of five shapes (hud-WxH.png) and with a health kit and a grenade owned in two of them
 // (hud-items-WxH.png), and each further creature at play (creature-NAME.png).
@@ -26,6 +27,7 @@ using namespace jb;
 namespace {
 
 constexpr float kFrame = desktop::kShotFrame;
+constexpr float kRagdollShotSeconds = 4.2f;
 
 bool shoot(desktop::DesktopHost& host, const std::string& path) {
     return desktop::shootFrame(host, path);
@@ -164,7 +166,8 @@ int main(int argc, char** argv) {
     bo.frameLength = kFrame;
     game::bot::LevelBot bot(engine, bo);
     bool ate = false;
-    int eatingFrames = 0, completeFrames = 0;
+    int eatingFrames = 0, completeFrames = 0, afterEating = 0;
+    bool droppedShot = false;
     for (int frame = 0; frame < 30 * 600; ++frame) {
         bot.drive();
         host.pumpEvents();
@@ -175,6 +178,12 @@ int main(int argc, char** argv) {
         if (!ate && eating && ++eatingFrames == 10) {
             if (!shoot(host, out + "/eating.png")) status = 1;
             ate = true;
+        }
+        // The meal ends 4 s after the seize and the body drops as a ragdoll: shot as it falls.
+        if (ate && !droppedShot &&
+            ++afterEating == static_cast<int>(kRagdollShotSeconds / kFrame)) {
+            if (!shoot(host, out + "/ragdoll.png")) status = 1;
+            droppedShot = true;
         }
         const game::GameManager* gm = engine.findObjectOfType<game::GameManager>();
         GameObject* panel = gm ? gm->levelcomplete_panel.get() : nullptr;

@@ -22,6 +22,11 @@ float ModelRenderer::roll(const Vec3& position, const Vec3& forward) {
     return rolled_;
 }
 
+void ModelRenderer::keepPose(const AnimPose& pose) {
+    keptPose_ = pose;
+    keptPose_->speed = 0;  // held still: nothing plays it on
+}
+
 void ModelRenderer::onEnable() {
     RenderRegistry::of(engine()).join(*this);
 }

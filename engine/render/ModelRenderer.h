@@ -1,7 +1,9 @@
 #pragma once
 // ModelRenderer: draws a model from content/models/<model>.glb (ModelData.h) at its object,
 // posed by the nearest Animator on the object or its ancestors: the clip named after the
-// animator's current state, cross-faded into the next state's clip during a transition.
+// animator's current state, cross-faded into the next state's clip during a transition. When
+// that animator stops or is removed (a body turned into a ragdoll), the model keeps the last
+// pose it was drawn in instead of falling back to the rest pose; one never animated draws at rest.
 //
 // The model stands in for the primitive parts under the object: while the app has the model
 // loaded, the ShapeRenderers of the object and its descendants are not drawn (hidesParts),
@@ -10,8 +12,10 @@
 // parts are drawn as before. Only the app that draws reads the file: a headless run never
 // loads model data.
 
+#include <optional>
 #include <string>
 
+#include "engine/anim/Animator.h"
 #include "engine/base/Math.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/scene/Component.h"
@@ -51,6 +55,11 @@ public:
     float roll(const Vec3& position, const Vec3& forward);
     float rolled() const { return rolled_; }
 
+    /// The animator pose last drawn, kept for when no running animator drives the model
+    /// (presentation only; set by the render list).
+    const std::optional<AnimPose>& keptPose() const { return keptPose_; }
+    void keepPose(const AnimPose& pose);
+
     void onEnable() override;
     void onDisable() override;
 
@@ -62,6 +71,7 @@ private:
     Vec3 lastPosition_{0};
     bool rolling_ = false;
     float rolled_ = 0;
+    std::optional<AnimPose> keptPose_;
 };
 
 }  // namespace jb

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/render/Camera.h"
+#include "engine/render/DrawnOffset.h"
 #include "engine/render/Effects.h"
 #include "engine/render/Light.h"
 #include "engine/render/ModelRenderer.h"
@@ -58,6 +59,7 @@ void registerRenderComponents() {
     registerComponent<MotionBlur>();
     registerComponent<PartMotion>();
     registerComponent<ModelRenderer>();
+    registerComponent<DrawnOffset>();
 }
 
 }  // namespace jb

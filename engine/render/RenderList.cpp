@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/render/DrawnOffset.h"
 #include "engine/render/Effects.h"
 #include "engine/render/Light.h"
 #include "engine/render/ModelRenderer.h"
@@ -62,7 +63,9 @@ struct PoseMemo {
     struct Entry {
         std::uint32_t worldStamp = 0;
         std::uint32_t motionStamp = 0;
+        std::uint32_t offsetStamp = 0;
         Quat motion{1, 0, 0, 0};
+        glm::mat4 offset{1};
         glm::mat4 world{1};
     };
     std::vector<Entry> table;
@@ -91,6 +94,15 @@ struct PoseMemo {
         e.motion = e.motion * q;
     }
 
+    void addOffset(const GameObject& o, const glm::mat4& local) {
+        Entry& e = at(o);
+        if (e.offsetStamp != stamp) {
+            e.offsetStamp = stamp;
+            e.offset = glm::mat4(1);
+        }
+        e.offset = e.offset * local;
+    }
+
     const glm::mat4& world(const GameObject& o) {
         if (at(o).worldStamp == stamp) return at(o).world;
         chain.clear();
@@ -106,7 +118,12 @@ struct PoseMemo {
             Entry& e = at(c);
             const Quat extra = e.motionStamp == stamp ? e.motion : Quat{1, 0, 0, 0};
             m = glm::translate(m, c.localPosition());
-            m *= glm::mat4_cast(c.localRotation() * extra);
+            if (e.offsetStamp == stamp) {
+                m *= glm::mat4_cast(c.localRotation());
+                m *= e.offset * glm::mat4_cast(extra);
+            } else {
+                m *= glm::mat4_cast(c.localRotation() * extra);
+            }
             m = glm::scale(m, c.localScale());
             e.world = m;
             e.worldStamp = stamp;
@@ -227,6 +244,11 @@ void collectModels(RenderRegistry& reg, PoseMemo& poses, RenderList& out) {
         if (const Animator* a = m.gameObject().getComponentInParent<Animator>();
             a != nullptr && a->isActiveAndEnabled() && a->layerCount() > 0) {
             mi.pose = a->pose(0);
+            mi.animated = true;
+            m.keepPose(mi.pose);
+        } else if (m.keptPose()) {
+            // Its animator went (a ragdoll): hold the last pose rather than snap to rest.
+            mi.pose = *m.keptPose();
             mi.animated = true;
         }
         out.models.push_back(mi);
@@ -401,6 +423,9 @@ void buildRenderList(Engine& engine, const RenderSettings& settings, RenderList&
     // Part motion first: it bends the drawn pose of its object and everything below it.
     reg.forEach<PartMotion>([&](PartMotion& pm) {
         if (pm.isActiveAndEnabled()) poses->addMotion(pm.gameObject(), pm.currentRotation());
+    });
+    reg.forEach<DrawnOffset>([&](DrawnOffset& d) {
+        if (d.isActiveAndEnabled()) poses->addOffset(d.gameObject(), d.local());
     });
 
     out.items.clear();

@@ -22,6 +22,7 @@ class Light;
 class ParticleEmitter;
 class LensFlare;
 class PartMotion;
+class DrawnOffset;
 class ModelRenderer;
 class GameObject;
 
@@ -92,9 +93,9 @@ public:
     static RenderRegistry& of(Engine& engine);
 
     /// Calls fn for each running member of a kind (ShapeRenderer, Camera, Light,
-    /// ParticleEmitter, LensFlare, PartMotion or ModelRenderer), in the order they started running.
-    /// Members that stop running during the walk are skipped; those that start are visited at the
-    /// end.
+    /// ParticleEmitter, LensFlare, PartMotion, DrawnOffset or ModelRenderer), in the order they
+    /// started running. Members that stop running during the walk are skipped; those that start are
+    /// visited at the end.
     template <class T, class Fn>
     void forEach(Fn&& fn) {
         detail::RegistryList& list = listOf<T>();
@@ -127,7 +128,8 @@ private:
         return c->renderSlot_;
     }
 
-    detail::RegistryList renderers_, cameras_, lights_, emitters_, flares_, partMotions_, models_;
+    detail::RegistryList renderers_, cameras_, lights_, emitters_, flares_, partMotions_, models_,
+        drawnOffsets_;
 };
 
 template <>
@@ -157,6 +159,10 @@ inline detail::RegistryList& RenderRegistry::listOf<PartMotion>() {
 template <>
 inline detail::RegistryList& RenderRegistry::listOf<ModelRenderer>() {
     return models_;
+}
+template <>
+inline detail::RegistryList& RenderRegistry::listOf<DrawnOffset>() {
+    return drawnOffsets_;
 }
 
 /// True when a comes before b in hierarchy order (depth first: scene roots, then the roots

@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/input/Input.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/ModelRenderer.h"
 #include "engine/scene/Collision.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -19,10 +20,24 @@ namespace {
 
 constexpr const char* kBiteState = "bite 0";
 
-/// Removes a copy of tmpl made at at's pose `seconds` later.
-void spawnFor(Engine& e, const TemplateRef& tmpl, const GameObject& at, float seconds) {
-    if (GameObject* copy = e.instantiate(tmpl, at.position(), at.rotation()))
-        e.remove(*copy, seconds);
+/// Removes a copy of tmpl made at at's pose `seconds` later; returns the copy (or null).
+GameObject* spawnFor(Engine& e, const TemplateRef& tmpl, const GameObject& at, float seconds) {
+    GameObject* copy = e.instantiate(tmpl, at.position(), at.rotation());
+    if (copy) e.remove(*copy, seconds);
+    return copy;
+}
+
+/// Presentation only: the copy's model takes the person's body type, colours and the pose it
+/// was last drawn in. Either side without a model keeps the copy as it is.
+void dressLike(GameObject& copy, const GameObject* person) {
+    if (person == nullptr) return;
+    const ModelRenderer* from = person->getComponentInChildren<ModelRenderer>(true);
+    ModelRenderer* to = copy.getComponentInChildren<ModelRenderer>(true);
+    if (from == nullptr || to == nullptr) return;
+    to->model = from->model;
+    to->tint = from->tint;
+    to->scale = from->scale;
+    if (from->keptPose()) to->keepPose(*from->keptPose());
 }
 
 }  // namespace
@@ -145,7 +160,8 @@ Routine SnakeController::MouthManDelay() {
     co_await wait(kCamSeconds);
     setActive(MouthMan, false);
     if (const GameObject* at = RagdollInstPoint.get())
-        spawnFor(engine(), Human1Ragdoll, *at, kRagdollSeconds);
+        if (GameObject* copy = spawnFor(engine(), Human1Ragdoll, *at, kRagdollSeconds))
+            dressLike(*copy, swallowed_.get());
     speedmove = kSpeed;
 }
 
@@ -169,6 +185,7 @@ void SnakeController::onContactStart(const Collision& other) {
 void SnakeController::onHuman(GameObject& t) {
     // A person with several colliders is swallowed once: the first contact deactivates it.
     if (!t.activeSelf()) return;
+    swallowed_ = t.ref();
     setAnim("isBite", true);
     startRoutine(IsBiteFalse());
     speedmove = 0;

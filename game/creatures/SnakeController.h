@@ -13,7 +13,9 @@
 //   CFController, controlfreak   the touch-control layer (the fire button emulates key "H")
 //   AttackCam, AttackCam2, LevCompCam   eating, fire-attack and level-complete cameras (inactive)
 //   MouthMan         person model in the jaws (inactive)
-//   Human1Ragdoll    ragdoll person template; RagdollInstPoint where it appears
+//   Human1Ragdoll    ragdoll person template; RagdollInstPoint where it appears. A
+//                    ModelRenderer in the copy is dressed as the swallowed person's (model,
+//                    tint, last pose): presentation only.
 //   EnvPropsHitSpark spark template; EnvPropsHitSound, VehiclesExplosionSound sound objects
 //   AttackPrefeb     fire-attack template (OnAttactEffect); AttackPoint where it appears
 //   LevCompSound, BGSound        sound objects
@@ -116,6 +118,9 @@ public:
     static void describe(TypeBuilder<SnakeController>& t);
 
 private:
+    /// The person last swallowed, whose looks the spat-out copy takes.
+    Ref<GameObject> swallowed_;
+
     void setAnim(const char* param, bool value);
     void onHuman(GameObject& t);
     void onEnvProp(GameObject& t);

@@ -287,7 +287,10 @@ def ragdoll_person():
         lg.obj("Model", layer=lg.L_ACTOR, comps=[
             comp("RigidBody", mass=70, isKinematic=True, useGravity=True),
             comp("CapsuleCollider", enabled=False, radius=0.4, height=1.8,
-                 center=lg.vec(0, 0.95, 0))], children=[
+                 center=lg.vec(0, 0.95, 0)),
+            # The snake dresses the copy's model as the person it swallowed (body type, shirt,
+            # last pose); drawn only.
+            comp("ModelRenderer", model="person_average", tint="#8e24aa")], children=[
             lg.part("Body", "Capsule", (0.7, 1.0, 0.5), "#8e24aa", pos=(0, 1.2, 0),
                     layer=lg.L_ACTOR),
             lg.part("Head", "Sphere", (0.45, 0.45, 0.45), "#f1c27d", pos=(0, 1.9, 0),

@@ -148,6 +148,15 @@ FALL_DEPTH = 10.0
 # Actors
 # ------------------------------------------------------------------------------------------------
 
+def held_in_jaws():
+    """Draws a person held at the dinosaur's mouth anchor lying across the model's jaws (its
+    middle between snout and lower jaw) rather than standing on the head; the anchor and the
+    held body keep their simulated places."""
+    # Turned 90 degrees about z the person's up axis lies along -x: its middle (1 m up) then
+    # sits 1 m to the left of the offset point.
+    return comp("DrawnOffset", position=vec(1.0, 0.4, -0.35), rotation=vec(0, 0, 90))
+
+
 PERSON_MODELS = ["person_slim", "person_average", "person_stocky"]
 
 
@@ -1192,7 +1201,7 @@ def dinosaur():
         comp("CameraShakeScript", camTransform=R + "/CameraTarget", shakeDuration=0.6,
              shakeAmount=0.6)],
         children=[model,
-                  obj("MouthObj", pos=(0, 3.0, 3.0)),
+                  obj("MouthObj", pos=(0, 3.0, 3.0), comps=[held_in_jaws()]),
                   obj("MouthObj2", pos=(0, 2.8, 3.2)),
                   obj("FirePoint", pos=(0, 1.0, FIRE_POINT_AHEAD)),
                   obj("CameraTarget", pos=(0, 2.0, 0)),

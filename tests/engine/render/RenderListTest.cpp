@@ -18,6 +18,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/base/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawnOffset.h"
 #include "engine/render/Effects.h"
 #include "engine/render/Light.h"
 #include "engine/render/ModelRenderer.h"
@@ -481,6 +482,80 @@ TEST(RenderList, PartMotionBendsThePartAndWhatHangsFromIt) {
     swing.setEnabled(false);
     s.build();
     expectNear(s.item(foot)->center, {0, 0, 10}, "no motion once the part motion stops");
+    log::setStderrEnabled(true);
+}
+
+TEST(RenderList, DrawnOffsetMovesWhatHangsFromAnAnchorButNotTheAnchor) {
+    Scene s;
+    GameObject& creature = s.engine.createObject("Creature");
+    creature.setPosition({0, 0, 10});
+    creature.setRotation(eulerDegrees({0, 90, 0}));
+    GameObject& mouth = s.engine.createObject("Mouth", &creature);
+    mouth.setLocalPosition({0, 3, 3});
+    GameObject& held = s.engine.createObject("Held", &mouth);
+    held.setLocalPosition({0, 1, 0});
+    ShapeRenderer& body = held.addComponent<ShapeRenderer>();
+    const std::uint64_t before = s.engine.stateHash();
+    DrawnOffset& off = mouth.addComponent<DrawnOffset>();
+    off.position = {1, -0.5f, 0};
+    off.rotation = {0, 0, 90};
+    EXPECT_EQ(s.engine.stateHash(), before) << "the offset is drawn, not simulated";
+
+    s.build();
+    const Quat turn = creature.rotation();
+    const Vec3 anchor = Vec3{0, 0, 10} + turn * Vec3{0, 3, 3};
+    // In the anchor's axes: moved by the offset, then the held body's (0, 1, 0) turned by
+    // the offset's 90 degrees about z, which lays it along -x.
+    expectNear(s.item(body)->center, anchor + turn * Vec3{1 - 1, -0.5f, 0},
+               "the held body is drawn offset and turned in the anchor's axes");
+    expectNear(held.position(), anchor + turn * Vec3{0, 1, 0}, "its transform is untouched");
+
+    off.position = {NAN, 0, 0};
+    off.rotation = {0, 0, 0};
+    s.build();
+    expectNear(s.item(body)->center, anchor + turn * Vec3{0, 1, 0},
+               "a non-finite offset counts as none");
+    off.position = {5, 0, 0};
+    off.setEnabled(false);
+    s.build();
+    expectNear(s.item(body)->center, anchor + turn * Vec3{0, 1, 0},
+               "a stopped offset moves nothing");
+}
+
+TEST(RenderList, AModelKeepsItsLastPoseWhenItsAnimatorGoes) {
+    log::setStderrEnabled(false);
+    Scene s;
+    animControllerLibrary(s.engine).addFromText("walker",
+                                                R"({"layers": [{"name": "Base", "states": [
+            {"name": "walk", "length": 2, "loop": true}]}]})");
+    GameObject& person = s.engine.createObject("Person");
+    person.setPosition({0, 0, 10});
+    Animator& anim = person.addComponent<Animator>();
+    anim.setController("walker");
+    GameObject& model = s.engine.createObject("Model", &person);
+    model.addComponent<ModelRenderer>().model = "person_average";
+    GameObject& still = s.engine.createObject("Statue");
+    still.setPosition({2, 0, 10});
+    still.addComponent<ModelRenderer>().model = "person_average";
+    s.engine.tick(0.5f);
+    s.build();
+    ASSERT_EQ(s.list.models.size(), 2u);
+    const AnimPose walking = s.list.models[0].pose;
+    EXPECT_EQ(walking.state, "walk");
+    EXPECT_GT(walking.clipTime, 0);
+
+    s.engine.remove(anim);  // the body turns into a ragdoll
+    s.engine.tick(0.5f);
+    s.build();
+    const ModelItem& ragdoll = s.list.models[0];
+    EXPECT_TRUE(ragdoll.animated) << "not the rest pose";
+    EXPECT_EQ(ragdoll.pose.state, "walk");
+    EXPECT_FLOAT_EQ(ragdoll.pose.clipTime, walking.clipTime) << "held where it was";
+    EXPECT_EQ(ragdoll.pose.speed, 0);
+    s.engine.tick(0.5f);
+    s.build();
+    EXPECT_FLOAT_EQ(s.list.models[0].pose.clipTime, walking.clipTime) << "and stays still";
+    EXPECT_FALSE(s.list.models[1].animated) << "a model never animated draws at rest";
     log::setStderrEnabled(true);
 }
 

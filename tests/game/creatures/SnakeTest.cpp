@@ -1,6 +1,7 @@
 // The snake: movement before the bite test, the held fire attack with its camera, meals that
 // count nothing and end in a spat-out ragdoll, props knocked along the world forward axis.
 
+#include "engine/render/ModelRenderer.h"
 #include "game/creatures/SnakeController.h"
 #include "tests/game/creatures/OtherCreatureFixture.h"
 
@@ -22,7 +23,11 @@ protected:
 
     void SetUp() override {
         OtherCreatureTest::SetUp();
-        e.addTemplate("RagdollPerson", Engine::makeDetached("RagdollPerson"));
+        std::unique_ptr<GameObject> rag = Engine::makeDetached("RagdollPerson");
+        ModelRenderer& ragModel = rag->addChild("Model").addComponent<ModelRenderer>();
+        ragModel.model = "person_average";
+        ragModel.tint = {0.5f, 0.1f, 0.6f, 1};
+        e.addTemplate("RagdollPerson", std::move(rag));
         GameObject& s = creatureObject("Snake");
         mouthMan = &s.addChild("MouthMan");
         mouthMan->setActive(false);
@@ -93,6 +98,55 @@ TEST_F(SnakeTest, EatingAPersonCountsNothingAndSpitsARagdollAtFourSeconds) {
     EXPECT_EQ(gm->ActualTarget, 5);
     EXPECT_EQ(gold(), gold0);
     EXPECT_FLOAT_EQ(health(), health0);
+}
+
+TEST_F(SnakeTest, TheSpatOutCopyLooksLikeTheSwallowedPerson) {
+    GameObject& p = makePerson("Walker", {0, 0, 60});
+    ModelRenderer& look = p.addChild("Model").addComponent<ModelRenderer>();
+    look.model = "person_stocky";
+    look.tint = {0.1f, 0.7f, 0.2f, 1};
+    AnimPose last;
+    last.state = "inpain";
+    last.clipTime = 0.4f;
+    last.speed = 1;
+    look.keepPose(last);  // what a drawn frame leaves behind
+    GameObject& bystander = makePerson("Bystander", {0, 0, 80});
+    bystander.addChild("Model").addComponent<ModelRenderer>().model = "person_slim";
+
+    snake->onContactStart(with(p));
+    runFor(4.0f);
+    const GameObject* rag = findNamed("RagdollPerson(Clone)");
+    ASSERT_NE(rag, nullptr);
+    const ModelRenderer* drawn = rag->getComponentInChildren<ModelRenderer>(true);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->model, "person_stocky");
+    EXPECT_FLOAT_EQ(drawn->tint.g, 0.7f);
+    ASSERT_TRUE(drawn->keptPose().has_value());
+    EXPECT_EQ(drawn->keptPose()->state, "inpain");
+    EXPECT_FLOAT_EQ(drawn->keptPose()->clipTime, 0.4f);
+    EXPECT_EQ(drawn->keptPose()->speed, 0) << "held still";
+}
+
+TEST_F(SnakeTest, ACopyOfAPersonGoneOrWithoutAModelKeepsTheTemplateLook) {
+    GameObject& gone = makePerson("Gone", {0, 0, 60});
+    GameObject& plain = makePerson("Plain", {0, 0, 70});
+    snake->onContactStart(with(gone));
+    frames(1);
+    e.remove(gone);
+    runFor(4.0f);
+    runFor(4.0f);
+    snake->onContactStart(with(plain));
+    runFor(4.0f);
+    int copies = 0;
+    e.forEachObject([&](GameObject& rag) {
+        if (rag.name() != "RagdollPerson(Clone)" || rag.isBeingRemoved()) return;
+        const ModelRenderer* drawn = rag.getComponentInChildren<ModelRenderer>(true);
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->model, "person_average");
+        EXPECT_FALSE(drawn->keptPose().has_value());
+        ++copies;
+    });
+    EXPECT_EQ(copies, 2) << "the person removed and the person without a model";
 }
 
 TEST_F(SnakeTest, HoldingFireForTwoSecondsFreezesThenMovesAgainUnderTheAttackCamera) {
