@@ -126,9 +126,23 @@ cp "$zs/zlib.h" "$zs/zconf.h" "$prefix/include/"
 echo "web-deps: SQLite"
 ss="$(dir_of sqlite3)"
 rm -rf "$work/sqlite" && mkdir -p "$work/sqlite"
-(cd "$work/sqlite" && "$ss/configure" --disable-tcl >/dev/null && make -s sqlite3.c >/dev/null)
-emcc -O2 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_THREADSAFE=0 -c "$work/sqlite/sqlite3.c" \
-  -o "$work/sqlite/sqlite3.o"
+# Built for size: the page downloads and compiles every byte before its first frame. The game's
+# store needs tables, upserts, transactions, WAL, quick_check and a few pragmas; the SQL features
+# and APIs it never uses are left out. Options that change the grammar must reach the parser's
+# generator as well, so the amalgamation is made with the same set (OPTS).
+sqlite_opts=(-DSQLITE_THREADSAFE=0 -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_MAX_EXPR_DEPTH=0
+  -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_SHARED_CACHE
+  -DSQLITE_OMIT_PROGRESS_CALLBACK -DSQLITE_OMIT_AUTHORIZATION -DSQLITE_OMIT_DECLTYPE
+  -DSQLITE_OMIT_TRACE -DSQLITE_OMIT_COMPLETE -DSQLITE_OMIT_GET_TABLE -DSQLITE_OMIT_UTF16
+  -DSQLITE_OMIT_JSON -DSQLITE_OMIT_INCRBLOB -DSQLITE_OMIT_TCL_VARIABLE
+  -DSQLITE_OMIT_INTROSPECTION_PRAGMAS -DSQLITE_OMIT_COMPILEOPTION_DIAGS
+  -DSQLITE_OMIT_DATETIME_FUNCS -DSQLITE_OMIT_DESERIALIZE -DSQLITE_OMIT_AUTOMATIC_INDEX
+  -DSQLITE_OMIT_ANALYZE -DSQLITE_OMIT_EXPLAIN -DSQLITE_OMIT_REINDEX -DSQLITE_OMIT_TRIGGER
+  -DSQLITE_OMIT_VIEW -DSQLITE_OMIT_VIRTUALTABLE -DSQLITE_OMIT_WINDOWFUNC -DSQLITE_OMIT_CTE
+  -DSQLITE_OMIT_FOREIGN_KEY -DSQLITE_UNTESTABLE)
+(cd "$work/sqlite" && "$ss/configure" --disable-tcl --disable-math >/dev/null &&
+  make -s sqlite3.c OPTS="${sqlite_opts[*]}" >/dev/null)
+emcc -Oz "${sqlite_opts[@]}" -c "$work/sqlite/sqlite3.c" -o "$work/sqlite/sqlite3.o"
 emar rcs "$prefix/lib/libsqlite3.a" "$work/sqlite/sqlite3.o"
 cp "$work/sqlite/sqlite3.h" "$prefix/include/"
 [ -f "$work/sqlite/sqlite3ext.h" ] && cp "$work/sqlite/sqlite3ext.h" "$prefix/include/"
