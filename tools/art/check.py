@@ -13,8 +13,8 @@ a still model (no "controller" in models.json) has no skin, no clips and no join
 and its vertices lie in the unit box the scenes scale it by ("box": "ground" from y 0 to 1,
 "centred" from -0.5 to 0.5; x and z from -0.5 to 0.5 either way, with "slack" beyond; "metres":
 a set piece drawn at its own size, not checked);
-triangles within the budget in models.json; every model in models.json is committed and every
-committed model is listed.
+triangles within the budget in models.json; every model in models.json is committed, every
+committed model is listed, and every model a scene, level or template names is listed.
 
 Rebuild comparison: the same node names, the same bones in the same order, the same clips with
 the same lengths, and vertex and triangle counts within 2% (Blender's automatic weights and
@@ -168,6 +168,32 @@ def compare(name, committed, rebuilt):
     return errors
 
 
+def models_named_by_content():
+    """Every model a ModelRenderer in the committed scenes, levels and templates names, with
+    the file that names it first."""
+    named = {}
+
+    def walk(node, where):
+        if isinstance(node, dict):
+            if node.get("type") == "ModelRenderer":
+                model = node.get("fields", {}).get("model")
+                if isinstance(model, str) and model:
+                    named.setdefault(model, where)
+            for v in node.values():
+                walk(v, where)
+        elif isinstance(node, list):
+            for v in node:
+                walk(v, where)
+
+    for folder in ("scenes", "levels", "templates"):
+        path = os.path.join(ROOT, "content", folder)
+        for f in sorted(os.listdir(path)) if os.path.isdir(path) else []:
+            if f.endswith(".json"):
+                with open(os.path.join(path, f), encoding="utf-8") as fh:
+                    walk(json.load(fh), "content/%s/%s" % (folder, f))
+    return named
+
+
 def main():
     rebuild = "--rebuild" in sys.argv[1:]
     if rebuild and shutil.which("blender") is None:
@@ -180,6 +206,11 @@ def main():
         out) else set()
     for extra in sorted(committed - set(models)):
         errors.append("%s.glb is committed but not listed in tools/art/models.json" % extra)
+    # A model a scene names but nobody built would leave its object drawn as parts for good.
+    for model, where in sorted(models_named_by_content().items()):
+        if model not in models:
+            errors.append("%s names the model %s, which tools/art/models.json does not list" % (
+                where, model))
     for name, entry in sorted(models.items()):
         path = os.path.join(out, name + ".glb")
         if not os.path.exists(path):
