@@ -1,5 +1,5 @@
 // Desktop parts that need no display: primitive meshes, quality levels, key bindings, UTF-8
-// decoding and a late font for the font atlas, and texture names.
+// decoding and a late font for the font atlas, texture names and mip levels.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/desktop/Fonts.h"
+#include "app/desktop/GlUtil.h"
 #include "app/desktop/InputBackend.h"
 #include "app/desktop/Meshes.h"
 #include "app/desktop/RenderScale.h"
@@ -148,6 +149,31 @@ TEST(Textures, OnlyPlainNamesReachTheFileSystem) {
     EXPECT_TRUE(makePattern("arrow", img));
     EXPECT_EQ(img.width * img.height * 4, static_cast<int>(img.rgba.size()));
     EXPECT_FALSE(makePattern("nonexistent", img));
+}
+
+// Each level averages 2 x 2 texels per channel (rounded to nearest); an odd edge is dropped and
+// a side of 1 stays 1.
+TEST(Textures, MipLevelsAverageTwoByTwoBoxes) {
+    using Bytes = std::vector<std::uint8_t>;
+    struct Case {
+        const char* what;
+        int w, h;
+        Bytes in, out;
+    };
+    const Case cases[] = {
+        {"2x2 to 1x1, per channel, rounds half up", 2, 2,
+         Bytes{0, 10, 255, 1, 1, 20, 255, 1, 2, 30, 0, 0, 3, 41, 0, 0}, Bytes{2, 25, 128, 1}},
+        {"4x1 keeps its height", 4, 1,
+         Bytes{0, 0, 0, 0, 100, 0, 0, 0, 200, 0, 0, 255, 255, 0, 0, 255},
+         Bytes{50, 0, 0, 0, 228, 0, 0, 255}},
+        {"1x2 keeps its width", 1, 2, Bytes{9, 9, 9, 9, 0, 0, 0, 0}, Bytes{5, 5, 5, 5}},
+        {"3x3 drops the last row and column", 3, 3,
+         Bytes{4, 0, 0,  0,  8,  0,  0,  0,  99, 99, 99, 99, 12, 0,  0,  0,  16, 0,
+               0, 0, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99},
+         Bytes{10, 0, 0, 0}},
+        {"1x1 stays", 1, 1, Bytes{7, 8, 9, 10}, Bytes{7, 8, 9, 10}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(halveRgba(c.w, c.h, c.in.data()), c.out) << c.what;
 }
 
 }  // namespace
