@@ -6,6 +6,8 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "app/desktop/Fonts.h"
 #include "app/desktop/GlUtil.h"
@@ -138,6 +140,38 @@ TEST(Fonts, ACjkFontArrivingLaterIsBakedInOnce) {
         EXPECT_FALSE(fonts.rebuildIfNeeded());
     }
     ImGui::DestroyContext();
+}
+
+// The string tables' CJK glyphs are baked only once CJK text is asked for, and then all at
+// once; their other glyphs are there from the start.
+TEST(Fonts, TableCjkGlyphsWaitForTheFirstCjkText) {
+    const std::string cjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+    if (!std::filesystem::exists(cjk)) GTEST_SKIP() << "no CJK font at " << cjk;
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "fonts-content";
+    std::filesystem::create_directories(dir / "strings");
+    std::ofstream(dir / "strings" / "Tables.json") << "{\"a\": \"\u0416 \u4e2d\u6587\"}";
+    ImGui::CreateContext();
+    {
+        Fonts fonts;
+        fonts.init(dir.string());
+        ASSERT_NE(fonts.game(), nullptr);
+        ASSERT_EQ(fonts.cjkPath(), cjk);
+        const auto has = [&](unsigned cp) {
+            return fonts.game()->FindGlyphNoFallback(static_cast<ImWchar>(cp)) != nullptr;
+        };
+        EXPECT_TRUE(has(0x416)) << "Cyrillic from the tables";
+        EXPECT_FALSE(has(0x4E2D));
+        fonts.request("Play");
+        EXPECT_FALSE(fonts.rebuildIfNeeded());
+        fonts.request("\u6587");
+        ASSERT_TRUE(fonts.rebuildIfNeeded());
+        EXPECT_TRUE(has(0x6587));
+        EXPECT_TRUE(has(0x4E2D)) << "the rest of the tables' CJK glyphs come along";
+        fonts.request("\u4e2d");
+        EXPECT_FALSE(fonts.rebuildIfNeeded());
+    }
+    ImGui::DestroyContext();
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Textures, OnlyPlainNamesReachTheFileSystem) {
