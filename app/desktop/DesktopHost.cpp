@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <variant>
 
 #include "app/desktop/AdOverlay.h"
 #include "app/desktop/Audio.h"
@@ -31,6 +32,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/RenderList.h"
 #include "engine/render/RenderView.h"
+#include "engine/render/UiFrameLook.h"
 #include "engine/services/Device.h"
 #include "engine/services/Settings.h"
 #include "engine/ui/Localization.h"
@@ -53,6 +55,7 @@ struct DesktopHost::Impl {
     ModelLibrary models;
     SceneRenderer renderer{textures};
     RenderList renderList;
+    UiDrawList uiTexts;
     Fonts fonts;
     Inspector inspector;
     std::unique_ptr<InputBackend> inputBackend;
@@ -147,6 +150,11 @@ struct DesktopHost::Impl {
     void draw() {
         buildRenderList(engine, {width, height, device->qualityLevel(), true}, renderList);
         renderer.render(renderList, stats);
+        // The frame's texts are asked for before it is drawn, so a new character is in the
+        // atlas the first time it shows.
+        buildUiDrawList(engine, renderList.ui, UiLookState{}, uiTexts);
+        for (const UiPrimitive& p : uiTexts)
+            if (const auto* text = std::get_if<UiText>(&p)) fonts.request(text->text);
         if (fonts.rebuildIfNeeded()) {
             ImGui_ImplOpenGL3_DestroyFontsTexture();
             ImGui_ImplOpenGL3_CreateFontsTexture();

@@ -25,6 +25,11 @@ std::string firstExisting(std::initializer_list<const char*> paths) {
     return {};
 }
 
+// Chinese, Japanese and Korean scripts, symbols and full-width forms.
+bool isCjk(unsigned cp) {
+    return cp >= 0x2E80 && cp <= 0xFFEF && (cp < 0xD800 || cp >= 0xF900);
+}
+
 }  // namespace
 
 std::vector<unsigned> decodeUtf8(std::string_view s) {
@@ -80,8 +85,10 @@ void Fonts::init(const std::string& contentDir) {
             std::ifstream in(dir + name, std::ios::binary);
             std::stringstream ss;
             ss << in.rdbuf();
-            for (unsigned cp : decodeUtf8(ss.str()))
-                if (cp >= 0x20) glyphs_.insert(cp);
+            for (unsigned cp : decodeUtf8(ss.str())) {
+                if (cp < 0x20 || cp > 0xFFFF) continue;
+                (isCjk(cp) ? laterCjk_ : glyphs_).insert(cp);
+            }
         }
         ::closedir(d);
     }
@@ -124,6 +131,13 @@ void Fonts::request(std::string_view text) {
     for (unsigned cp : decodeUtf8(text)) {
         if (cp < 0x20 || cp > 0xFFFF) continue;
         if (glyphs_.insert(cp).second) dirty_ = true;
+        if (isCjk(cp) && !laterCjk_.empty()) {
+            // The first CJK text brings the tables' whole set, so the atlas is rebuilt once
+            // for it rather than for each new string.
+            glyphs_.merge(laterCjk_);
+            laterCjk_.clear();
+            dirty_ = true;
+        }
     }
 }
 

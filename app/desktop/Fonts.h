@@ -2,9 +2,12 @@
 // The fonts of the interface: DejaVu Sans for Latin text merged with a CJK font for Chinese,
 // Japanese and Korean, baked into the Dear ImGui atlas. Internal to the desktop app.
 //
-// The atlas holds the glyphs of every string table in the content plus Latin ranges; text
-// drawn later with characters the atlas lacks asks for them (request), and the atlas is rebuilt
-// before the next frame. A character no font has is asked for once and drawn as the fallback.
+// The atlas holds Latin ranges and the other non-CJK glyphs of every string table in the
+// content; the tables' CJK glyphs join it when the first CJK text is asked for (baking them
+// is most of the atlas's cost, and a Latin-script run never needs them). Text with characters
+// the atlas lacks asks for them (request) and the atlas is rebuilt before the next frame; the
+// host asks for a frame's texts before drawing it. A character no font has is asked for once
+// and drawn as the fallback.
 
 #include <set>
 #include <string>
@@ -45,6 +48,8 @@ private:
     void build();
 
     std::set<unsigned> glyphs_;
+    /// The string tables' CJK glyphs, not yet asked for.
+    std::set<unsigned> laterCjk_;
     bool dirty_ = false;
     std::vector<unsigned short> ranges_;
     std::string latinPath_, cjkPath_;

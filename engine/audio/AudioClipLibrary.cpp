@@ -12,6 +12,7 @@ namespace jb {
 AudioClipPtr AudioClipLibrary::add(AudioClip clip) {
     std::string name = clip.name();
     auto ptr = std::make_shared<const AudioClip>(std::move(clip));
+    undecoded_.erase(name);
     clips_[std::move(name)] = ptr;
     return ptr;
 }
@@ -42,8 +43,22 @@ int AudioClipLibrary::loadDirectory(const std::string& dir) {
     if (ec) log::error("AudioClipLibrary: listing '" + dir + "' failed: " + ec.message());
     std::sort(files.begin(), files.end());
     int loaded = 0;
-    for (const fs::path& f : files)
-        if (loadWav(f.stem().string(), f.string())) ++loaded;
+    for (const fs::path& f : files) {
+        std::string name = f.stem().string();
+        Undecoded u{f.string(), {}};
+        std::string error = readWavFileBytes(u.path, u.bytes);
+        if (error.empty()) {
+            error = checkWav(u.bytes);
+            if (!error.empty()) error = "WAV '" + u.path + "': " + error;
+        }
+        if (!error.empty()) {
+            log::error("AudioClipLibrary: cannot load clip '" + name + "': " + error);
+            continue;
+        }
+        clips_.erase(name);
+        undecoded_[std::move(name)] = std::move(u);
+        ++loaded;
+    }
     return loaded;
 }
 
@@ -51,6 +66,18 @@ AudioClipPtr AudioClipLibrary::find(std::string_view name) const {
     if (name.empty()) return nullptr;
     auto it = clips_.find(name);
     if (it != clips_.end()) return it->second;
+    if (auto u = undecoded_.find(name); u != undecoded_.end()) {
+        WavResult r = readWav(u->second.bytes, std::string(name));
+        const std::string path = std::move(u->second.path);
+        undecoded_.erase(u);
+        if (r)
+            return clips_[std::string(name)] =
+                       std::make_shared<const AudioClip>(std::move(*r.clip));
+        log::error("AudioClipLibrary: cannot load clip '" + std::string(name) + "': WAV '" + path +
+                   "': " + r.error);
+        warned_.insert(std::string(name));
+        return nullptr;
+    }
     if (warned_.insert(std::string(name)).second)
         log::warning("AudioClipLibrary: no clip named '" + std::string(name) +
                      "'; it plays nothing");
@@ -58,7 +85,7 @@ AudioClipPtr AudioClipLibrary::find(std::string_view name) const {
 }
 
 bool AudioClipLibrary::contains(std::string_view name) const {
-    return clips_.find(name) != clips_.end();
+    return clips_.find(name) != clips_.end() || undecoded_.find(name) != undecoded_.end();
 }
 
 }  // namespace jb

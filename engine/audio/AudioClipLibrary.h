@@ -5,10 +5,12 @@
 // An engine extension (AudioSystem::install adds it). Game thread only.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/audio/AudioClip.h"
 
@@ -24,7 +26,10 @@ public:
     bool loadWav(const std::string& name, const std::string& path);
     /// Loads every "*.wav" file directly inside dir, each under its file name without the
     /// extension, in name order. Returns how many loaded; a file that fails is logged and
-    /// skipped, a missing directory logs an error and loads nothing.
+    /// skipped, a missing directory logs an error and loads nothing. The files are read and
+    /// checked here, but each is decoded only when first asked for (find), so a start-up does
+    /// not pay for the long loops it does not play; samples that turn out damaged then are
+    /// logged and the clip plays nothing.
     int loadDirectory(const std::string& dir);
 
     /// The clip named name. An unknown name returns null and logs a warning once per name for
@@ -33,10 +38,17 @@ public:
     AudioClipPtr find(std::string_view name) const;
     /// True when a clip has this name (no message).
     bool contains(std::string_view name) const;
-    std::size_t size() const { return clips_.size(); }
+    std::size_t size() const { return clips_.size() + undecoded_.size(); }
 
 private:
-    std::map<std::string, AudioClipPtr, std::less<>> clips_;
+    struct Undecoded {
+        std::string path;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    mutable std::map<std::string, AudioClipPtr, std::less<>> clips_;
+    /// Checked files waiting for their first find; a name is in one map or the other.
+    mutable std::map<std::string, Undecoded, std::less<>> undecoded_;
     mutable std::set<std::string, std::less<>> warned_;
 };
 

@@ -97,7 +97,7 @@ std::string decodeImaMono(const std::uint8_t* data, std::size_t size, int blockA
 namespace {
 
 WavResult readImaAdpcm(const Format& f, const std::uint8_t* data, std::size_t dataSize,
-                       std::optional<std::size_t> factFrames, std::string& clipName) {
+                       std::optional<std::size_t> factFrames, std::string& clipName, bool decode) {
     if (f.channels != 1)
         return fail("IMA ADPCM with " + std::to_string(f.channels) + " channels (supported: 1)");
     if (f.bits != 4) return fail("IMA ADPCM with " + std::to_string(f.bits) + " bits (4 expected)");
@@ -117,6 +117,7 @@ WavResult readImaAdpcm(const Format& f, const std::uint8_t* data, std::size_t da
     if (frames > AudioClip::kMaxFrames)
         return fail(std::to_string(frames) + " frames are more than the limit of " +
                     std::to_string(AudioClip::kMaxFrames));
+    if (!decode) return {};
     std::vector<std::int16_t> samples;
     samples.reserve(frames);
     if (std::string e = decodeImaMono(data, dataSize, f.blockAlign, frames, samples); !e.empty())
@@ -130,7 +131,11 @@ WavResult readImaAdpcm(const Format& f, const std::uint8_t* data, std::size_t da
 
 }  // namespace
 
-WavResult readWav(std::span<const std::uint8_t> bytes, std::string clipName) {
+namespace {
+
+// Everything readWav checks; with decode false it stops before the samples, returning no clip
+// and no error when the file got that far.
+WavResult parseWav(std::span<const std::uint8_t> bytes, std::string clipName, bool decode) {
     if (bytes.size() > kMaxWavFileBytes)
         return fail("file of " + std::to_string(bytes.size()) +
                     " bytes is larger than the limit of " + std::to_string(kMaxWavFileBytes));
@@ -194,7 +199,8 @@ WavResult readWav(std::span<const std::uint8_t> bytes, std::string clipName) {
     if (!format) return fail("no 'fmt ' chunk");
     if (data == nullptr) return fail("no 'data' chunk");
     const Format& f = *format;
-    if (f.tag == kFormatImaAdpcm) return readImaAdpcm(f, data, dataSize, factFrames, clipName);
+    if (f.tag == kFormatImaAdpcm)
+        return readImaAdpcm(f, data, dataSize, factFrames, clipName, decode);
     const bool pcm16 = f.tag == kFormatPcm && f.bits == 16;
     const bool float32 = f.tag == kFormatFloat && f.bits == 32;
     if (!pcm16 && !float32)
@@ -220,6 +226,7 @@ WavResult readWav(std::span<const std::uint8_t> bytes, std::string clipName) {
     if (frames > AudioClip::kMaxFrames)
         return fail(std::to_string(frames) + " frames are more than the limit of " +
                     std::to_string(AudioClip::kMaxFrames));
+    if (!decode) return {};
 
     const std::size_t sampleCount = frames * static_cast<std::size_t>(f.channels);
     WavResult result;
@@ -243,19 +250,37 @@ WavResult readWav(std::span<const std::uint8_t> bytes, std::string clipName) {
     return result;
 }
 
-WavResult loadWavFile(const std::string& path, std::string clipName) {
+}  // namespace
+
+WavResult readWav(std::span<const std::uint8_t> bytes, std::string clipName) {
+    return parseWav(bytes, std::move(clipName), true);
+}
+
+std::string checkWav(std::span<const std::uint8_t> bytes) {
+    return parseWav(bytes, std::string(), false).error;
+}
+
+std::string readWavFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
-    if (ec) return fail("WAV '" + path + "': cannot read (" + ec.message() + ")");
+    if (ec) return "WAV '" + path + "': cannot read (" + ec.message() + ")";
     if (size > kMaxWavFileBytes)
-        return fail("WAV '" + path + "': file of " + std::to_string(size) +
-                    " bytes is larger than the limit of " + std::to_string(kMaxWavFileBytes));
+        return "WAV '" + path + "': file of " + std::to_string(size) +
+               " bytes is larger than the limit of " + std::to_string(kMaxWavFileBytes);
     std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("WAV '" + path + "': cannot open");
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!in) return "WAV '" + path + "': cannot open";
+    bytes.assign(static_cast<std::size_t>(size), 0);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (static_cast<std::size_t>(in.gcount()) != bytes.size())
-        return fail("WAV '" + path + "': read failed");
+    if (static_cast<std::size_t>(in.gcount()) != bytes.size()) {
+        bytes.clear();
+        return "WAV '" + path + "': read failed";
+    }
+    return {};
+}
+
+WavResult loadWavFile(const std::string& path, std::string clipName) {
+    std::vector<std::uint8_t> bytes;
+    if (std::string e = readWavFileBytes(path, bytes); !e.empty()) return fail(std::move(e));
     WavResult r = readWav(bytes, std::move(clipName));
     if (!r) r.error = "WAV '" + path + "': " + r.error;
     return r;

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/audio/AudioClip.h"
 
@@ -32,6 +33,15 @@ struct WavResult {
 /// Parses the bytes of a WAV file into a clip called clipName. Never logs; the caller decides
 /// how to report the error.
 WavResult readWav(std::span<const std::uint8_t> bytes, std::string clipName);
+
+/// Checks the bytes of a WAV file as readWav does, short of decoding the samples: empty when
+/// readWav could fail only on the samples themselves (a damaged IMA ADPCM block, a float that
+/// is not finite), else the reason. Never logs.
+std::string checkWav(std::span<const std::uint8_t> bytes);
+
+/// Reads the bytes of a WAV file (refusing files above kMaxWavFileBytes before reading them):
+/// empty on success, else the reason naming the path. Never logs.
+std::string readWavFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes);
 
 /// Reads a WAV file from disk (refusing files above kMaxWavFileBytes before reading them).
 /// The error names the path. Never logs.

@@ -1,13 +1,16 @@
 // Desktop parts that need no display: primitive meshes, quality levels, key bindings, UTF-8
-// decoding and a late font for the font atlas, and texture names.
+// decoding and a late font for the font atlas, texture names and mip levels.
 
 #include <gtest/gtest.h>
 
 #include <imgui.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "app/desktop/Fonts.h"
+#include "app/desktop/GlUtil.h"
 #include "app/desktop/InputBackend.h"
 #include "app/desktop/Meshes.h"
 #include "app/desktop/RenderScale.h"
@@ -139,6 +142,38 @@ TEST(Fonts, ACjkFontArrivingLaterIsBakedInOnce) {
     ImGui::DestroyContext();
 }
 
+// The string tables' CJK glyphs are baked only once CJK text is asked for, and then all at
+// once; their other glyphs are there from the start.
+TEST(Fonts, TableCjkGlyphsWaitForTheFirstCjkText) {
+    const std::string cjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+    if (!std::filesystem::exists(cjk)) GTEST_SKIP() << "no CJK font at " << cjk;
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "fonts-content";
+    std::filesystem::create_directories(dir / "strings");
+    std::ofstream(dir / "strings" / "Tables.json") << "{\"a\": \"\u0416 \u4e2d\u6587\"}";
+    ImGui::CreateContext();
+    {
+        Fonts fonts;
+        fonts.init(dir.string());
+        ASSERT_NE(fonts.game(), nullptr);
+        ASSERT_EQ(fonts.cjkPath(), cjk);
+        const auto has = [&](unsigned cp) {
+            return fonts.game()->FindGlyphNoFallback(static_cast<ImWchar>(cp)) != nullptr;
+        };
+        EXPECT_TRUE(has(0x416)) << "Cyrillic from the tables";
+        EXPECT_FALSE(has(0x4E2D));
+        fonts.request("Play");
+        EXPECT_FALSE(fonts.rebuildIfNeeded());
+        fonts.request("\u6587");
+        ASSERT_TRUE(fonts.rebuildIfNeeded());
+        EXPECT_TRUE(has(0x6587));
+        EXPECT_TRUE(has(0x4E2D)) << "the rest of the tables' CJK glyphs come along";
+        fonts.request("\u4e2d");
+        EXPECT_FALSE(fonts.rebuildIfNeeded());
+    }
+    ImGui::DestroyContext();
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Textures, OnlyPlainNamesReachTheFileSystem) {
     for (const char* ok : {"arrow", "map_level-3", "Icon.2"})
         EXPECT_TRUE(isPlainTextureName(ok)) << ok;
@@ -148,6 +183,31 @@ TEST(Textures, OnlyPlainNamesReachTheFileSystem) {
     EXPECT_TRUE(makePattern("arrow", img));
     EXPECT_EQ(img.width * img.height * 4, static_cast<int>(img.rgba.size()));
     EXPECT_FALSE(makePattern("nonexistent", img));
+}
+
+// Each level averages 2 x 2 texels per channel (rounded to nearest); an odd edge is dropped and
+// a side of 1 stays 1.
+TEST(Textures, MipLevelsAverageTwoByTwoBoxes) {
+    using Bytes = std::vector<std::uint8_t>;
+    struct Case {
+        const char* what;
+        int w, h;
+        Bytes in, out;
+    };
+    const Case cases[] = {
+        {"2x2 to 1x1, per channel, rounds half up", 2, 2,
+         Bytes{0, 10, 255, 1, 1, 20, 255, 1, 2, 30, 0, 0, 3, 41, 0, 0}, Bytes{2, 25, 128, 1}},
+        {"4x1 keeps its height", 4, 1,
+         Bytes{0, 0, 0, 0, 100, 0, 0, 0, 200, 0, 0, 255, 255, 0, 0, 255},
+         Bytes{50, 0, 0, 0, 228, 0, 0, 255}},
+        {"1x2 keeps its width", 1, 2, Bytes{9, 9, 9, 9, 0, 0, 0, 0}, Bytes{5, 5, 5, 5}},
+        {"3x3 drops the last row and column", 3, 3,
+         Bytes{4, 0, 0,  0,  8,  0,  0,  0,  99, 99, 99, 99, 12, 0,  0,  0,  16, 0,
+               0, 0, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99},
+         Bytes{10, 0, 0, 0}},
+        {"1x1 stays", 1, 1, Bytes{7, 8, 9, 10}, Bytes{7, 8, 9, 10}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(halveRgba(c.w, c.h, c.in.data()), c.out) << c.what;
 }
 
 }  // namespace

@@ -312,6 +312,36 @@ TEST_F(WavFiles, LibraryLoadsByNameAndAFailedLoadKeepsTheOldClip) {
     EXPECT_EQ(lib.find("click")->frameCount(), 2u);
 }
 
+// A directory's files are read and checked when loaded but decoded on first use; samples found
+// damaged then are reported once and the clip plays nothing.
+TEST_F(WavFiles, DirectoryClipsDecodeOnFirstUse) {
+    write("loop.wav", wav(imaFmt(6, 5), imaBlock));
+    const std::string broken = write("broken.wav", wav(imaFmt(6, 5), Bytes{0, 0, 89, 0, 0, 0}));
+    write("lies.wav", wav(imaFmt(6, 9), imaBlock));
+
+    LogCapture logs;
+    AudioClipLibrary lib;
+    EXPECT_EQ(lib.loadDirectory(dir.string()), 2);
+    EXPECT_EQ(lib.size(), 2u);
+    EXPECT_TRUE(lib.contains("broken"));
+    EXPECT_FALSE(lib.contains("lies"));
+    EXPECT_EQ(logs.lines().size(), 1u) << "only the bad layout is reported at load";
+    std::filesystem::remove_all(dir);  // what was read at load is what plays
+
+    const AudioClipPtr loop = lib.find("loop");
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(loop->frameCount(), 5u);
+    EXPECT_EQ(lib.find("loop"), loop);
+
+    EXPECT_EQ(lib.find("broken"), nullptr);
+    EXPECT_EQ(lib.find("broken"), nullptr);
+    EXPECT_FALSE(lib.contains("broken"));
+    EXPECT_EQ(logs.count("AudioClipLibrary: cannot load clip 'broken': WAV '" + broken +
+                         "': IMA ADPCM block at byte 0 has step index 89 (0..88)"),
+              1);
+    EXPECT_EQ(logs.lines().size(), 2u);
+}
+
 TEST(AudioClipLibrary, MissingClipWarnsOncePerName) {
     LogCapture logs;
     AudioClipLibrary lib;
