@@ -48,11 +48,11 @@ int AudioClipLibrary::loadDirectory(const std::string& dir) {
         Undecoded u{f.string(), {}};
         std::string error = readWavFileBytes(u.path, u.bytes);
         if (error.empty()) {
-            error = checkWav(u.bytes);
-            if (!error.empty()) error = "WAV '" + u.path + "': " + error;
+            if (std::string bad = checkWav(u.bytes); !bad.empty())
+                error = "WAV '" + u.path + "': " + bad;
         }
         if (!error.empty()) {
-            log::error("AudioClipLibrary: cannot load clip '" + name + "': " + error);
+            log::error("AudioClipLibrary: cannot load clip '" + name + "': " + std::move(error));
             continue;
         }
         clips_.erase(name);
