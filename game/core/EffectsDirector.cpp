@@ -18,8 +18,6 @@ namespace jb::game {
 namespace {
 
 constexpr float kRescanSeconds = 1.0f;
-/// Below this speed (m/s) the creature stands, whatever its animator says.
-constexpr float kMovingSpeed = 1.0f;
 /// Size of the dust puff under each footfall of a run.
 constexpr float kDustStrength = 1.2f;
 /// How high a person's blood sprays from where they stand.
@@ -31,22 +29,10 @@ constexpr float kBloodMarkSize = 1.6f, kBlastMarkSize = 5.0f;
 constexpr std::string_view kMoverTags[] = {"Human1", "Animal", "ArmyMan", "TrafficCar",
                                            "Truck",  "Gari",   "Boat",    "SwimingMan"};
 
-bool flag(Animator* anim, std::string_view name) {
-    return anim != nullptr && anim->isActiveAndEnabled() && anim->hasParameter(name) &&
-           anim->getBool(name);
-}
-
 bool isMover(const GameObject& o) {
     for (std::string_view t : kMoverTags)
         if (o.compareTag(t)) return true;
     return false;
-}
-
-StepKind stepKindOf(const Component& creature) {
-    const std::string& type = creature.type().name;
-    if (type == "CrocodileController") return StepKind::Crocodile;
-    if (type == "SnakeController") return StepKind::Snake;
-    return StepKind::Dinosaur;
 }
 
 }  // namespace
@@ -75,7 +61,7 @@ EffectsDirector::~EffectsDirector() {
 }
 
 float EffectsDirector::groundHeight() const {
-    const GameObject* c = creature_.get();
+    const GameObject* c = stride_.followed();
     return c != nullptr ? c->position().y : 0.0f;
 }
 
@@ -113,7 +99,7 @@ void EffectsDirector::smokeFrom(GameObject& wreck) {
 }
 
 void EffectsDirector::beforeSceneUnload() {
-    creature_ = {};
+    stride_.forget();
     water_.clear();
     movers_.clear();
     rescanIn_ = 0;
@@ -131,45 +117,28 @@ void EffectsDirector::endFrame() {
 }
 
 void EffectsDirector::watchCreature(float dt) {
-    AppState* app = engine_.extension<AppState>();
-    Component* creature = app ? app->currentCreature.get() : nullptr;
-    GameObject* body = creature ? &creature->gameObject() : nullptr;
-    if (body == nullptr || !body->activeInHierarchy()) {
-        creature_ = {};
+    Component* creature = followedCreature(engine_);
+    if (creature == nullptr) {
+        stride_.forget();
         return;
     }
-    const Vec3 pos = body->position();
-    if (creature_.get() != body) {  // a new creature (or a new run): start from rest
-        creature_ = body->ref();
-        lastPosition_ = pos;
+    GameObject& body = creature->gameObject();
+    const std::optional<CreatureStride::Motion> m = stride_.follow(body, dt);
+    if (!m) return;
+    if (m->fresh) {
         stepPhase_ = 0;
-        wasInWater_ = false;
         return;
     }
-    if (dt <= 0) return;
-    Vec3 moved = pos - lastPosition_;
-    moved.y = 0;
-    lastPosition_ = pos;
-    const float speed = glm::length(moved) / dt;
-    auto* anim = body->getComponent<Animator>();
-    const bool inWater = flag(anim, "inwater");
-    if (inWater && !wasInWater_) play(Fx::Splash, pos, {0, 1, 0});
-    wasInWater_ = inWater;
+    const Vec3 pos = body.position();
+    if (m->enteredWater) play(Fx::Splash, pos, {0, 1, 0});
 
     // Dust on every footfall of a run on land, at the same beat as the footsteps.
-    const bool running =
-        !inWater && std::isfinite(speed) && speed >= kMovingSpeed && flag(anim, "speedrun");
-    const float interval = running ? stepInterval(stepKindOf(*creature), Gait::Run) : 0.0f;
-    if (interval <= 0) {
-        stepPhase_ = 0.7f;
-        return;
-    }
-    stepPhase_ += dt / interval;
-    if (stepPhase_ < 1) return;
-    stepPhase_ -= std::floor(stepPhase_);
+    const float interval =
+        m->gait == Gait::Run ? stepInterval(stepKindOf(*creature), Gait::Run) : 0.0f;
+    if (!stepBeat(stepPhase_, dt, interval)) return;
     foot_ ^= 1;
-    const Vec3 right = body->rotation() * Vec3(1, 0, 0);
-    const Vec3 back = -(moved / std::max(glm::length(moved), 1e-4f));
+    const Vec3 right = body.rotation() * Vec3(1, 0, 0);
+    const Vec3 back = -(m->moved / std::max(glm::length(m->moved), 1e-4f));
     const Vec3 at = pos + right * (foot_ != 0 ? 0.8f : -0.8f);
     effects_.spawn(EffectKind::Dust, at, back, kDustStrength);
     ++dustPuffs_;

@@ -18,6 +18,7 @@
 #include "engine/base/Handle.h"
 #include "engine/base/Math.h"
 #include "engine/scene/Engine.h"
+#include "game/core/CreatureStride.h"
 
 namespace jb {
 class WorldEffects;
@@ -92,11 +93,9 @@ private:
     Engine& engine_;
     WorldEffects& effects_;
     // The followed creature.
-    Ref<GameObject> creature_;
-    Vec3 lastPosition_{0};
+    CreatureStride stride_;
     float stepPhase_ = 0;
     int foot_ = 0;
-    bool wasInWater_ = false;
     // Water blocks and the people, animals and vehicles that may cross into them.
     std::vector<WaterBlock> water_;
     std::vector<Mover> movers_;

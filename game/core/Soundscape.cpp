@@ -21,8 +21,6 @@ constexpr float kAmbienceVolume = 0.5f;
 constexpr float kBedFade = 1.2f;
 constexpr float kVehicleFade = 0.4f;
 constexpr float kRescanSeconds = 1.0f;
-/// Below this speed (units per second) a creature stands still, whatever its animator says.
-constexpr float kMovingSpeed = 1.0f;
 constexpr float kVehicleNear = 8, kVehicleFar = 70;
 
 // Place by place (see the level table): the loop and the bed of each level.
@@ -67,19 +65,6 @@ StepSound stepSound(StepKind kind, Gait gait) {
             return {{"slither_snake", "slither_snake"}, 0.3f};
     }
     return {{"", ""}, 0};
-}
-
-StepKind stepKindOf(const Component& creature) {
-    const std::string& type = creature.type().name;
-    if (type == "CrocodileController") return StepKind::Crocodile;
-    if (type == "SnakeController") return StepKind::Snake;
-    return StepKind::Dinosaur;
-}
-
-/// Reads an animator flag without a warning when the controller has no such parameter.
-bool flag(Animator* anim, std::string_view name) {
-    return anim != nullptr && anim->isActiveAndEnabled() && anim->hasParameter(name) &&
-           anim->getBool(name);
 }
 
 struct VehicleKind {
@@ -189,61 +174,40 @@ void Soundscape::endFrame() {
 void Soundscape::beforeSceneUnload() {
     stopVehicles();
     vehicles_.clear();
-    creature_ = {};
+    stride_.forget();
     rescanIn_ = 0;
 }
 
 void Soundscape::updateCreature(float dt) {
-    AppState* app = engine_.extension<AppState>();
-    Component* creature = app ? app->currentCreature.get() : nullptr;
-    GameObject* body = creature ? &creature->gameObject() : nullptr;
-    if (body == nullptr || !body->activeInHierarchy()) {
-        creature_ = {};
+    Component* creature = followedCreature(engine_);
+    if (creature == nullptr) {
+        stride_.forget();
         return;
     }
-    const Vec3 pos = body->position();
+    GameObject& body = creature->gameObject();
+    const Vec3 pos = body.position();
     AudioListener listener;
     listener.position = pos;
-    const Vec3 right = body->rotation() * Vec3(1, 0, 0);
+    const Vec3 right = body.rotation() * Vec3(1, 0, 0);
     if (std::isfinite(right.x) && glm::length(right) > 0.5f) listener.right = glm::normalize(right);
     audio_.setListener(listener);
 
-    if (creature_.get() != body) {  // a new creature (or a new run): start from rest
-        creature_ = body->ref();
-        lastPosition_ = pos;
+    const std::optional<CreatureStride::Motion> m = stride_.follow(body, dt);
+    if (!m) return;
+    if (m->fresh) {
         stepPhase_ = 0;
-        wasInWater_ = false;
         wasEating_ = false;
         return;
     }
-    if (dt <= 0) return;
-    Vec3 moved = pos - lastPosition_;
-    moved.y = 0;
-    lastPosition_ = pos;
-    const float speed = glm::length(moved) / dt;
-    auto* anim = body->getComponent<Animator>();
-    const bool inWater = flag(anim, "inwater");
-    if (inWater && !wasInWater_) playSfx(engine_, Sfx::Splash, pos);
-    wasInWater_ = inWater;
+    if (m->enteredWater) playSfx(engine_, Sfx::Splash, pos);
     // Jaws closing on a catch: every creature's controller holds "IsBitLoop" while it eats.
-    const bool eating = flag(anim, "IsBitLoop");
+    const bool eating = animatorFlag(m->animator, "IsBitLoop");
     if (eating && !wasEating_) playSfx(engine_, Sfx::Crunch, pos);
     wasEating_ = eating;
 
-    Gait gait = Gait::Still;
-    if (speed >= kMovingSpeed && std::isfinite(speed))
-        gait = inWater ? Gait::Swim : flag(anim, "speedrun") ? Gait::Run : Gait::Walk;
     const StepKind kind = stepKindOf(*creature);
-    const float interval = stepInterval(kind, gait);
-    if (interval <= 0) {
-        // The next step comes soon after moving off again, not a whole interval later.
-        stepPhase_ = 0.7f;
-        return;
-    }
-    stepPhase_ += dt / interval;
-    if (stepPhase_ < 1) return;
-    stepPhase_ -= std::floor(stepPhase_);
-    const StepSound s = stepSound(kind, gait);
+    if (!stepBeat(stepPhase_, dt, stepInterval(kind, m->gait))) return;
+    const StepSound s = stepSound(kind, m->gait);
     stepVariant_ ^= 1;
     audio_.playAt(s.clips[stepVariant_], pos, s.volume);
     ++footsteps_;
@@ -281,7 +245,7 @@ void Soundscape::updateVehicles() {
     for (Vehicle& v : vehicles_) {
         GameObject* o = v.object.get();
         float d = kVehicleFar;
-        if (o != nullptr && o->activeInHierarchy() && creature_)
+        if (o != nullptr && o->activeInHierarchy() && stride_.followed() != nullptr)
             d = glm::distance(o->position(), listener.position);
         if (d < kVehicleFar)
             audible.emplace_back(d, &v);

@@ -22,6 +22,7 @@
 #include "engine/base/Handle.h"
 #include "engine/base/Math.h"
 #include "engine/scene/Engine.h"
+#include "game/core/CreatureStride.h"
 
 namespace jb::game {
 
@@ -38,10 +39,6 @@ struct LevelSound {
 };
 LevelSound levelSound(int level);
 
-/// How a creature moves over the ground, for its footsteps.
-enum class Gait { Still, Walk, Run, Swim };
-/// Which footstep sound a creature makes.
-enum class StepKind { Dinosaur, Crocodile, Snake };
 /// Seconds between two footsteps (or strokes) of a creature at a gait; 0 for none.
 float stepInterval(StepKind kind, Gait gait);
 
@@ -94,11 +91,9 @@ private:
     Bed music_;
     Bed ambience_;
     // Footsteps of the followed creature.
-    Ref<GameObject> creature_;
-    Vec3 lastPosition_{0};
+    CreatureStride stride_;
     float stepPhase_ = 0;
     int stepVariant_ = 0;
-    bool wasInWater_ = false;
     bool wasEating_ = false;
     std::uint64_t footsteps_ = 0;
     // Vehicles of the scene, rescanned now and then.
